@@ -1,0 +1,6 @@
+#include "cutter.h"
+
+int main(int argc, char** argv)
+{
+    return runTool(argc, argv);
+}

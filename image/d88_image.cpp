@@ -1,0 +1,253 @@
+#include "d88_image.h"
+
+#include <climits>
+
+namespace {
+
+// The reader addresses only the first 2^31 - 1 bytes of an image, so that
+// every file position fits a signed 32-bit value (and a long everywhere).
+constexpr std::int64_t maxPosition = INT_MAX;
+
+// Size codes whose nominal size 128 << n is a positive int.
+constexpr int maxSizeCode = 23;
+
+bool inRange(std::int64_t position)
+{
+    return position >= 0 && position <= maxPosition;
+}
+
+}  // namespace
+
+D88Image::D88Image()
+    : file(nullptr),
+      diskCount(0),
+      firstSector(1),
+      lastSector(16),
+      diskOffsets(),
+      diskSize(0),
+      diskOffset(0),
+      trackOffsets(),
+      mediaType(-1),
+      diskName()
+{
+}
+
+D88Image::~D88Image()
+{
+    open(nullptr);
+}
+
+bool D88Image::open(const char* path)
+{
+    if (file != nullptr) {
+        std::fclose(file);
+        file = nullptr;
+    }
+    diskCount = 0;
+    mediaType = -1;
+    if (path == nullptr) {
+        return true;
+    }
+
+    std::FILE* opened = std::fopen(path, "rb");
+    if (opened == nullptr) {
+        return false;
+    }
+    file = opened;
+    // Nothing of a disk selected on an earlier image may be read through
+    // this one.
+    clearSelection();
+
+    unsigned char header[DiskHeader::size];
+    std::int64_t position = 0;
+    while (diskCount < maxDisks) {
+        diskOffsets[diskCount] = static_cast<int>(position);
+        if (readAt(position, header, DiskHeader::size) < DiskHeader::size) {
+            if (std::ferror(file)) {
+                // Not a readable file (a directory, or a read error): this
+                // is no image, even if a header came in before.
+                std::fclose(file);
+                file = nullptr;
+                diskCount = 0;
+                return false;
+            }
+            break;
+        }
+        ++diskCount;
+        // The size is unsigned in the format; a next disk that would start
+        // past 2^31 - 1 cannot be addressed, so the index ends after this
+        // disk, which is kept.
+        const std::int64_t size = static_cast<std::uint32_t>(readLe32(header + DiskHeader::diskSizeOffset));
+        position += size;
+        if (!inRange(position)) {
+            break;
+        }
+    }
+    return true;
+}
+
+void D88Image::clearSelection()
+{
+    diskOffset = -1;
+    mediaType = -1;
+    diskSize = 0;
+    diskName[0] = '\0';
+}
+
+bool D88Image::selectDisk(int index)
+{
+    if (file == nullptr) {
+        return false;
+    }
+    clearSelection();
+    if (index < 0 || index >= diskCount) {
+        return false;
+    }
+    unsigned char header[DiskHeader::size];
+    if (readAt(diskOffsets[index], header, DiskHeader::size) < DiskHeader::size) {
+        // The file changed since it was indexed; the selection stays clear.
+        return false;
+    }
+    for (int t = 0; t < DiskHeader::trackCount; ++t) {
+        trackOffsets[t] = readLe32(header + DiskHeader::trackTableOffset + DiskHeader::trackEntrySize * t);
+    }
+    mediaType = header[DiskHeader::mediaTypeOffset];
+    diskSize = readLe32(header + DiskHeader::diskSizeOffset);
+    int i = 0;
+    for (; i < DiskHeader::nameLength && header[DiskHeader::nameOffset + i] != 0; ++i) {
+        diskName[i] = static_cast<char>(header[DiskHeader::nameOffset + i]);
+    }
+    for (; i <= DiskHeader::nameLength; ++i) {
+        diskName[i] = '\0';
+    }
+    diskOffset = diskOffsets[index];
+    return true;
+}
+
+void D88Image::setSectorRange(int first, int last)
+{
+    firstSector = first;
+    lastSector = last;
+}
+
+bool D88Image::trackStart(int track, std::int64_t& position) const
+{
+    if (file == nullptr || track < 0 || track >= DiskHeader::trackCount || diskOffset < 0) {
+        return false;
+    }
+    const int entry = trackOffsets[track];
+    // 0 marks an absent track; a negative entry is a stored value of 2^31
+    // or more, beyond anything the reader can address.
+    if (entry <= 0 || entry > diskSize) {
+        return false;
+    }
+    position = static_cast<std::int64_t>(diskOffset) + entry;
+    return inRange(position);
+}
+
+int D88Image::readAt(std::int64_t position, unsigned char* bytes, int count)
+{
+    if (!inRange(position) || count <= 0) {
+        return 0;
+    }
+    if (count > maxPosition - position) {
+        count = static_cast<int>(maxPosition - position);
+    }
+    if (std::fseek(file, static_cast<long>(position), SEEK_SET) != 0) {
+        return 0;
+    }
+    return static_cast<int>(std::fread(bytes, 1, static_cast<std::size_t>(count), file));
+}
+
+int D88Image::readSector(int track, int c, int h, int r, int n, unsigned char* buffer, int limit)
+{
+    std::int64_t position = 0;
+    if (limit < 0 || !trackStart(track, position)) {
+        return 0;
+    }
+    unsigned char header[SectorHeader::size];
+    // count is at most 65535, so the walk ends after at most that many
+    // records whatever the headers say.
+    for (int i = 0;; ++i) {
+        if (readAt(position, header, SectorHeader::size) < SectorHeader::size) {
+            return 0;
+        }
+        const int count = readLe16(header + SectorHeader::sectorCountOffset);
+        const int dataSize = readLe16(header + SectorHeader::dataSizeOffset);
+        if (count == 0) {
+            return 0;
+        }
+        position += SectorHeader::size;
+        if (header[SectorHeader::cylinderOffset] == c && header[SectorHeader::headOffset] == h &&
+            header[SectorHeader::recordOffset] == r && header[SectorHeader::sizeCodeOffset] == n) {
+            const int length = dataSize < limit ? dataSize : limit;
+            return readAt(position, buffer, length);
+        }
+        position += dataSize;
+        // The last record of the track by this header's own count; headers
+        // that disagree never send the walk on past it.
+        if (i >= count - 1) {
+            return 0;
+        }
+    }
+}
+
+int D88Image::readSectors(int track, int c, int h, int r, int n, unsigned char* buffer, int length)
+{
+    if (n < 0 || n > maxSizeCode || length < 0) {
+        return 0;
+    }
+    const int fullStep = 128 << n;
+    int delivered = 0;
+    while (delivered < length) {
+        const int step = fullStep < length - delivered ? fullStep : length - delivered;
+        if (readSector(track, c, h, r, n, buffer + delivered, step) < step) {
+            return delivered;
+        }
+        delivered += step;
+        // Next sector ID. A step only succeeds on a sector that exists, so
+        // r, c and track are at most 255, 255 and 163 here and cannot
+        // overflow.
+        if (r == lastSector) {
+            ++track;
+            if (h == 0) {
+                h = 1;
+            } else {
+                h = 0;
+                ++c;
+            }
+            r = firstSector;
+        } else {
+            ++r;
+        }
+    }
+    return delivered;
+}
+
+int D88Image::listSectorIds(int track, unsigned char* buffer, int length)
+{
+    std::int64_t position = 0;
+    if (length < 0 || !trackStart(track, position)) {
+        return 0;
+    }
+    unsigned char header[SectorHeader::size];
+    int written = 0;
+    for (int i = 0; length - written >= 4; ++i) {
+        if (readAt(position, header, SectorHeader::size) < SectorHeader::size) {
+            break;
+        }
+        buffer[written + 0] = header[SectorHeader::cylinderOffset];
+        buffer[written + 1] = header[SectorHeader::headOffset];
+        buffer[written + 2] = header[SectorHeader::recordOffset];
+        buffer[written + 3] = header[SectorHeader::sizeCodeOffset];
+        written += 4;
+        position += SectorHeader::size + readLe16(header + SectorHeader::dataSizeOffset);
+        const int count = readLe16(header + SectorHeader::sectorCountOffset);
+        // A header with a count of 0 does not end the listing; one with a
+        // count ends it at or past its own last record.
+        if (count > 0 && i >= count - 1) {
+            break;
+        }
+    }
+    return written;
+}

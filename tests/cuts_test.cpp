@@ -1,0 +1,282 @@
+// The cut list: the fifty files, their bytes, and what happens when sectors
+// are missing or an output file cannot be written.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "cutter.h"
+#include "d88_writer.h"
+#include "test_support.h"
+
+using fixture::Bytes;
+using fixture::Disk;
+using fixture::Sector;
+using support::RunResult;
+
+namespace {
+
+const std::string recognitionText = "DISK 1 \x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n";
+
+std::string cuttingLine(const std::string& name)
+{
+    return "cutting ... " + name + "\n";
+}
+
+// The recognition text and the cutting lines of every cut of `disk` whose
+// sectors are all there.
+std::string expectedOutput(const Disk& disk)
+{
+    std::string out = recognitionText;
+    for (const auto& cut : fixture::knownCuts()) {
+        if (!fixture::expectedRun(disk, cut.track, cut.sector, cut.size).empty()) {
+            out += cuttingLine(cut.name);
+        }
+    }
+    return out;
+}
+
+std::set<std::string> allNames()
+{
+    std::set<std::string> names;
+    for (const auto& cut : fixture::knownCuts()) {
+        names.insert(cut.name);
+    }
+    return names;
+}
+
+Sector& sectorOf(Disk& disk, int track, int r)
+{
+    for (Sector& sector : disk.tracks[track]) {
+        if (sector.r == r) {
+            return sector;
+        }
+    }
+    throw std::logic_error("no such sector in the model");
+}
+
+class CutTest : public ::testing::Test {
+protected:
+    std::string put(const Bytes& bytes)
+    {
+        const std::string path = images.file("image.d88");
+        EXPECT_TRUE(fixture::writeFile(path, bytes));
+        return path;
+    }
+    RunResult run(const std::vector<std::string>& args, std::optional<long> fileSizeLimit = std::nullopt)
+    {
+        support::RunOptions options;
+        options.cwd = work.path();
+        options.fileSizeLimit = fileSizeLimit;
+        return support::runTool(args, options);
+    }
+    // Every known cut of `disk` is in the work directory with its bytes.
+    void expectFilesOf(const Disk& disk, const std::set<std::string>& except = {})
+    {
+        for (const auto& cut : fixture::knownCuts()) {
+            if (except.count(cut.name) != 0) {
+                continue;
+            }
+            SCOPED_TRACE(cut.name);
+            const Bytes expected = fixture::expectedRun(disk, cut.track, cut.sector, cut.size);
+            ASSERT_EQ(expected.size(), static_cast<std::size_t>(cut.size));
+            EXPECT_EQ(support::readFile(work.file(cut.name)), expected);
+        }
+    }
+
+    support::ScratchDir images;
+    support::ScratchDir work;
+};
+
+}  // namespace
+
+TEST_F(CutTest, CutsTheFiftyFilesOfACompleteDisk)
+{
+    const Disk disk = fixture::completeDisk();
+    const RunResult result = run({put(fixture::build(disk))});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+
+    std::string out = recognitionText;
+    for (const auto& cut : fixture::knownCuts()) {
+        out += cuttingLine(cut.name);
+    }
+    EXPECT_EQ(result.out, out);
+    EXPECT_EQ(support::listDir(work.path()), allNames());
+    expectFilesOf(disk);
+
+    // Spot checks against the sectors themselves rather than the run model.
+    auto sectors = [&](std::vector<std::pair<int, int>> list) {
+        Bytes bytes;
+        for (auto [t, r] : list) {
+            fixture::append(bytes, fixture::patternData(t, r, 1024));
+        }
+        return bytes;
+    };
+    EXPECT_EQ(support::readFile(work.file("OPMDRV")), sectors({{65, 1}, {65, 2}, {65, 3}, {65, 4}, {65, 5}}));
+    EXPECT_EQ(support::readFile(work.file("MA017")), sectors({{52, 5}, {53, 1}}));
+    EXPECT_EQ(support::readFile(work.file("MA023")), sectors({{56, 3}, {56, 4}, {56, 5}, {57, 1}, {57, 2}, {57, 3}}));
+    const Bytes psgdrv = *support::readFile(work.file("PSGDRV"));
+    const Bytes mb018 = *support::readFile(work.file("MB018"));
+    EXPECT_EQ(Bytes(mb018.begin() + 1024, mb018.end()), psgdrv);
+}
+
+TEST_F(CutTest, MissingSectorsLeaveTheirFilesAloneAndUnannounced)
+{
+    Disk disk = fixture::completeDisk();
+    disk.tracks[12].clear();
+    // Earlier files: one whose cut now delivers nothing, one that is cut.
+    const Bytes oldMb001(100, 0x42);
+    const Bytes oldOpmdrv(7000, 0x43);
+    ASSERT_TRUE(fixture::writeFile(work.file("MB001"), oldMb001));
+    ASSERT_TRUE(fixture::writeFile(work.file("OPMDRV"), oldOpmdrv));
+
+    const RunResult result = run({put(fixture::build(disk))});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, expectedOutput(disk));
+    EXPECT_EQ(result.out.find("MB000"), std::string::npos);
+    EXPECT_EQ(result.out.find("MB003"), std::string::npos);
+    EXPECT_NE(result.out.find(cuttingLine("MB004")), std::string::npos);
+
+    std::set<std::string> expectedNames = allNames();
+    expectedNames.erase("MB000");
+    expectedNames.erase("MB002");
+    expectedNames.erase("MB003");
+    EXPECT_EQ(support::listDir(work.path()), expectedNames);
+    EXPECT_EQ(support::readFile(work.file("MB001")), oldMb001);
+    expectFilesOf(disk, {"MB000", "MB001", "MB002", "MB003"});
+}
+
+TEST_F(CutTest, SectorSizesThatDifferFromNominal)
+{
+    Disk disk = fixture::completeDisk();
+    // Stored larger: the cut takes the first 1,024 bytes of it.
+    sectorOf(disk, 65, 2).data = fixture::patternData(65, 2, 1500, 9);
+    // Stored short in the middle of PSGDRV's run (and MB018's).
+    sectorOf(disk, 58, 2).data.resize(1000);
+    const Bytes oldPsgdrv(10, 0x44);
+    ASSERT_TRUE(fixture::writeFile(work.file("PSGDRV"), oldPsgdrv));
+
+    const RunResult result = run({put(fixture::build(disk))});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, expectedOutput(disk));
+    EXPECT_EQ(result.out.find("PSGDRV"), std::string::npos);
+    EXPECT_EQ(result.out.find("MB018"), std::string::npos);
+    EXPECT_EQ(support::readFile(work.file("PSGDRV")), oldPsgdrv);
+    EXPECT_FALSE(support::readFile(work.file("MB018")));
+
+    const Bytes opmdrv = *support::readFile(work.file("OPMDRV"));
+    ASSERT_EQ(opmdrv.size(), 5120u);
+    const Bytes big = fixture::patternData(65, 2, 1500, 9);
+    EXPECT_EQ(Bytes(opmdrv.begin() + 1024, opmdrv.begin() + 2048), Bytes(big.begin(), big.begin() + 1024));
+    expectFilesOf(disk, {"PSGDRV", "MB018"});
+}
+
+TEST_F(CutTest, SeveralRecognisedDisksLeaveTheLastCutOfEachFile)
+{
+    const Disk first = fixture::completeDisk(true, 1);
+    Disk second = fixture::completeDisk(true, 2);
+    second.tracks[12].clear();
+    Bytes bytes = fixture::build(first);
+    fixture::append(bytes, fixture::build(second));
+
+    RunResult result = run({put(bytes)});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, expectedOutput(first) + expectedOutput(second));
+    expectFilesOf(second, {"MB000", "MB001", "MB002", "MB003"});
+    for (const char* name : {"MB000", "MB001", "MB002", "MB003"}) {
+        const auto& cut = fixture::knownCuts()[static_cast<std::size_t>(2 + 24 + (name[4] - '0'))];
+        EXPECT_EQ(support::readFile(work.file(name)), fixture::expectedRun(first, cut.track, cut.sector, cut.size));
+    }
+
+    // Forced: an unsigned disk after the signed one is cut too.
+    std::filesystem::remove_all(work.path());
+    std::filesystem::create_directory(work.path());
+    bytes = fixture::build(first);
+    const Disk unsignedDisk = fixture::completeDisk(false, 3);
+    fixture::append(bytes, fixture::build(unsignedDisk));
+    result = run({put(bytes), "1"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, expectedOutput(first) + expectedOutput(unsignedDisk));
+    expectFilesOf(unsignedDisk);
+}
+
+TEST_F(CutTest, AnOutputThatCannotBeWrittenIsReported)
+{
+    const Disk disk = fixture::completeDisk();
+    std::filesystem::create_directory(work.file("MA005"));
+    ASSERT_TRUE(fixture::writeFile(work.file("MA005/keep"), Bytes(3, 1)));
+
+    const RunResult result = run({put(fixture::build(disk))});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, support::toolPath() + ": cannot write MA005: Is a directory\n");
+    EXPECT_NE(result.out.find(cuttingLine("MA005")), std::string::npos);  // announced before the write
+    EXPECT_EQ(support::listDir(work.path()), allNames());                 // no temporary file left
+    EXPECT_TRUE(std::filesystem::is_directory(work.file("MA005")));
+    EXPECT_EQ(support::listDir(work.file("MA005")), std::set<std::string>{"keep"});
+    expectFilesOf(disk, {"MA005"});
+}
+
+TEST_F(CutTest, AFileSizeLimitNeverLeavesAPartialFile)
+{
+    const Disk disk = fixture::completeDisk();
+    const Bytes oldOpmdrv(300, 0x45);
+    ASSERT_TRUE(fixture::writeFile(work.file("OPMDRV"), oldOpmdrv));
+
+    const RunResult result = run({put(fixture::build(disk))}, 2048);
+    EXPECT_EQ(result.status, 1);
+    std::string err;
+    std::set<std::string> failed;
+    for (const auto& cut : fixture::knownCuts()) {
+        if (cut.size > 2048) {
+            err += support::toolPath() + ": cannot write " + cut.name + ": File too large\n";
+            failed.insert(cut.name);
+        }
+    }
+    EXPECT_EQ(result.err, err);
+    std::string out = recognitionText;
+    for (const auto& cut : fixture::knownCuts()) {
+        out += cuttingLine(cut.name);
+    }
+    EXPECT_EQ(result.out, out);
+    EXPECT_EQ(support::readFile(work.file("OPMDRV")), oldOpmdrv);
+    std::set<std::string> expectedNames = allNames();
+    for (const std::string& name : failed) {
+        expectedNames.erase(name);
+    }
+    expectedNames.insert("OPMDRV");
+    EXPECT_EQ(support::listDir(work.path()), expectedNames);
+    failed.insert("OPMDRV");
+    expectFilesOf(disk, failed);
+}
+
+TEST(CutFile, WritesFromTheSkipOffset)
+{
+    support::ScratchDir images;
+    support::ScratchDir work;
+    const Disk disk = fixture::completeDisk();
+    const std::string path = images.file("image.d88");
+    ASSERT_TRUE(fixture::writeFile(path, fixture::build(disk)));
+    ASSERT_TRUE(diskImage.open(path.c_str()));
+    ASSERT_TRUE(diskImage.selectDisk(0));
+    diskImage.setSectorRange(1, 5);
+
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(work.path());
+    testing::internal::CaptureStdout();
+    const bool skipped = cutFile("SKIPPED", 48, 24, 0, 5, 3, 100, 1000);
+    const bool tooLong = cutFile("TOOLONG", 48, 24, 0, 1, 3, 0, transferBufferSize + 1);
+    const bool negative = cutFile("NEGATIVE", 48, 24, 0, 1, 3, -1, 10);
+    const std::string out = testing::internal::GetCapturedStdout();
+    std::filesystem::current_path(cwd);
+    diskImage.open(nullptr);
+
+    EXPECT_TRUE(skipped);
+    EXPECT_FALSE(tooLong);
+    EXPECT_FALSE(negative);
+    EXPECT_EQ(out, "cutting ... SKIPPED\n");
+    const Bytes run = fixture::expectedRun(disk, 48, 5, 1100);
+    EXPECT_EQ(support::readFile(work.file("SKIPPED")), Bytes(run.begin() + 100, run.end()));
+    EXPECT_EQ(support::listDir(work.path()), std::set<std::string>{"SKIPPED"});
+}

@@ -1,0 +1,366 @@
+// The image reader: opening and indexing, selecting a disk, and reading one
+// sector by its ID.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <cstring>
+
+#include "d88_image.h"
+#include "d88_writer.h"
+#include "test_support.h"
+
+using fixture::Bytes;
+using fixture::Disk;
+using fixture::Sector;
+
+namespace {
+
+Sector makeSector(int c, int h, int r, int n, Bytes data)
+{
+    Sector sector;
+    sector.c = c;
+    sector.h = h;
+    sector.r = r;
+    sector.n = n;
+    sector.data = std::move(data);
+    return sector;
+}
+
+Sector filled(int c, int h, int r, int n, int size, std::uint8_t value)
+{
+    return makeSector(c, h, r, n, Bytes(static_cast<std::size_t>(size), value));
+}
+
+Disk namedDisk(const std::string& name)
+{
+    Disk disk;
+    disk.name = name;
+    return disk;
+}
+
+class ImageTest : public ::testing::Test {
+protected:
+    std::string put(const Bytes& bytes, const std::string& name = "image.d88")
+    {
+        const std::string path = scratch.file(name);
+        EXPECT_TRUE(fixture::writeFile(path, bytes));
+        return path;
+    }
+    bool openBytes(const Bytes& bytes)
+    {
+        return image.open(put(bytes).c_str());
+    }
+
+    support::ScratchDir scratch;
+    D88Image image;
+};
+
+int openDescriptors()
+{
+    int count = 0;
+    DIR* dir = opendir("/proc/self/fd");
+    if (dir == nullptr) {
+        return -1;
+    }
+    while (readdir(dir) != nullptr) {
+        ++count;
+    }
+    closedir(dir);
+    return count;
+}
+
+}  // namespace
+
+TEST_F(ImageTest, IndexesTheDisksOfAnImage)
+{
+    const Bytes oneDisk = fixture::build(namedDisk("A"));
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        int diskCount;
+    };
+    Bytes three;
+    for (const char* name : {"A", "B", "C"}) {
+        fixture::append(three, fixture::build(namedDisk(name)));
+    }
+    Bytes seventy;
+    for (int i = 0; i < 70; ++i) {
+        fixture::append(seventy, oneDisk);
+    }
+    Bytes threeAndAPiece = three;
+    threeAndAPiece.insert(threeAndAPiece.end(), oneDisk.begin(), oneDisk.begin() + 687);
+    const Case cases[] = {
+        {"empty file", {}, 0},
+        {"shorter than a header", Bytes(687, 0), 0},
+        {"exactly one header", Bytes(688, 0x41), 1},  // size field 0x41414141: next disk beyond the file
+        {"three disks", three, 3},
+        {"a truncated fourth header", threeAndAPiece, 3},
+        {"more than 64 disks", seventy, 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(openBytes(c.bytes));
+        EXPECT_EQ(image.getDiskCount(), c.diskCount);
+    }
+}
+
+TEST_F(ImageTest, DiskSizesThatStopOrRepeatTheIndex)
+{
+    // Size 0: every further entry repeats the same offset, up to 64.
+    Disk zero = namedDisk("ZERO");
+    zero.diskSize = 0;
+    ASSERT_TRUE(openBytes(fixture::build(zero)));
+    EXPECT_EQ(image.getDiskCount(), 64);
+    ASSERT_TRUE(image.selectDisk(63));
+    EXPECT_STREQ(image.getDiskName(), "ZERO");
+
+    // A size of 2^31 or more puts the next disk past what can be addressed:
+    // the index ends with this disk, which is kept. Read as a signed value
+    // it would step back into the file and index garbage.
+    for (std::uint32_t size : {0x80000000u, 0xFFFFFFFFu, 0xFFFFFD50u}) {
+        SCOPED_TRACE(size);
+        Disk big = namedDisk("BIG");
+        big.diskSize = size;
+        Bytes bytes = fixture::build(big);
+        fixture::append(bytes, fixture::build(namedDisk("NEXT")));
+        ASSERT_TRUE(openBytes(bytes));
+        EXPECT_EQ(image.getDiskCount(), 1);
+        ASSERT_TRUE(image.selectDisk(0));
+        EXPECT_STREQ(image.getDiskName(), "BIG");
+    }
+}
+
+TEST_F(ImageTest, OpenFailsOnWhatIsNotAReadableFile)
+{
+    EXPECT_FALSE(image.open(scratch.file("missing.d88").c_str()));
+    EXPECT_FALSE(image.open(scratch.path().c_str()));
+    EXPECT_EQ(image.getDiskCount(), 0);
+    EXPECT_FALSE(image.selectDisk(0));
+}
+
+TEST_F(ImageTest, ReopeningClosesTheImageBefore)
+{
+    const std::string a = put(fixture::build(namedDisk("A")), "a.d88");
+    Bytes two = fixture::build(namedDisk("B1"));
+    fixture::append(two, fixture::build(namedDisk("B2")));
+    const std::string b = put(two, "b.d88");
+
+    ASSERT_TRUE(image.open(a.c_str()));
+    const int before = openDescriptors();
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(image.open(i % 2 ? a.c_str() : b.c_str()));
+    }
+    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(image.getDiskCount(), 1);
+
+    ASSERT_TRUE(image.open(b.c_str()));
+    EXPECT_EQ(image.getDiskCount(), 2);
+    ASSERT_TRUE(image.selectDisk(1));
+    EXPECT_STREQ(image.getDiskName(), "B2");
+
+    // A failed open closes the image that was open.
+    EXPECT_FALSE(image.open(scratch.file("missing.d88").c_str()));
+    EXPECT_EQ(image.getDiskCount(), 0);
+    EXPECT_FALSE(image.selectDisk(0));
+    EXPECT_EQ(openDescriptors(), before - 1);
+}
+
+TEST_F(ImageTest, SelectDiskTakesNameAndMediaType)
+{
+    Disk first = namedDisk("SIXTEEN CHARS!!!");  // 16 characters, no NUL in the field
+    first.mediaType = 0x20;
+    Disk second = namedDisk(std::string("AB\0CD", 5));
+    second.mediaType = 0xFF;
+    Bytes bytes = fixture::build(first);
+    fixture::append(bytes, fixture::build(second));
+
+    EXPECT_FALSE(image.selectDisk(0));  // no image open
+    EXPECT_EQ(image.getMediaType(), -1);
+    ASSERT_TRUE(openBytes(bytes));
+    ASSERT_TRUE(image.selectDisk(0));
+    EXPECT_STREQ(image.getDiskName(), "SIXTEEN CHARS!!!");
+    EXPECT_EQ(image.getMediaType(), 0x20);
+    ASSERT_TRUE(image.selectDisk(1));
+    EXPECT_STREQ(image.getDiskName(), "AB");
+    EXPECT_EQ(std::memcmp(image.getDiskName(), "AB\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 17), 0);
+    EXPECT_EQ(image.getMediaType(), 0xFF);
+
+    for (int bad : {2, -1, 64}) {
+        EXPECT_FALSE(image.selectDisk(bad));
+        EXPECT_STREQ(image.getDiskName(), "");
+        EXPECT_EQ(image.getMediaType(), -1);
+    }
+
+    // Closing keeps the last selection's name; selecting then fails and
+    // changes nothing.
+    ASSERT_TRUE(image.selectDisk(0));
+    ASSERT_TRUE(image.open(nullptr));
+    EXPECT_EQ(image.getMediaType(), -1);
+    EXPECT_FALSE(image.selectDisk(0));
+    EXPECT_STREQ(image.getDiskName(), "SIXTEEN CHARS!!!");
+}
+
+TEST_F(ImageTest, NoReadsWithoutASelection)
+{
+    Disk disk;
+    disk.tracks[0].push_back(filled(0, 0, 1, 1, 256, 0x11));
+    ASSERT_TRUE(openBytes(fixture::build(disk)));
+    unsigned char buffer[256];
+    EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 256), 0);  // before any selection
+    ASSERT_TRUE(image.selectDisk(0));
+    EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 256), 256);
+    EXPECT_FALSE(image.selectDisk(1));
+    EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 256), 0);  // selection cleared
+
+    // A newly opened image reads nothing of the last image's selection.
+    ASSERT_TRUE(image.selectDisk(0));
+    ASSERT_TRUE(openBytes(fixture::build(disk)));
+    EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 256), 0);
+}
+
+// One row: a disk, a read, and what the read must return and deliver.
+struct ReadCase {
+    const char* what;
+    Disk disk;
+    int track;
+    int c, h, r, n;
+    int limit;
+    int expected;
+    std::uint8_t fill;  // value of the delivered bytes
+};
+
+TEST_F(ImageTest, ReadSectorFindsTheRightRecord)
+{
+    std::vector<ReadCase> cases;
+    auto base = [] {
+        Disk disk;
+        disk.tracks[3] = {filled(1, 1, 1, 1, 256, 0x01), filled(1, 1, 2, 1, 256, 0x02), filled(1, 1, 3, 2, 512, 0x03)};
+        return disk;
+    };
+    cases.push_back({"first record", base(), 3, 1, 1, 1, 1, 256, 256, 0x01});
+    cases.push_back({"last record", base(), 3, 1, 1, 3, 2, 1000, 512, 0x03});
+    cases.push_back({"limit below the data size", base(), 3, 1, 1, 2, 1, 19, 19, 0x02});
+    cases.push_back({"limit 0", base(), 3, 1, 1, 2, 1, 0, 0, 0});
+    cases.push_back({"other N", base(), 3, 1, 1, 3, 1, 512, 0, 0});
+    cases.push_back({"other C", base(), 3, 0, 1, 1, 1, 256, 0, 0});
+    cases.push_back({"other H", base(), 3, 1, 0, 1, 1, 256, 0, 0});
+    cases.push_back({"no such R", base(), 3, 1, 1, 4, 1, 256, 0, 0});
+    cases.push_back({"other track", base(), 2, 1, 1, 1, 1, 256, 0, 0});
+    cases.push_back({"track 164", base(), 164, 1, 1, 1, 1, 256, 0, 0});
+    cases.push_back({"negative track", base(), -1, 1, 1, 1, 1, 256, 0, 0});
+    {
+        Disk disk = base();
+        disk.tracks[3].insert(disk.tracks[3].begin() + 1, filled(1, 1, 3, 2, 512, 0x33));
+        cases.push_back({"duplicate ID: the earlier record wins", disk, 3, 1, 1, 3, 2, 512, 512, 0x33});
+    }
+    {
+        Disk disk = base();
+        disk.tracks[3][1].dataSize = 300;  // stored larger than nominal: read as stored
+        disk.tracks[3][1].data.resize(300, 0x02);
+        cases.push_back({"data larger than 128 << N", disk, 3, 1, 1, 2, 1, 1000, 300, 0x02});
+    }
+    {
+        // Three sectors by the headers; a fourth record past them is never
+        // reached.
+        Disk disk = base();
+        disk.tracks[3].push_back(filled(1, 1, 9, 1, 256, 0x09));
+        for (int i = 0; i < 3; ++i) {
+            disk.tracks[3][static_cast<std::size_t>(i)].count = 3;
+        }
+        disk.tracks[3][3].count = 4;
+        cases.push_back({"count ends the walk", disk, 3, 1, 1, 9, 1, 256, 0, 0});
+    }
+    {
+        // The second header says the track has one sector; the walk, now
+        // past its own last record, stops instead of reading on.
+        Disk disk = base();
+        disk.tracks[3][0].count = 5;
+        disk.tracks[3][1].count = 1;
+        disk.tracks[3][2].count = 5;
+        cases.push_back({"headers that disagree", disk, 3, 1, 1, 3, 2, 512, 0, 0});
+    }
+    {
+        Disk disk = base();
+        disk.tracks[3][0].count = 0;
+        cases.push_back({"count 0 is never matched", disk, 3, 1, 1, 1, 1, 256, 0, 0});
+        cases.push_back({"count 0 ends the walk", disk, 3, 1, 1, 2, 1, 256, 0, 0});
+    }
+    {
+        Disk disk = base();
+        disk.trackEntry[3] = 0;
+        cases.push_back({"entry 0: absent although records exist", disk, 3, 1, 1, 1, 1, 256, 0, 0});
+    }
+    {
+        // Track 3's records lie past the disk size: the size field says the
+        // disk ends where the track starts.
+        Disk disk = base();
+        disk.diskSize = fixture::laidOutEntry(disk, 3);
+        cases.push_back({"entry equal to the disk size", disk, 3, 1, 1, 1, 1, 256, 256, 0x01});
+        disk.diskSize = fixture::laidOutEntry(disk, 3) - 1;
+        cases.push_back({"entry one past the disk size", disk, 3, 1, 1, 1, 1, 256, 0, 0});
+    }
+    {
+        Disk disk = base();
+        disk.trackEntry[3] = 0x80000000u;
+        disk.diskSize = 0xFFFFFFFFu;  // -1 as signed: every positive entry is past it
+        cases.push_back({"entry of 2^31 with a size of 2^32 - 1", disk, 3, 1, 1, 1, 1, 256, 0, 0});
+        disk.diskSize = 0x7FFFFFFFu;
+        disk.trackEntry[3] = 0x7FFFFFFFu;
+        cases.push_back({"entry at the end of the addressable range", disk, 3, 1, 1, 1, 1, 256, 0, 0});
+    }
+
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(openBytes(fixture::build(c.disk)));
+        ASSERT_TRUE(image.selectDisk(0));
+        unsigned char buffer[1024];
+        std::memset(buffer, 0xEE, sizeof buffer);
+        EXPECT_EQ(image.readSector(c.track, c.c, c.h, c.r, c.n, buffer, c.limit), c.expected);
+        for (int i = 0; i < c.expected; ++i) {
+            ASSERT_EQ(buffer[i], c.fill) << "byte " << i;
+        }
+        EXPECT_EQ(buffer[c.expected], 0xEE) << "byte past the result written";
+    }
+}
+
+TEST_F(ImageTest, ReadSectorCountsOnlyTheBytesThatArrived)
+{
+    Disk disk;
+    disk.tracks[0] = {filled(0, 0, 1, 1, 256, 0x01), filled(0, 0, 2, 1, 256, 0x02)};
+    const Bytes whole = fixture::build(disk);
+    unsigned char buffer[256];
+
+    // The image ends 10 bytes into the second sector's data.
+    Bytes cut(whole.begin(), whole.end() - 246);
+    ASSERT_TRUE(openBytes(cut));
+    ASSERT_TRUE(image.selectDisk(0));
+    EXPECT_EQ(image.readSector(0, 0, 0, 2, 1, buffer, 256), 10);
+    EXPECT_EQ(image.readSector(0, 0, 0, 2, 1, buffer, 5), 5);
+
+    // The image ends inside the second sector's header.
+    Bytes shortHeader(whole.begin(), whole.end() - 256 - 6);
+    ASSERT_TRUE(openBytes(shortHeader));
+    ASSERT_TRUE(image.selectDisk(0));
+    EXPECT_EQ(image.readSector(0, 0, 0, 2, 1, buffer, 256), 0);
+    EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 256), 256);
+}
+
+TEST_F(ImageTest, SecondDiskReadsRelativeToItsStart)
+{
+    Disk a;
+    a.tracks[0].push_back(filled(0, 0, 1, 1, 256, 0xAA));
+    Disk b;
+    b.tracks[0].push_back(filled(0, 0, 1, 1, 256, 0xBB));
+    Bytes bytes = fixture::build(a);
+    fixture::append(bytes, fixture::build(b));
+    ASSERT_TRUE(openBytes(bytes));
+    ASSERT_EQ(image.getDiskCount(), 2);
+    unsigned char buffer[256];
+    ASSERT_TRUE(image.selectDisk(1));
+    ASSERT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 256), 256);
+    EXPECT_EQ(buffer[0], 0xBB);
+    ASSERT_TRUE(image.selectDisk(0));
+    ASSERT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 256), 256);
+    EXPECT_EQ(buffer[255], 0xAA);
+}
