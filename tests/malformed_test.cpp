@@ -1,0 +1,328 @@
+// Damaged and malformed images, run through the built tool: one table of
+// malformations with the exact outcome of each, and a sweep over an image
+// cut short at every sector boundary.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "d88_writer.h"
+#include "test_support.h"
+
+using fixture::Bytes;
+using fixture::Disk;
+using fixture::Sector;
+using support::RunResult;
+
+namespace {
+
+const std::string recognitionText = "DISK 1 \x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n";
+
+void putLe32(Bytes& bytes, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
+
+// Offset of the record (header) of sector r of `track` in build(disk).
+std::size_t recordOffset(const Disk& disk, int track, int r)
+{
+    std::size_t offset = fixture::laidOutEntry(disk, track);
+    for (const Sector& sector : disk.tracks[track]) {
+        if (sector.r == r) {
+            return offset;
+        }
+        offset += 16 + sector.data.size();
+    }
+    throw std::logic_error("no such sector in the model");
+}
+
+// The complete disk, changed by `change`.
+Disk changed(const std::function<void(Disk&)>& change)
+{
+    Disk disk = fixture::completeDisk();
+    change(disk);
+    return disk;
+}
+
+Sector* find(Disk& disk, int track, int r)
+{
+    for (Sector& sector : disk.tracks[track]) {
+        if (sector.r == r) {
+            return &sector;
+        }
+    }
+    return nullptr;
+}
+
+// A disk carrying only the identification sector.
+Bytes idOnlyDisk()
+{
+    Disk disk;
+    disk.tracks[0].push_back(fixture::identificationSector(true));
+    return fixture::build(disk);
+}
+
+std::set<std::string> allCuts()
+{
+    std::set<std::string> all;
+    for (const auto& cut : fixture::knownCuts()) {
+        all.insert(cut.name);
+    }
+    return all;
+}
+
+struct MalformedCase {
+    const char* what;
+    std::function<Bytes()> image;
+    bool forced;
+    int recognitions;               // times the disk is announced and cut
+    std::set<std::string> missing;  // cuts that deliver nothing
+};
+
+std::vector<MalformedCase> malformedCases()
+{
+    const Disk complete = fixture::completeDisk();
+    const Bytes whole = fixture::build(complete);
+    return {
+        {"first track offset 0", [] { return fixture::build(changed([](Disk& d) { d.trackEntry[0] = 0; })); },
+         false, 0, {}},
+        {"first track offset 0, forced",
+         [] { return fixture::build(changed([](Disk& d) { d.trackEntry[0] = 0; })); }, true, 1, {}},
+        {"first track offset inside the disk header",
+         [] { return fixture::build(changed([](Disk& d) { d.trackEntry[0] = 0x10; })); }, false, 0, {}},
+        {"a cut track's offset inside the disk header, forced",
+         [] { return fixture::build(changed([](Disk& d) { d.trackEntry[65] = 0x20; })); }, true, 1, {"OPMDRV"}},
+        {"track entry equal to the disk size",
+         [] {
+             return fixture::build(changed([](Disk& d) { d.diskSize = fixture::laidOutEntry(d, 71); }));
+         },
+         false, 1, {}},
+        {"track entry one past the disk size",
+         [] {
+             return fixture::build(changed([](Disk& d) { d.diskSize = fixture::laidOutEntry(d, 71) - 1; }));
+         },
+         false, 1, {"MB023"}},
+        {"disk size 0: every track lies past the size",
+         [] { return fixture::build(changed([](Disk& d) { d.diskSize = 0; })); }, false, 0, {}},
+        {"disk size 0, forced: the same disk 64 times",
+         [] { return fixture::build(changed([](Disk& d) { d.diskSize = 0; })); }, true, 64, allCuts()},
+        {"disk size negative as a signed value: no track is present",
+         [] { return fixture::build(changed([](Disk& d) { d.diskSize = 0xFFFFFFF0u; })); }, false, 0, {}},
+        {"disk size negative as a signed value, forced",
+         [] { return fixture::build(changed([](Disk& d) { d.diskSize = 0x80000000u; })); }, true, 1, allCuts()},
+        {"disk size larger than the file",
+         [] { return fixture::build(changed([](Disk& d) { d.diskSize = 0x00F00000u; })); }, false, 1, {}},
+        {"track entry of 2^31",
+         [] { return fixture::build(changed([](Disk& d) { d.trackEntry[65] = 0x80000000u; })); }, false, 1,
+         {"OPMDRV"}},
+        {"track entry of 2^32 - 1",
+         [] { return fixture::build(changed([](Disk& d) { d.trackEntry[12] = 0xFFFFFFFFu; })); }, false, 1,
+         {"MB000", "MB001", "MB002", "MB003"}},
+        {"sector count 0 in a track's first header",
+         [] { return fixture::build(changed([](Disk& d) { d.tracks[65][0].count = 0; })); }, false, 1,
+         {"OPMDRV"}},
+        {"sector count 0 in a later header",
+         [] { return fixture::build(changed([](Disk& d) { d.tracks[48][2].count = 0; })); }, false, 1,
+         {"MA002", "MA003"}},
+        {"sector count larger than the records, sought sector missing",
+         [] {
+             return fixture::build(changed([](Disk& d) {
+                 d.tracks[12].erase(d.tracks[12].begin() + 1);
+                 for (Sector& s : d.tracks[12]) {
+                     s.count = 9;
+                 }
+             }));
+         },
+         false, 1, {"MB000"}},
+        {"sector counts differing between the headers of one track",
+         [] { return fixture::build(changed([](Disk& d) { d.tracks[65][1].count = 1; })); }, false, 1,
+         {"OPMDRV"}},
+        {"sector-count bytes swapped (5 read as 1280)",
+         [] {
+             return fixture::build(changed([](Disk& d) {
+                 for (Sector& s : d.tracks[65]) {
+                     s.count = 0x0500;
+                 }
+             }));
+         },
+         false, 1, {}},
+        {"sector-count bytes swapped, sought sector missing: the walk reads on to the end of the file",
+         [] {
+             return fixture::build(changed([](Disk& d) {
+                 d.tracks[71].erase(d.tracks[71].begin() + 3);
+                 for (Sector& s : d.tracks[71]) {
+                     s.count = 0x0500;
+                 }
+             }));
+         },
+         false, 1, {"MB023"}},
+        {"data size running past the end of the file",
+         [complete, whole] {
+             Bytes bytes = whole;
+             bytes.resize(recordOffset(complete, 71, 4) + 16 + 1000);
+             return bytes;
+         },
+         false, 1, {"MB023"}},
+        {"data size field larger than the data of the last sector",
+         [] { return fixture::build(changed([](Disk& d) { find(d, 71, 5)->dataSize = 0xFFFF; })); }, false, 1, {}},
+        {"truncated sector header",
+         [complete, whole] {
+             Bytes bytes = whole;
+             bytes.resize(recordOffset(complete, 71, 4) + 8);
+             return bytes;
+         },
+         false, 1, {"MB023"}},
+        {"truncated disk header on the second disk",
+         [whole] {
+             Bytes bytes = whole;
+             bytes.insert(bytes.end(), whole.begin(), whole.begin() + 687);
+             return bytes;
+         },
+         false, 1, {}},
+        {"more than 64 disks",
+         [] {
+             Bytes bytes;
+             for (int i = 0; i < 65; ++i) {
+                 fixture::append(bytes, idOnlyDisk());
+             }
+             return bytes;
+         },
+         false, 64, allCuts()},
+        {"second disk's size runs past 2^31 - 1",
+         [whole] {
+             Bytes bytes = whole;
+             Bytes second = whole;
+             putLe32(second, 0x1C, 0x7FFFFFF0u);
+             fixture::append(bytes, second);
+             fixture::append(bytes, whole);
+             return bytes;
+         },
+         false, 2, {}},
+    };
+}
+
+class MalformedTest : public ::testing::Test {
+protected:
+    support::ScratchDir images;
+};
+
+}  // namespace
+
+TEST_F(MalformedTest, EachMalformationHasItsExactOutcome)
+{
+    const Disk complete = fixture::completeDisk();
+    for (const MalformedCase& c : malformedCases()) {
+        SCOPED_TRACE(c.what);
+        support::ScratchDir work;
+        const std::string path = images.file("image.d88");
+        ASSERT_TRUE(fixture::writeFile(path, c.image()));
+        support::RunOptions options;
+        options.cwd = work.path();
+        std::vector<std::string> args = {path};
+        if (c.forced) {
+            args.push_back("1");
+        }
+        const RunResult result = support::runTool(args, options);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+
+        std::string perDisk = recognitionText;
+        std::set<std::string> names;
+        for (const auto& cut : fixture::knownCuts()) {
+            if (c.missing.count(cut.name) == 0) {
+                perDisk += "cutting ... " + cut.name + "\n";
+                names.insert(cut.name);
+            }
+        }
+        std::string out;
+        for (int i = 0; i < c.recognitions; ++i) {
+            out += perDisk;
+        }
+        EXPECT_EQ(result.out, out);
+        if (c.recognitions == 0) {
+            names.clear();
+        }
+        EXPECT_EQ(support::listDir(work.path()), names);
+        for (const auto& cut : fixture::knownCuts()) {
+            if (names.count(cut.name) != 0) {
+                EXPECT_EQ(support::readFile(work.file(cut.name)),
+                          fixture::expectedRun(complete, cut.track, cut.sector, cut.size))
+                    << cut.name;
+            }
+        }
+    }
+}
+
+TEST_F(MalformedTest, ACompleteDiskCutShortAtAnyLength)
+{
+    const Disk complete = fixture::completeDisk();
+    const Bytes whole = fixture::build(complete);
+
+    // Cut from the whole image, and where each cut's last sector ends.
+    std::map<std::string, Bytes> reference;
+    std::map<std::string, std::size_t> endOf;
+    for (const auto& cut : fixture::knownCuts()) {
+        reference[cut.name] = fixture::expectedRun(complete, cut.track, cut.sector, cut.size);
+        int track = cut.track;
+        int r = cut.sector;
+        std::size_t end = 0;
+        for (int step = 0; step < cut.size / 1024; ++step) {
+            end = std::max(end, recordOffset(complete, track, r) + 16 + 1024);
+            if (r == 5) {
+                ++track;
+                r = 1;
+            } else {
+                ++r;
+            }
+        }
+        endOf[cut.name] = end;
+    }
+    const std::size_t idData = recordOffset(complete, 0, 1) + 16;
+
+    // Every sector boundary and one byte either side, every length through
+    // the identification sector, and the lengths around the disk header.
+    std::set<std::size_t> lengths = {0, 1, 687, 688, 689, whole.size() - 1, whole.size()};
+    for (int t = 0; t < fixture::trackCount; ++t) {
+        for (const Sector& sector : complete.tracks[t]) {
+            const std::size_t record = recordOffset(complete, t, sector.r);
+            for (std::size_t at : {record, record + 16}) {
+                lengths.insert(at - 1);
+                lengths.insert(at);
+                lengths.insert(at + 1);
+            }
+        }
+    }
+    for (std::size_t at = idData - 16; at <= idData + 256 + 1; ++at) {
+        lengths.insert(at);
+    }
+
+    const std::string path = images.file("short.d88");
+    for (const std::size_t length : lengths) {
+        SCOPED_TRACE(testing::Message() << "length " << length);
+        ASSERT_TRUE(fixture::writeFile(path, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length))));
+        support::ScratchDir work;
+        support::RunOptions options;
+        options.cwd = work.path();
+        const RunResult result = support::runTool({path}, options);
+        ASSERT_EQ(result.status, 0);
+        ASSERT_EQ(result.err, "");
+
+        const bool recognised = length >= idData + 18;
+        std::string out = recognised ? recognitionText : "";
+        std::set<std::string> names;
+        for (const auto& cut : fixture::knownCuts()) {
+            if (recognised && length >= endOf[cut.name]) {
+                out += "cutting ... " + cut.name + "\n";
+                names.insert(cut.name);
+            }
+        }
+        ASSERT_EQ(result.out, out);
+        ASSERT_EQ(support::listDir(work.path()), names);
+        for (const std::string& name : names) {
+            ASSERT_EQ(support::readFile(work.file(name)), reference[name]) << name;
+        }
+    }
+}
