@@ -89,6 +89,8 @@ const char* writeOutputFile(const char* name, const unsigned char* data, int len
         return "no free temporary file name";
     }
 
+    // The data goes out in one write; a stream buffer would only split it.
+    std::setvbuf(stream, nullptr, _IONBF, 0);
     const std::size_t size = static_cast<std::size_t>(length);
     errno = 0;
     if (std::fwrite(data, 1, size, stream) != size) {

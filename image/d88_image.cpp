@@ -20,6 +20,7 @@ bool inRange(std::int64_t position)
 
 D88Image::D88Image()
     : file(nullptr),
+      filePosition(-1),
       diskCount(0),
       firstSector(1),
       lastSector(16),
@@ -53,7 +54,12 @@ bool D88Image::open(const char* path)
     if (opened == nullptr) {
         return false;
     }
+    // Every read of a sector walks its track from the first record, so the
+    // reads go back and forth over a disk; a buffer this large holds much of
+    // one, and most of those reads then find their bytes already in it.
+    std::setvbuf(opened, streamBuffer, _IOFBF, sizeof streamBuffer);
     file = opened;
+    filePosition = -1;
     // Nothing of a disk selected on an earlier image may be read through
     // this one.
     clearSelection();
@@ -153,10 +159,42 @@ int D88Image::readAt(std::int64_t position, unsigned char* bytes, int count)
     if (count > maxPosition - position) {
         count = static_cast<int>(maxPosition - position);
     }
-    if (std::fseek(file, static_cast<long>(position), SEEK_SET) != 0) {
+    if (!moveTo(position)) {
         return 0;
     }
-    return static_cast<int>(std::fread(bytes, 1, static_cast<std::size_t>(count), file));
+    const int got = static_cast<int>(std::fread(bytes, 1, static_cast<std::size_t>(count), file));
+    // A short read leaves the stream at its end or in error; the next read
+    // seeks again, which clears the end-of-file mark.
+    filePosition = got == count ? position + got : -1;
+    return got;
+}
+
+bool D88Image::moveTo(std::int64_t position)
+{
+    if (position == filePosition) {
+        return true;
+    }
+    // A seek costs at least one system call even when the bytes are already
+    // in the stream's buffer (glibc's fseek re-syncs the descriptor), while
+    // reading across a gap inside the buffer costs none. The walk through a
+    // track skips one sector's data at a time, so short gaps are read.
+    constexpr std::int64_t maxReadGap = 4096;
+    const std::int64_t gap = position - filePosition;
+    if (filePosition >= 0 && gap > 0 && gap <= maxReadGap) {
+        unsigned char skipped[maxReadGap];
+        if (std::fread(skipped, 1, static_cast<std::size_t>(gap), file) == static_cast<std::size_t>(gap)) {
+            filePosition = position;
+            return true;
+        }
+        // The file ended inside the gap (or failed): seek as for any other
+        // move.
+    }
+    filePosition = -1;
+    if (std::fseek(file, static_cast<long>(position), SEEK_SET) != 0) {
+        return false;
+    }
+    filePosition = position;
+    return true;
 }
 
 int D88Image::readSector(int track, int c, int h, int r, int n, unsigned char* buffer, int limit)

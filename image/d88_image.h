@@ -63,11 +63,21 @@ private:
     // disk; false when the track is absent or lies outside the image's
     // addressable range.
     bool trackStart(int track, std::int64_t& position) const;
-    // Seeks to `position` and reads up to `count` bytes; returns the bytes
-    // that arrived (0 for a position outside 0 .. 2^31 - 1).
+    // Brings the stream to `position` and reads up to `count` bytes; returns
+    // the bytes that arrived (0 for a position outside 0 .. 2^31 - 1).
     int readAt(std::int64_t position, unsigned char* bytes, int count);
+    // Brings the stream to `position`: nothing to do when it stands there, a
+    // short way forward read through, anything else a seek.
+    bool moveTo(std::int64_t position);
+
+    // Size of the image stream's buffer: a read that falls inside what the
+    // buffer holds costs no system call.
+    static constexpr int streamBufferSize = 64 * 1024;
 
     std::FILE* file;
+    // Where the stream stands, as the reader last moved it; -1 when unknown
+    // (before the first read, after a short or failed one).
+    std::int64_t filePosition;
     int diskCount;
     int firstSector;
     int lastSector;
@@ -77,6 +87,7 @@ private:
     int trackOffsets[DiskHeader::trackCount];
     int mediaType;
     char diskName[DiskHeader::nameLength + 1];
+    char streamBuffer[streamBufferSize];
 };
 
 #endif
