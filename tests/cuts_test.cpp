@@ -2,8 +2,6 @@
 // are missing or an output file cannot be written.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 
 #include "cutter.h"
@@ -14,15 +12,10 @@ using fixture::Bytes;
 using fixture::Disk;
 using fixture::Sector;
 using support::RunResult;
+using support::cuttingLine;
+using support::recognitionText;
 
 namespace {
-
-const std::string recognitionText = "DISK 1 \x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n";
-
-std::string cuttingLine(const std::string& name)
-{
-    return "cutting ... " + name + "\n";
-}
 
 // The recognition text and the cutting lines of every cut of `disk` whose
 // sectors are all there.

@@ -14,10 +14,10 @@ using fixture::Bytes;
 using fixture::Disk;
 using fixture::Sector;
 using support::RunResult;
+using support::cuttingLine;
+using support::recognitionText;
 
 namespace {
-
-const std::string recognitionText = "DISK 1 \x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n";
 
 void putLe32(Bytes& bytes, std::size_t at, std::uint32_t value)
 {
@@ -233,7 +233,7 @@ TEST_F(MalformedTest, EachMalformationHasItsExactOutcome)
         std::set<std::string> names;
         for (const auto& cut : fixture::knownCuts()) {
             if (c.missing.count(cut.name) == 0) {
-                perDisk += "cutting ... " + cut.name + "\n";
+                perDisk += cuttingLine(cut.name);
                 names.insert(cut.name);
             }
         }
@@ -315,7 +315,7 @@ TEST_F(MalformedTest, ACompleteDiskCutShortAtAnyLength)
         std::set<std::string> names;
         for (const auto& cut : fixture::knownCuts()) {
             if (recognised && length >= endOf[cut.name]) {
-                out += "cutting ... " + cut.name + "\n";
+                out += cuttingLine(cut.name);
                 names.insert(cut.name);
             }
         }

@@ -11,6 +11,17 @@
 
 namespace support {
 
+// The tool's console texts, byte for byte (Shift_JIS).
+inline const std::string recognitionText = "DISK 1 \x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n";
+inline const std::string openFailureText =
+    "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x83\x49\x81\x5b\x83\x76"
+    "\x83\x93\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1.\n";
+
+inline std::string cuttingLine(const std::string& name)
+{
+    return "cutting ... " + name + "\n";
+}
+
 // A fresh directory, removed with everything in it at the end of its scope.
 class ScratchDir {
 public:

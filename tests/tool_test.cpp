@@ -12,14 +12,10 @@ using fixture::Bytes;
 using fixture::Disk;
 using fixture::Sector;
 using support::RunResult;
+using support::openFailureText;
+using support::recognitionText;
 
 namespace {
-
-// The tool's texts, byte for byte (Shift_JIS).
-const std::string recognitionText = "DISK 1 \x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n";
-const std::string openFailureText =
-    "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x83\x49\x81\x5b\x83\x76"
-    "\x83\x93\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1.\n";
 
 // A disk with only the identification sector: recognising it cuts nothing.
 Disk idOnlyDisk(bool withSignature)
