@@ -1,0 +1,261 @@
+// Writes the seed corpus of the fuzz target into a directory: whole disks,
+// multi-disk images and malformed variants, all built by the fixture writer,
+// and a few number texts for the second argument.
+// Most seeds use a reduced disk (the identification sector and the tracks of
+// a few cuts) to keep them small; one seed is a complete disk.
+//
+//   d88cut_make_seeds DIR
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "d88_writer.h"
+
+using fixture::Bytes;
+using fixture::Disk;
+using fixture::Sector;
+
+namespace {
+
+Sector dataSector(int c, int h, int r, int n, int size, int seed)
+{
+    Sector sector;
+    sector.c = c;
+    sector.h = h;
+    sector.r = r;
+    sector.n = n;
+    sector.data = fixture::patternData(2 * c + h, r, size, seed);
+    return sector;
+}
+
+void fillCutTrack(Disk& disk, int track, int seed)
+{
+    disk.tracks[track].clear();
+    for (int r = 1; r <= 5; ++r) {
+        disk.tracks[track].push_back(dataSector(track >> 1, track & 1, r, 3, 1024, seed));
+    }
+}
+
+// The identification sector and tracks 57, 58 and 65: PSGDRV, OPMDRV, MB017
+// and MB018 come out whole, the cuts running on into track 59 do not.
+Disk miniDisk(bool withSignature = true, int seed = 0)
+{
+    Disk disk;
+    disk.name = "MINI";
+    disk.mediaType = 0x20;
+    disk.tracks[0].push_back(fixture::identificationSector(withSignature));
+    for (int track : {57, 58, 65}) {
+        fillCutTrack(disk, track, seed);
+    }
+    return disk;
+}
+
+Disk idOnlyDisk()
+{
+    Disk disk;
+    disk.tracks[0].push_back(fixture::identificationSector(true));
+    return disk;
+}
+
+Disk changed(Disk disk, const std::function<void(Disk&)>& change)
+{
+    change(disk);
+    return disk;
+}
+
+Sector* find(Disk& disk, int track, int r)
+{
+    for (Sector& sector : disk.tracks[track]) {
+        if (sector.r == r) {
+            return &sector;
+        }
+    }
+    return nullptr;
+}
+
+// Offset of the record of sector r of `track` in build(disk).
+std::size_t recordOffset(const Disk& disk, int track, int r)
+{
+    std::size_t offset = fixture::laidOutEntry(disk, track);
+    for (const Sector& sector : disk.tracks[track]) {
+        if (sector.r == r) {
+            break;
+        }
+        offset += 16 + sector.data.size();
+    }
+    return offset;
+}
+
+Bytes concat(const std::vector<Bytes>& parts)
+{
+    Bytes all;
+    for (const Bytes& part : parts) {
+        fixture::append(all, part);
+    }
+    return all;
+}
+
+Bytes truncated(Bytes bytes, std::size_t size)
+{
+    if (bytes.size() > size) {
+        bytes.resize(size);
+    }
+    return bytes;
+}
+
+void putLe32(Bytes& bytes, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
+
+std::vector<std::pair<std::string, Bytes>> seeds()
+{
+    using fixture::build;
+    const Disk mini = miniDisk();
+    const Bytes miniBytes = build(mini);
+    std::vector<std::pair<std::string, Bytes>> all;
+    auto add = [&all](const std::string& name, Bytes bytes) { all.emplace_back(name, std::move(bytes)); };
+
+    // Whole disks and images.
+    add("complete-disk", build(fixture::completeDisk()));
+    add("mini-signed", miniBytes);
+    add("mini-unsigned", build(miniDisk(false)));
+    add("id-only", build(idOnlyDisk()));
+    add("empty-file", Bytes());
+    add("header-short-by-one", Bytes(687, 0));
+    add("header-only", build(Disk()));
+    add("two-disks-second-signed", concat({build(miniDisk(false)), build(miniDisk(true, 1))}));
+    add("three-disks-last-lacks-opmdrv",
+        concat({build(miniDisk(true, 0)), build(miniDisk(false, 1)),
+                build(changed(miniDisk(true, 2), [](Disk& d) { d.tracks[65].clear(); }))}));
+    add("id-sector-short",
+        build(changed(mini, [](Disk& d) { d.tracks[0][0].data.resize(18); })));
+    add("id-sector-shorter",
+        build(changed(mini, [](Disk& d) { d.tracks[0][0].data.resize(17); })));
+
+    // A track of mixed records: several size codes, data sizes above and
+    // below 128 << N, a repeated ID and IDs of another cylinder and head.
+    add("mixed-track", build(changed(mini, [](Disk& d) {
+            auto& t = d.tracks[65];
+            t.insert(t.begin(), dataSector(32, 1, 1, 2, 700, 3));
+            t.insert(t.begin() + 1, dataSector(32, 0, 1, 3, 1024, 4));
+            t.push_back(dataSector(32, 1, 1, 3, 10, 5));
+            t.push_back(dataSector(7, 7, 9, 0, 0, 6));
+            t.push_back(dataSector(32, 1, 6, 1, 256, 7));
+        })));
+    // Sectors 1-16 of 256 bytes on one track, with a run-friendly layout.
+    add("sixteen-sectors", build(changed(Disk(), [](Disk& d) {
+            for (int r = 1; r <= 16; ++r) {
+                d.tracks[2].push_back(dataSector(1, 0, r, 1, 256, 8));
+                d.tracks[3].push_back(dataSector(1, 1, r, 1, 256, 9));
+            }
+        })));
+
+    // Track table entries.
+    add("first-track-offset-0", build(changed(mini, [](Disk& d) { d.trackEntry[0] = 0; })));
+    add("first-track-offset-16", build(changed(mini, [](Disk& d) { d.trackEntry[0] = 0x10; })));
+    add("track-offset-687", build(changed(mini, [](Disk& d) { d.trackEntry[65] = 687; })));
+    add("entry-equals-disk-size",
+        build(changed(mini, [](Disk& d) { d.diskSize = fixture::laidOutEntry(d, 65); })));
+    add("entry-one-past-disk-size",
+        build(changed(mini, [](Disk& d) { d.diskSize = fixture::laidOutEntry(d, 65) - 1; })));
+    add("track-entry-0x80000000", build(changed(mini, [](Disk& d) { d.trackEntry[65] = 0x80000000u; })));
+    add("track-entry-0xffffffff", build(changed(mini, [](Disk& d) { d.trackEntry[58] = 0xFFFFFFFFu; })));
+    add("track-entry-past-eof", build(changed(mini, [](Disk& d) {
+            d.trackEntry[57] = 0x00100000u;
+            d.diskSize = 0x00200000u;
+        })));
+
+    // Disk sizes.
+    add("disk-size-0", build(changed(mini, [](Disk& d) { d.diskSize = 0; })));
+    add("disk-size-0x80000000", build(changed(mini, [](Disk& d) { d.diskSize = 0x80000000u; })));
+    add("disk-size-0xffffffff", build(changed(mini, [](Disk& d) { d.diskSize = 0xFFFFFFFFu; })));
+    add("disk-size-past-eof",
+        concat({build(changed(mini, [](Disk& d) { d.diskSize = 0x00F00000u; })), miniBytes}));
+    add("disk-size-688", concat({build(changed(idOnlyDisk(), [](Disk& d) {
+                                    d.diskSize = 688;
+                                    d.trackEntry[0] = 688;
+                                })),
+                                 build(idOnlyDisk())}));
+    add("second-disk-size-0x7ffffff0", [&] {
+        Bytes second = miniBytes;
+        putLe32(second, 0x1C, 0x7FFFFFF0u);
+        return concat({miniBytes, second, miniBytes});
+    }());
+
+    // Sector counts.
+    add("count-0-first-header", build(changed(mini, [](Disk& d) { d.tracks[65][0].count = 0; })));
+    add("count-0-later-header", build(changed(mini, [](Disk& d) { d.tracks[65][2].count = 0; })));
+    add("count-larger-than-records", build(changed(mini, [](Disk& d) {
+            d.tracks[65].erase(d.tracks[65].begin() + 1);
+            for (Sector& s : d.tracks[65]) {
+                s.count = 9;
+            }
+        })));
+    add("counts-differ-lower", build(changed(mini, [](Disk& d) { d.tracks[65][1].count = 1; })));
+    add("counts-differ-higher", build(changed(mini, [](Disk& d) {
+            d.tracks[58][0].count = 2;
+            d.tracks[58][1].count = 9;
+            d.tracks[58][2].count = 3;
+        })));
+    add("count-bytes-swapped", build(changed(mini, [](Disk& d) {
+            for (Sector& s : d.tracks[65]) {
+                s.count = 0x0500;
+            }
+        })));
+    add("count-bytes-swapped-sector-missing", build(changed(mini, [](Disk& d) {
+            d.tracks[65].erase(d.tracks[65].begin() + 3);
+            for (Sector& s : d.tracks[65]) {
+                s.count = 0x0500;
+            }
+        })));
+
+    // Data sizes and the end of the file.
+    add("data-size-past-eof", truncated(miniBytes, recordOffset(mini, 65, 4) + 16 + 1000));
+    add("data-size-field-0xffff", build(changed(mini, [](Disk& d) { find(d, 65, 5)->dataSize = 0xFFFF; })));
+    add("data-size-field-0", build(changed(mini, [](Disk& d) { find(d, 58, 2)->dataSize = 0; })));
+    add("data-size-field-short", build(changed(mini, [](Disk& d) { find(d, 58, 2)->dataSize = 1023; })));
+    add("truncated-sector-header", truncated(miniBytes, recordOffset(mini, 65, 4) + 8));
+    add("truncated-second-disk-header", concat({miniBytes, truncated(miniBytes, 687)}));
+
+    // The first bytes of every input also stand for the tool's second
+    // argument: number texts, as short files that hold no disk.
+    for (const char* text : {" +1", "01", "\t-0001x", "2147483648", "-2147483649", "99999999999999999999"}) {
+        add(std::string("argument-") + std::to_string(all.size()), Bytes(text, text + std::strlen(text)));
+    }
+
+    // Disk counts.
+    {
+        Bytes many;
+        for (int i = 0; i < 65; ++i) {
+            fixture::append(many, build(idOnlyDisk()));
+        }
+        add("sixty-five-disks", many);
+    }
+    return all;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s DIR\n", argc > 0 ? argv[0] : "d88cut_make_seeds");
+        return 2;
+    }
+    const std::string dir = argv[1];
+    for (const auto& seed : seeds()) {
+        const std::string path = dir + "/" + seed.first + ".d88";
+        if (!fixture::writeFile(path, seed.second)) {
+            std::fprintf(stderr, "%s: cannot write %s\n", argv[0], path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
