@@ -81,9 +81,7 @@ bool cutTable(const CutEntry* table, const char* format)
     for (int row = 0; table[row].sector != 0; ++row) {
         char name[16];
         std::snprintf(name, sizeof name, format, row);
-        if (!cutOne(name, table[row])) {
-            allWritten = false;
-        }
+        allWritten &= cutOne(name, table[row]);
     }
     return allWritten;
 }
@@ -103,18 +101,9 @@ bool cutFile(const char* name, int track, int c, int h, int r, int n, int skip, 
 bool runCutList()
 {
     diskImage.setSectorRange(cutFirstSector, cutLastSector);
-    bool allWritten = true;
-    if (!cutOne("OPMDRV", opmdrvCut)) {
-        allWritten = false;
-    }
-    if (!cutOne("PSGDRV", psgdrvCut)) {
-        allWritten = false;
-    }
-    if (!cutTable(maCutTable, "MA0%02d")) {
-        allWritten = false;
-    }
-    if (!cutTable(mbCutTable, "MB0%02d")) {
-        allWritten = false;
-    }
+    bool allWritten = cutOne("OPMDRV", opmdrvCut);
+    allWritten &= cutOne("PSGDRV", psgdrvCut);
+    allWritten &= cutTable(maCutTable, "MA0%02d");
+    allWritten &= cutTable(mbCutTable, "MB0%02d");
     return allWritten;
 }

@@ -67,29 +67,6 @@ Disk changed(Disk disk, const std::function<void(Disk&)>& change)
     return disk;
 }
 
-Sector* find(Disk& disk, int track, int r)
-{
-    for (Sector& sector : disk.tracks[track]) {
-        if (sector.r == r) {
-            return &sector;
-        }
-    }
-    return nullptr;
-}
-
-// Offset of the record of sector r of `track` in build(disk).
-std::size_t recordOffset(const Disk& disk, int track, int r)
-{
-    std::size_t offset = fixture::laidOutEntry(disk, track);
-    for (const Sector& sector : disk.tracks[track]) {
-        if (sector.r == r) {
-            break;
-        }
-        offset += 16 + sector.data.size();
-    }
-    return offset;
-}
-
 Bytes concat(const std::vector<Bytes>& parts)
 {
     Bytes all;
@@ -105,13 +82,6 @@ Bytes truncated(Bytes bytes, std::size_t size)
         bytes.resize(size);
     }
     return bytes;
-}
-
-void putLe32(Bytes& bytes, std::size_t at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) {
-        bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
-    }
 }
 
 std::vector<std::pair<std::string, Bytes>> seeds()
@@ -183,11 +153,8 @@ std::vector<std::pair<std::string, Bytes>> seeds()
                                     d.trackEntry[0] = 688;
                                 })),
                                  build(idOnlyDisk())}));
-    add("second-disk-size-0x7ffffff0", [&] {
-        Bytes second = miniBytes;
-        putLe32(second, 0x1C, 0x7FFFFFF0u);
-        return concat({miniBytes, second, miniBytes});
-    }());
+    add("second-disk-size-0x7ffffff0",
+        concat({miniBytes, build(changed(mini, [](Disk& d) { d.diskSize = 0x7FFFFFF0u; })), miniBytes}));
 
     // Sector counts.
     add("count-0-first-header", build(changed(mini, [](Disk& d) { d.tracks[65][0].count = 0; })));
@@ -217,11 +184,11 @@ std::vector<std::pair<std::string, Bytes>> seeds()
         })));
 
     // Data sizes and the end of the file.
-    add("data-size-past-eof", truncated(miniBytes, recordOffset(mini, 65, 4) + 16 + 1000));
-    add("data-size-field-0xffff", build(changed(mini, [](Disk& d) { find(d, 65, 5)->dataSize = 0xFFFF; })));
-    add("data-size-field-0", build(changed(mini, [](Disk& d) { find(d, 58, 2)->dataSize = 0; })));
-    add("data-size-field-short", build(changed(mini, [](Disk& d) { find(d, 58, 2)->dataSize = 1023; })));
-    add("truncated-sector-header", truncated(miniBytes, recordOffset(mini, 65, 4) + 8));
+    add("data-size-past-eof", truncated(miniBytes, fixture::recordOffset(mini, 65, 4) + 16 + 1000));
+    add("data-size-field-0xffff", build(changed(mini, [](Disk& d) { fixture::findSector(d, 65, 5)->dataSize = 0xFFFF; })));
+    add("data-size-field-0", build(changed(mini, [](Disk& d) { fixture::findSector(d, 58, 2)->dataSize = 0; })));
+    add("data-size-field-short", build(changed(mini, [](Disk& d) { fixture::findSector(d, 58, 2)->dataSize = 1023; })));
+    add("truncated-sector-header", truncated(miniBytes, fixture::recordOffset(mini, 65, 4) + 8));
     add("truncated-second-disk-header", concat({miniBytes, truncated(miniBytes, 687)}));
 
     // The first bytes of every input also stand for the tool's second

@@ -39,16 +39,6 @@ std::set<std::string> allNames()
     return names;
 }
 
-Sector& sectorOf(Disk& disk, int track, int r)
-{
-    for (Sector& sector : disk.tracks[track]) {
-        if (sector.r == r) {
-            return sector;
-        }
-    }
-    throw std::logic_error("no such sector in the model");
-}
-
 class CutTest : public ::testing::Test {
 protected:
     std::string put(const Bytes& bytes)
@@ -145,9 +135,9 @@ TEST_F(CutTest, SectorSizesThatDifferFromNominal)
 {
     Disk disk = fixture::completeDisk();
     // Stored larger: the cut takes the first 1,024 bytes of it.
-    sectorOf(disk, 65, 2).data = fixture::patternData(65, 2, 1500, 9);
+    fixture::findSector(disk, 65, 2)->data = fixture::patternData(65, 2, 1500, 9);
     // Stored short in the middle of PSGDRV's run (and MB018's).
-    sectorOf(disk, 58, 2).data.resize(1000);
+    fixture::findSector(disk, 58, 2)->data.resize(1000);
     const Bytes oldPsgdrv(10, 0x44);
     ASSERT_TRUE(fixture::writeFile(work.file("PSGDRV"), oldPsgdrv));
 

@@ -77,6 +77,33 @@ Bytes build(const Disk& disk)
     return bytes;
 }
 
+const Sector* findSector(const Disk& disk, int track, int r)
+{
+    for (const Sector& sector : disk.tracks[track]) {
+        if (sector.r == r) {
+            return &sector;
+        }
+    }
+    return nullptr;
+}
+
+Sector* findSector(Disk& disk, int track, int r)
+{
+    return const_cast<Sector*>(findSector(static_cast<const Disk&>(disk), track, r));
+}
+
+std::size_t recordOffset(const Disk& disk, int track, int r)
+{
+    std::size_t offset = laidOutEntry(disk, track);
+    for (const Sector& sector : disk.tracks[track]) {
+        if (sector.r == r) {
+            break;
+        }
+        offset += sectorHeaderSize + sector.data.size();
+    }
+    return offset;
+}
+
 void append(Bytes& to, const Bytes& more)
 {
     to.insert(to.end(), more.begin(), more.end());

@@ -43,6 +43,14 @@ Bytes build(const Disk& disk);
 // The table entry build() gives `track` (the offset of its first record).
 std::uint32_t laidOutEntry(const Disk& disk, int track);
 
+// The first record of `track` with sector number r; nullptr when none.
+Sector* findSector(Disk& disk, int track, int r);
+const Sector* findSector(const Disk& disk, int track, int r);
+
+// Offset in build(disk) of the record (header) of sector r of `track`; for
+// a sector not in the track, the offset just past the track's records.
+std::size_t recordOffset(const Disk& disk, int track, int r);
+
 void append(Bytes& to, const Bytes& more);
 bool writeFile(const std::string& path, const Bytes& bytes);
 

@@ -19,42 +19,12 @@ using support::recognitionText;
 
 namespace {
 
-void putLe32(Bytes& bytes, std::size_t at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) {
-        bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
-    }
-}
-
-// Offset of the record (header) of sector r of `track` in build(disk).
-std::size_t recordOffset(const Disk& disk, int track, int r)
-{
-    std::size_t offset = fixture::laidOutEntry(disk, track);
-    for (const Sector& sector : disk.tracks[track]) {
-        if (sector.r == r) {
-            return offset;
-        }
-        offset += 16 + sector.data.size();
-    }
-    throw std::logic_error("no such sector in the model");
-}
-
 // The complete disk, changed by `change`.
 Disk changed(const std::function<void(Disk&)>& change)
 {
     Disk disk = fixture::completeDisk();
     change(disk);
     return disk;
-}
-
-Sector* find(Disk& disk, int track, int r)
-{
-    for (Sector& sector : disk.tracks[track]) {
-        if (sector.r == r) {
-            return &sector;
-        }
-    }
-    return nullptr;
 }
 
 // A disk carrying only the identification sector.
@@ -162,16 +132,16 @@ std::vector<MalformedCase> malformedCases()
         {"data size running past the end of the file",
          [complete, whole] {
              Bytes bytes = whole;
-             bytes.resize(recordOffset(complete, 71, 4) + 16 + 1000);
+             bytes.resize(fixture::recordOffset(complete, 71, 4) + 16 + 1000);
              return bytes;
          },
          false, 1, {"MB023"}},
         {"data size field larger than the data of the last sector",
-         [] { return fixture::build(changed([](Disk& d) { find(d, 71, 5)->dataSize = 0xFFFF; })); }, false, 1, {}},
+         [] { return fixture::build(changed([](Disk& d) { fixture::findSector(d, 71, 5)->dataSize = 0xFFFF; })); }, false, 1, {}},
         {"truncated sector header",
          [complete, whole] {
              Bytes bytes = whole;
-             bytes.resize(recordOffset(complete, 71, 4) + 8);
+             bytes.resize(fixture::recordOffset(complete, 71, 4) + 8);
              return bytes;
          },
          false, 1, {"MB023"}},
@@ -194,9 +164,7 @@ std::vector<MalformedCase> malformedCases()
         {"second disk's size runs past 2^31 - 1",
          [whole] {
              Bytes bytes = whole;
-             Bytes second = whole;
-             putLe32(second, 0x1C, 0x7FFFFFF0u);
-             fixture::append(bytes, second);
+             fixture::append(bytes, fixture::build(changed([](Disk& d) { d.diskSize = 0x7FFFFFF0u; })));
              fixture::append(bytes, whole);
              return bytes;
          },
@@ -270,7 +238,7 @@ TEST_F(MalformedTest, ACompleteDiskCutShortAtAnyLength)
         int r = cut.sector;
         std::size_t end = 0;
         for (int step = 0; step < cut.size / 1024; ++step) {
-            end = std::max(end, recordOffset(complete, track, r) + 16 + 1024);
+            end = std::max(end, fixture::recordOffset(complete, track, r) + 16 + 1024);
             if (r == 5) {
                 ++track;
                 r = 1;
@@ -280,14 +248,14 @@ TEST_F(MalformedTest, ACompleteDiskCutShortAtAnyLength)
         }
         endOf[cut.name] = end;
     }
-    const std::size_t idData = recordOffset(complete, 0, 1) + 16;
+    const std::size_t idData = fixture::recordOffset(complete, 0, 1) + 16;
 
     // Every sector boundary and one byte either side, every length through
     // the identification sector, and the lengths around the disk header.
     std::set<std::size_t> lengths = {0, 1, 687, 688, 689, whole.size() - 1, whole.size()};
     for (int t = 0; t < fixture::trackCount; ++t) {
         for (const Sector& sector : complete.tracks[t]) {
-            const std::size_t record = recordOffset(complete, t, sector.r);
+            const std::size_t record = fixture::recordOffset(complete, t, sector.r);
             for (std::size_t at : {record, record + 16}) {
                 lengths.insert(at - 1);
                 lengths.insert(at);

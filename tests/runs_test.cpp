@@ -41,11 +41,8 @@ Bytes concat(const Disk& disk, const std::vector<std::pair<int, int>>& sectors, 
 {
     Bytes out;
     for (const auto& [track, r] : sectors) {
-        for (const Sector& sector : disk.tracks[track]) {
-            if (sector.r == r) {
-                out.insert(out.end(), sector.data.begin(), sector.data.begin() + static_cast<std::ptrdiff_t>(step));
-                break;
-            }
+        if (const Sector* sector = fixture::findSector(disk, track, r)) {
+            out.insert(out.end(), sector->data.begin(), sector->data.begin() + static_cast<std::ptrdiff_t>(step));
         }
     }
     return out;
