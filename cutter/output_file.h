@@ -1,6 +1,5 @@
 // Writing an output file so that an earlier file of the same name is only
-// ever replaced by a complete new one. This is the tool's one piece of
-// platform-specific code.
+// ever replaced by a complete new one.
 #ifndef D88CUT_CUTTER_OUTPUT_FILE_H
 #define D88CUT_CUTTER_OUTPUT_FILE_H
 

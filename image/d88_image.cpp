@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "platform.h"
+
 namespace {
 
 // The reader addresses only the first 2^31 - 1 bytes of an image, so that
@@ -50,7 +52,7 @@ bool D88Image::open(const char* path)
         return true;
     }
 
-    std::FILE* opened = std::fopen(path, "rb");
+    std::FILE* opened = platform::openForReading(path);
     if (opened == nullptr) {
         return false;
     }
