@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "cutter.h"
+#include "messages.h"
 #include "output_file.h"
 
 namespace {
@@ -39,15 +40,65 @@ const CutEntry mbCutTable[] = {
     {0, 0, 0},
 };
 
-const char cuttingLine[] = "cutting ... %s\n";
+// The two tables and the names of their files, the row number formatted in.
+struct NamedTable {
+    const CutEntry* table;
+    const char* format;
+};
 
-const char* programName = "d88cut";
+const NamedTable namedTables[] = {
+    {maCutTable, "MA0%02d"},
+    {mbCutTable, "MB0%02d"},
+};
+
+const char cuttingLine[] = "cutting ... ";
+
+constexpr int tableRows = 24;
+constexpr int cutCount = 2 + 2 * tableRows;
 
 enum class CutOutcome { written, notDelivered, writeFailed };
+
+// A cut of the list that delivered nothing, and why; told after the list.
+struct NotCut {
+    char name[16];
+    ReadReport report;
+};
+
+NotCut notCut[cutCount];
+
+bool isReadError(const ReadReport& report)
+{
+    return report.stop == ReadReport::readError;
+}
+
+void reportNotCut(const char* name, const ReadReport& report)
+{
+    char reason[512];
+    describeReadFailure(report, reason, sizeof reason);
+    reportAboutImage("%s not cut: %s", name, reason);
+}
+
+void reportDamage(const char* name, const ReadReport& report)
+{
+    char sector[96];
+    char status[32];
+    describeSector(report.damaged, sector, sizeof sector);
+    const char* words = describeDriveStatus(report.damagedStatus, status, sizeof status);
+    char more[64] = "";
+    if (report.damagedCount > 1) {
+        std::snprintf(more, sizeof more, " (and %d more damaged sector%s)", report.damagedCount - 1,
+                      report.damagedCount > 2 ? "s" : "");
+    }
+    reportAboutImage("warning: %s: sector %s was read with %s%s; written as the image holds it", name, sector, words,
+                     more);
+}
 
 CutOutcome cut(const char* name, int track, int c, int h, int r, int n, int skip, int length)
 {
     if (skip < 0 || length < 0 || static_cast<std::int64_t>(skip) + length > transferBufferSize) {
+        // Not a run the transfer buffer can take: the reader is not asked,
+        // and its report says the run was refused.
+        diskImage.readSectors(track, c, h, r, n, transferBuffer, -1);
         return CutOutcome::notDelivered;
     }
     const int wanted = skip + length;
@@ -57,53 +108,77 @@ CutOutcome cut(const char* name, int track, int c, int h, int r, int n, int skip
     if (got == 0 || got < wanted) {
         return CutOutcome::notDelivered;
     }
-    std::printf(cuttingLine, name);
+    writeOutput(cuttingLine);
+    writeOutput(name);
+    writeOutput("\n");
     const char* reason = writeOutputFile(name, transferBuffer + skip, length);
     if (reason != nullptr) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "%s: cannot write %s: %s\n", programName, name, reason);
+        reportLine("cannot write %s: %s", name, reason);
         return CutOutcome::writeFailed;
+    }
+    const ReadReport& report = diskImage.getReadReport();
+    if (report.damagedCount > 0) {
+        reportDamage(name, report);
     }
     return CutOutcome::written;
 }
 
-// False only when the file could not be written.
-bool cutOne(const char* name, const CutEntry& entry)
+// One row of a table, or the two drivers.
+CutOutcome cutOne(const char* name, const CutEntry& entry)
 {
-    return cut(name, entry.track, entry.track >> 1, entry.track & 1, entry.sector, cutSizeCode, 0, entry.size) !=
-           CutOutcome::writeFailed;
-}
-
-// Cuts every row of a table; the file names are `format` with the row number.
-bool cutTable(const CutEntry* table, const char* format)
-{
-    bool allWritten = true;
-    for (int row = 0; table[row].sector != 0; ++row) {
-        char name[16];
-        std::snprintf(name, sizeof name, format, row);
-        allWritten &= cutOne(name, table[row]);
-    }
-    return allWritten;
+    return cut(name, entry.track, entry.track >> 1, entry.track & 1, entry.sector, cutSizeCode, 0, entry.size);
 }
 
 }  // namespace
 
-void setProgramName(const char* name)
-{
-    programName = name;
-}
-
 bool cutFile(const char* name, int track, int c, int h, int r, int n, int skip, int length)
 {
-    return cut(name, track, c, h, r, n, skip, length) == CutOutcome::written;
+    const CutOutcome outcome = cut(name, track, c, h, r, n, skip, length);
+    if (outcome == CutOutcome::notDelivered) {
+        reportNotCut(name, diskImage.getReadReport());
+    }
+    return outcome == CutOutcome::written;
 }
 
 bool runCutList()
 {
     diskImage.setSectorRange(cutFirstSector, cutLastSector);
-    bool allWritten = cutOne("OPMDRV", opmdrvCut);
-    allWritten &= cutOne("PSGDRV", psgdrvCut);
-    allWritten &= cutTable(maCutTable, "MA0%02d");
-    allWritten &= cutTable(mbCutTable, "MB0%02d");
-    return allWritten;
+    bool allWell = true;
+    int delivered = 0;
+    int notCutCount = 0;
+    bool readFailed = false;
+    auto take = [&](const char* name, const CutEntry& entry) {
+        const CutOutcome outcome = cutOne(name, entry);
+        if (outcome == CutOutcome::notDelivered) {
+            NotCut& record = notCut[notCutCount++];
+            std::snprintf(record.name, sizeof record.name, "%s", name);
+            record.report = diskImage.getReadReport();
+            readFailed = readFailed || isReadError(record.report);
+        } else {
+            ++delivered;
+            allWell = allWell && outcome == CutOutcome::written;
+        }
+    };
+    take("OPMDRV", opmdrvCut);
+    take("PSGDRV", psgdrvCut);
+    for (const NamedTable& named : namedTables) {
+        for (int row = 0; named.table[row].sector != 0 && row < tableRows; ++row) {
+            char name[16];
+            std::snprintf(name, sizeof name, named.format, row);
+            take(name, named.table[row]);
+        }
+    }
+
+    // The files not cut, after the list: one line for a disk that gave none
+    // of them (unless the image failed to read), else one line each.
+    if (delivered == 0 && !readFailed && notCutCount > 0) {
+        char reason[512];
+        describeReadFailure(notCut[0].report, reason, sizeof reason);
+        reportAboutImage("none of the fifty files could be cut (%s: %s)", notCut[0].name, reason);
+    } else {
+        for (int i = 0; i < notCutCount; ++i) {
+            reportNotCut(notCut[i].name, notCut[i].report);
+        }
+    }
+    return allWell && !readFailed;
 }

@@ -18,7 +18,8 @@ extern unsigned char transferBuffer[transferBufferSize];
 constexpr int diskSignatureLength = 17;
 extern const unsigned char diskSignature[diskSignatureLength];
 
-// The whole tool behind main: arguments, open, scan. Returns the exit status.
+// The whole tool behind main: arguments, open, scan, and the check of
+// standard output at the end. Returns the exit status.
 int runTool(int argc, char** argv);
 
 // The second argument read as a decimal integer: leading white space, an
@@ -27,21 +28,22 @@ int runTool(int argc, char** argv);
 int parseForcedDisk(const char* text);
 
 // Visits every indexed disk, announces each recognised one and runs the cut
-// list on it. Returns false when an output file could not be written.
+// list on it; says so when the image holds no disk or no known disk.
+// Returns false when the image could not be read somewhere or an output file
+// could not be written.
 bool scanDisks(bool forced);
-
-// Name put in front of error lines (the first process argument).
-void setProgramName(const char* name);
 
 // Reads skip + length bytes of the run from (c, h, r, n) in `track` and, when
 // the run delivered all of them, announces the cut and writes `length` bytes
 // from offset `skip` to the file `name`. False when the run came up short
-// (nothing printed, nothing written) or the file could not be written (one
-// error line on standard error, any earlier file left whole).
+// (one line on standard error says why, nothing is written) or the file
+// could not be written (one error line, any earlier file left whole).
 bool cutFile(const char* name, int track, int c, int h, int r, int n, int skip, int length);
 
-// All cuts of the selected disk, in order. Returns false when any output
-// file could not be written; cuts whose sectors are missing are not failures.
+// All cuts of the selected disk, in order; afterwards one line for each file
+// not cut, or one line for a disk that gave none. Returns false when the
+// image could not be read or an output file could not be written; cuts
+// whose sectors are missing are not failures.
 bool runCutList();
 
 #endif

@@ -24,8 +24,21 @@ struct SectorHeader {
     static constexpr int recordOffset = 2;       // R, the sector number
     static constexpr int sizeCodeOffset = 3;     // N, nominal data size 128 << N
     static constexpr int sectorCountOffset = 4;  // 2 bytes: sectors in this track
-    // 6-13: density, deleted mark, status, reserved (not read)
+    // 6: density, 7: deleted-data mark (not read)
+    static constexpr int statusOffset = 8;       // what the drive reported reading it
+    // 9-13: reserved (not read)
     static constexpr int dataSizeOffset = 14;    // 2 bytes: data bytes that follow
+};
+
+// Drive statuses recorded in a sector header when the image was made. Any
+// status but these two is an error of the drive.
+struct DriveStatus {
+    static constexpr int normal = 0x00;
+    static constexpr int deletedData = 0x10;     // read with a deleted-data mark: the data is good
+    static constexpr int idCrcError = 0xA0;
+    static constexpr int dataCrcError = 0xB0;
+    static constexpr int noAddressMark = 0xE0;
+    static constexpr int noDataMark = 0xF0;
 };
 
 // At most this many disks of one image are indexed.

@@ -1,5 +1,6 @@
 #include "d88_image.h"
 
+#include <cerrno>
 #include <climits>
 
 #include "platform.h"
@@ -18,10 +19,20 @@ bool inRange(std::int64_t position)
     return position >= 0 && position <= maxPosition;
 }
 
+constexpr SectorAddress noSector = {-1, -1, -1, -1, -1};
+
+bool isDamaged(int status)
+{
+    return status != DriveStatus::normal && status != DriveStatus::deletedData;
+}
+
 }  // namespace
 
 D88Image::D88Image()
     : file(nullptr),
+      ioError(0),
+      lastError(0),
+      report{ReadReport::noDisk, noSector, -1, 0, 0, noSector, 0},
       filePosition(-1),
       diskCount(0),
       firstSector(1),
@@ -48,12 +59,15 @@ bool D88Image::open(const char* path)
     }
     diskCount = 0;
     mediaType = -1;
+    lastError = 0;
     if (path == nullptr) {
         return true;
     }
 
+    errno = 0;
     std::FILE* opened = platform::openForReading(path);
     if (opened == nullptr) {
+        lastError = failure();
         return false;
     }
     // Every read of a sector walks its track from the first record, so the
@@ -71,9 +85,11 @@ bool D88Image::open(const char* path)
     while (diskCount < maxDisks) {
         diskOffsets[diskCount] = static_cast<int>(position);
         if (readAt(position, header, DiskHeader::size) < DiskHeader::size) {
-            if (std::ferror(file)) {
+            if (ioError != 0) {
                 // Not a readable file (a directory, or a read error): this
-                // is no image, even if a header came in before.
+                // is no image, even if a header came in before, and an
+                // index cut short would lose disks without a word.
+                lastError = ioError;
                 std::fclose(file);
                 file = nullptr;
                 diskCount = 0;
@@ -113,7 +129,9 @@ bool D88Image::selectDisk(int index)
     }
     unsigned char header[DiskHeader::size];
     if (readAt(diskOffsets[index], header, DiskHeader::size) < DiskHeader::size) {
-        // The file changed since it was indexed; the selection stays clear.
+        // A read error, or the file changed since it was indexed; the
+        // selection stays clear.
+        lastError = ioError;
         return false;
     }
     for (int t = 0; t < DiskHeader::trackCount; ++t) {
@@ -138,23 +156,35 @@ void D88Image::setSectorRange(int first, int last)
     lastSector = last;
 }
 
-bool D88Image::trackStart(int track, std::int64_t& position) const
+ReadReport::Stop D88Image::trackStart(int track, std::int64_t& position) const
 {
-    if (file == nullptr || track < 0 || track >= DiskHeader::trackCount || diskOffset < 0) {
-        return false;
+    if (file == nullptr || diskOffset < 0) {
+        return ReadReport::noDisk;
+    }
+    if (track < 0 || track >= DiskHeader::trackCount) {
+        return ReadReport::trackAbsent;
     }
     const int entry = trackOffsets[track];
-    // 0 marks an absent track; a negative entry is a stored value of 2^31
-    // or more, beyond anything the reader can address.
-    if (entry <= 0 || entry > diskSize) {
-        return false;
+    if (entry == 0) {
+        return ReadReport::trackAbsent;
+    }
+    // A negative entry is a stored value of 2^31 or more, beyond anything
+    // the reader can address.
+    if (entry < 0 || entry > diskSize) {
+        return ReadReport::trackOutside;
     }
     position = static_cast<std::int64_t>(diskOffset) + entry;
-    return inRange(position);
+    return inRange(position) ? ReadReport::complete : ReadReport::trackOutside;
+}
+
+int D88Image::failure()
+{
+    return errno != 0 ? errno : EIO;
 }
 
 int D88Image::readAt(std::int64_t position, unsigned char* bytes, int count)
 {
+    ioError = 0;
     if (!inRange(position) || count <= 0) {
         return 0;
     }
@@ -164,9 +194,18 @@ int D88Image::readAt(std::int64_t position, unsigned char* bytes, int count)
     if (!moveTo(position)) {
         return 0;
     }
+    errno = 0;
     const int got = static_cast<int>(std::fread(bytes, 1, static_cast<std::size_t>(count), file));
+    if (got < count) {
+        // Only the end of the file may cut a read short; anything else is
+        // a read error, whether or not the stream says so.
+        if (std::ferror(file) || !std::feof(file)) {
+            ioError = failure();
+        }
+        std::clearerr(file);
+    }
     // A short read leaves the stream at its end or in error; the next read
-    // seeks again, which clears the end-of-file mark.
+    // seeks again.
     filePosition = got == count ? position + got : -1;
     return got;
 }
@@ -184,15 +223,25 @@ bool D88Image::moveTo(std::int64_t position)
     const std::int64_t gap = position - filePosition;
     if (filePosition >= 0 && gap > 0 && gap <= maxReadGap) {
         unsigned char skipped[maxReadGap];
+        errno = 0;
         if (std::fread(skipped, 1, static_cast<std::size_t>(gap), file) == static_cast<std::size_t>(gap)) {
             filePosition = position;
             return true;
         }
-        // The file ended inside the gap (or failed): seek as for any other
-        // move.
+        if (std::ferror(file) || !std::feof(file)) {
+            ioError = failure();
+            std::clearerr(file);
+            filePosition = -1;
+            return false;
+        }
+        // The file ended inside the gap: seek as for any other move; the
+        // read there finds the end.
     }
     filePosition = -1;
+    errno = 0;
     if (std::fseek(file, static_cast<long>(position), SEEK_SET) != 0) {
+        ioError = failure();
+        std::clearerr(file);
         return false;
     }
     filePosition = position;
@@ -201,32 +250,67 @@ bool D88Image::moveTo(std::int64_t position)
 
 int D88Image::readSector(int track, int c, int h, int r, int n, unsigned char* buffer, int limit)
 {
+    report.damagedCount = 0;
+    report.damaged = noSector;
+    report.damagedStatus = 0;
+    return findAndRead(track, c, h, r, n, buffer, limit);
+}
+
+int D88Image::findAndRead(int track, int c, int h, int r, int n, unsigned char* buffer, int limit)
+{
+    report.sector = SectorAddress{track, c, h, r, n};
+    report.dataSize = -1;
+    report.errorNumber = 0;
     std::int64_t position = 0;
-    if (limit < 0 || !trackStart(track, position)) {
+    if (limit < 0) {
+        report.stop = ReadReport::refused;
         return 0;
     }
+    report.stop = trackStart(track, position);
+    if (report.stop != ReadReport::complete) {
+        return 0;
+    }
+    // Where a read came up short: the end of the image, or a read error.
+    auto cutShort = [this](ReadReport::Stop atEnd) {
+        report.stop = ioError != 0 ? ReadReport::readError : atEnd;
+        report.errorNumber = ioError;
+        return 0;
+    };
     unsigned char header[SectorHeader::size];
     // count is at most 65535, so the walk ends after at most that many
     // records whatever the headers say.
     for (int i = 0;; ++i) {
         if (readAt(position, header, SectorHeader::size) < SectorHeader::size) {
-            return 0;
+            return cutShort(ReadReport::imageEndsBefore);
         }
         const int count = readLe16(header + SectorHeader::sectorCountOffset);
         const int dataSize = readLe16(header + SectorHeader::dataSizeOffset);
         if (count == 0) {
+            report.stop = ReadReport::sectorNotFound;
             return 0;
         }
         position += SectorHeader::size;
         if (header[SectorHeader::cylinderOffset] == c && header[SectorHeader::headOffset] == h &&
             header[SectorHeader::recordOffset] == r && header[SectorHeader::sizeCodeOffset] == n) {
+            report.dataSize = dataSize;
             const int length = dataSize < limit ? dataSize : limit;
-            return readAt(position, buffer, length);
+            const int got = readAt(position, buffer, length);
+            if (got < length) {
+                cutShort(ReadReport::imageEndsInside);
+                return got;
+            }
+            const int status = header[SectorHeader::statusOffset];
+            if (isDamaged(status) && report.damagedCount++ == 0) {
+                report.damaged = report.sector;
+                report.damagedStatus = status;
+            }
+            return got;
         }
         position += dataSize;
         // The last record of the track by this header's own count; headers
         // that disagree never send the walk on past it.
         if (i >= count - 1) {
+            report.stop = ReadReport::sectorNotFound;
             return 0;
         }
     }
@@ -234,14 +318,26 @@ int D88Image::readSector(int track, int c, int h, int r, int n, unsigned char* b
 
 int D88Image::readSectors(int track, int c, int h, int r, int n, unsigned char* buffer, int length)
 {
+    report = ReadReport{ReadReport::complete, SectorAddress{track, c, h, r, n}, -1, 0, 0, noSector, 0};
     if (n < 0 || n > maxSizeCode || length < 0) {
+        report.stop = ReadReport::refused;
         return 0;
     }
     const int fullStep = 128 << n;
     int delivered = 0;
     while (delivered < length) {
         const int step = fullStep < length - delivered ? fullStep : length - delivered;
-        if (readSector(track, c, h, r, n, buffer + delivered, step) < step) {
+        const int damagedBefore = report.damagedCount;
+        if (findAndRead(track, c, h, r, n, buffer + delivered, step) < step) {
+            // A sector that was read in full but holds less than a step.
+            if (report.stop == ReadReport::complete) {
+                report.stop = ReadReport::sectorShort;
+            }
+            // A short step is no part of the run, nor is its status.
+            if (report.damagedCount > damagedBefore && --report.damagedCount == 0) {
+                report.damaged = noSector;
+                report.damagedStatus = 0;
+            }
             return delivered;
         }
         delivered += step;
@@ -267,7 +363,7 @@ int D88Image::readSectors(int track, int c, int h, int r, int n, unsigned char* 
 int D88Image::listSectorIds(int track, unsigned char* buffer, int length)
 {
     std::int64_t position = 0;
-    if (length < 0 || !trackStart(track, position)) {
+    if (length < 0 || trackStart(track, position) != ReadReport::complete) {
         return 0;
     }
     unsigned char header[SectorHeader::size];

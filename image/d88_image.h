@@ -12,6 +12,40 @@
 
 #include "d88_format.h"
 
+// A sector as the reader addresses it: its track index and its ID.
+struct SectorAddress {
+    int track;
+    int c;
+    int h;
+    int r;
+    int n;
+};
+
+// How the last readSector or readSectors ended. `stop` says why; `sector`
+// is the sector it ended at (the last one asked for), and of the sectors it
+// took, `damaged` is the first whose drive status is an error.
+struct ReadReport {
+    enum Stop {
+        complete,         // every byte asked for arrived
+        refused,          // a size code outside 0..23 or a negative length
+        noDisk,           // no disk is selected
+        trackAbsent,      // the track's table entry is 0
+        trackOutside,     // the entry lies past the disk's size or what can be addressed
+        sectorNotFound,   // the walk through the track ended without a match
+        imageEndsBefore,  // the image ends inside the track, before the sector
+        sectorShort,      // the sector holds fewer bytes than one step of the run
+        imageEndsInside,  // the image ends inside the sector's data
+        readError,        // the image could not be read: errorNumber holds the reason
+    };
+    Stop stop;
+    SectorAddress sector;
+    int dataSize;      // data size field of `sector` when it was found, else -1
+    int errorNumber;   // errno of a read error, else 0
+    int damagedCount;  // sectors taken whose status is neither normal nor deleted data
+    SectorAddress damaged;
+    int damagedStatus;
+};
+
 class D88Image {
 public:
     D88Image();
@@ -21,14 +55,22 @@ public:
 
     // With a path: closes any open image, then opens and indexes this one.
     // Fails when the file cannot be opened or cannot be read as a file (a
-    // directory, say). With a null path: closes the image.
+    // directory, say, or a read error while indexing); getLastError() then
+    // tells why. With a null path: closes the image.
     bool open(const char* path);
+
+    // errno of the last failed open or selectDisk; 0 when a selectDisk failed
+    // because the image ended (it has changed since it was indexed).
+    int getLastError() const { return lastError; }
 
     int getDiskCount() const { return diskCount; }
 
     // Makes disk `index` (0-based) the selected disk. On failure no disk is
     // selected and every read fails until a selection succeeds.
     bool selectDisk(int index);
+
+    // How the last readSector or readSectors ended, and why.
+    const ReadReport& getReadReport() const { return report; }
 
     // Sector numbers of the first and last sector of a track, for runs.
     void setSectorRange(int first, int last);
@@ -60,21 +102,31 @@ public:
 private:
     void clearSelection();
     // File offset of the first sector header of `track` of the selected
-    // disk; false when the track is absent or lies outside the image's
-    // addressable range.
-    bool trackStart(int track, std::int64_t& position) const;
+    // disk; otherwise why there is none (no disk, the track absent or
+    // outside the disk or the image's addressable range).
+    ReadReport::Stop trackStart(int track, std::int64_t& position) const;
+    // readSector without resetting what a run has gathered in `report`.
+    int findAndRead(int track, int c, int h, int r, int n, unsigned char* buffer, int limit);
     // Brings the stream to `position` and reads up to `count` bytes; returns
-    // the bytes that arrived (0 for a position outside 0 .. 2^31 - 1).
+    // the bytes that arrived (0 for a position outside 0 .. 2^31 - 1). When
+    // fewer arrive, ioError holds errno for a read error, or 0 where the
+    // image ended.
     int readAt(std::int64_t position, unsigned char* bytes, int count);
     // Brings the stream to `position`: nothing to do when it stands there, a
-    // short way forward read through, anything else a seek.
+    // short way forward read through, anything else a seek. False, with
+    // ioError set, when the stream failed.
     bool moveTo(std::int64_t position);
+    // errno after a failed stream call, never 0.
+    static int failure();
 
     // Size of the image stream's buffer: a read that falls inside what the
     // buffer holds costs no system call.
     static constexpr int streamBufferSize = 64 * 1024;
 
     std::FILE* file;
+    int ioError;
+    int lastError;
+    ReadReport report;
     // Where the stream stands, as the reader last moved it; -1 when unknown
     // (before the first read, after a short or failed one).
     std::int64_t filePosition;

@@ -1,0 +1,210 @@
+#include "messages.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "platform.h"
+
+namespace {
+
+const char* programName = "d88cut";
+const char* imageName = "";
+int diskIndex = 0;
+int diskCount = 1;
+
+// errno of the first failed write to standard output, or 0.
+int outputError = 0;
+
+// One diagnostic line: room for the program name and a path as long as any
+// process argument can be, with room to spare.
+char lineBuffer[320 * 1024];
+
+void noteOutputError()
+{
+    if (outputError == 0) {
+        outputError = errno != 0 ? errno : EIO;
+    }
+}
+
+// Standard output first, so that the two streams keep their order when they
+// go to one place.
+void flushOutput()
+{
+    errno = 0;
+    if (std::fflush(stdout) != 0) {
+        noteOutputError();
+    }
+}
+
+int appendv(int used, const char* format, std::va_list arguments)
+{
+    const int room = static_cast<int>(sizeof lineBuffer) - used;
+    const int wrote = std::vsnprintf(lineBuffer + used, static_cast<std::size_t>(room), format, arguments);
+    if (wrote < 0) {
+        return used;
+    }
+    return wrote < room ? used + wrote : static_cast<int>(sizeof lineBuffer) - 1;
+}
+
+int append(int used, const char* format, ...) D88CUT_PRINTF(2, 3);
+int append(int used, const char* format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    used = appendv(used, format, arguments);
+    va_end(arguments);
+    return used;
+}
+
+void finishLine(int used)
+{
+    // A line cut short by the buffer still ends as a line.
+    if (used >= static_cast<int>(sizeof lineBuffer) - 1) {
+        used = static_cast<int>(sizeof lineBuffer) - 2;
+    }
+    lineBuffer[used] = '\n';
+    lineBuffer[used + 1] = '\0';
+    flushOutput();
+    platform::writeErrorLine(lineBuffer);
+}
+
+}  // namespace
+
+void setProgramName(const char* name)
+{
+    programName = name;
+}
+
+const char* getProgramName()
+{
+    return programName;
+}
+
+void setImageName(const char* path)
+{
+    imageName = path;
+}
+
+void setDiskContext(int index, int count)
+{
+    diskIndex = index;
+    diskCount = count;
+}
+
+void reportText(const char* format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    const int used = appendv(0, format, arguments);
+    va_end(arguments);
+    finishLine(used);
+}
+
+void reportLine(const char* format, ...)
+{
+    int used = append(0, "%s: ", programName);
+    std::va_list arguments;
+    va_start(arguments, format);
+    used = appendv(used, format, arguments);
+    va_end(arguments);
+    finishLine(used);
+}
+
+void reportAboutImage(const char* format, ...)
+{
+    int used = append(0, "%s: %s: ", programName, imageName);
+    if (diskCount > 1) {
+        used = append(used, "disk %d: ", diskIndex + 1);
+    }
+    std::va_list arguments;
+    va_start(arguments, format);
+    used = appendv(used, format, arguments);
+    va_end(arguments);
+    finishLine(used);
+}
+
+void writeOutput(const char* text)
+{
+    errno = 0;
+    if (std::fputs(text, stdout) == EOF) {
+        noteOutputError();
+    }
+}
+
+int finishOutput(int status)
+{
+    flushOutput();
+    if (outputError == 0 && std::ferror(stdout)) {
+        outputError = EIO;
+    }
+    if (outputError == 0) {
+        return status;
+    }
+    reportLine("write error on standard output: %s", std::strerror(outputError));
+    return 1;
+}
+
+void describeSector(const SectorAddress& sector, char* text, int size)
+{
+    std::snprintf(text, static_cast<std::size_t>(size), "(track %d, C %d, H %d, R %d, N %d)", sector.track,
+                  sector.c, sector.h, sector.r, sector.n);
+}
+
+const char* describeDriveStatus(int status, char* text, int size)
+{
+    switch (status) {
+    case DriveStatus::idCrcError:
+        return "a CRC error in the ID field";
+    case DriveStatus::dataCrcError:
+        return "a CRC error in the data field";
+    case DriveStatus::noAddressMark:
+        return "no address mark";
+    case DriveStatus::noDataMark:
+        return "no data mark";
+    default:
+        std::snprintf(text, static_cast<std::size_t>(size), "drive status 0x%02X", static_cast<unsigned>(status));
+        return text;
+    }
+}
+
+void describeReadFailure(const ReadReport& report, char* text, int size)
+{
+    char sector[96];
+    describeSector(report.sector, sector, sizeof sector);
+    const std::size_t room = static_cast<std::size_t>(size);
+    switch (report.stop) {
+    case ReadReport::complete:
+        std::snprintf(text, room, "sector %s: read in full", sector);
+        break;
+    case ReadReport::refused:
+        std::snprintf(text, room, "sector %s: not a run the reader takes", sector);
+        break;
+    case ReadReport::noDisk:
+        std::snprintf(text, room, "sector %s: no disk selected", sector);
+        break;
+    case ReadReport::trackAbsent:
+        std::snprintf(text, room, "sector %s: its track is absent from the disk", sector);
+        break;
+    case ReadReport::trackOutside:
+        std::snprintf(text, room, "sector %s: its track lies outside the disk", sector);
+        break;
+    case ReadReport::sectorNotFound:
+        std::snprintf(text, room, "sector %s: not on its track", sector);
+        break;
+    case ReadReport::imageEndsBefore:
+        std::snprintf(text, room, "sector %s: the image ends before it", sector);
+        break;
+    case ReadReport::sectorShort:
+        std::snprintf(text, room, "sector %s: holds %d bytes, fewer than the %d of its size code", sector,
+                      report.dataSize, report.sector.n >= 0 && report.sector.n <= 23 ? 128 << report.sector.n : 0);
+        break;
+    case ReadReport::imageEndsInside:
+        std::snprintf(text, room, "sector %s: the image ends inside it", sector);
+        break;
+    case ReadReport::readError:
+        std::snprintf(text, room, "sector %s: read error: %s", sector, std::strerror(report.errorNumber));
+        break;
+    }
+}
