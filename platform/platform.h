@@ -13,6 +13,13 @@
 
 namespace platform {
 
+#ifdef _WIN32
+// The process arguments as Windows hands them to wmain, in UTF-16, turned
+// into UTF-8 in static storage. Only the first four are kept, which is all
+// the tool looks at; `argc` is set to their count.
+char** utf8Arguments(int& argc, wchar_t** argv);
+#endif
+
 // Opens `path` for binary reading; nullptr with errno set on failure.
 std::FILE* openForReading(const char* path);
 
