@@ -146,8 +146,8 @@ bool scanDisks(bool forced)
             allWell = false;
             readFailed = true;
         }
-        const bool carriesSignature = id.stop == ReadReport::complete && idLength >= idMinimumLength &&
-                                      std::memcmp(transferBuffer + 1, diskSignature, diskSignatureLength) == 0;
+        const bool carriesSignature =
+            idLength >= idMinimumLength && std::memcmp(transferBuffer + 1, diskSignature, diskSignatureLength) == 0;
         if (forced || carriesSignature) {
             recognisedAny = true;
             if (!forced && id.damagedCount > 0) {

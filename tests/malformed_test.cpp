@@ -35,68 +35,80 @@ Bytes idOnlyDisk()
     return fixture::build(disk);
 }
 
-std::set<std::string> allCuts()
+// Every cut missing, the first for `reason`: the disk gives none of them.
+const std::map<std::string, std::string> allCuts(const std::string& reason)
 {
-    std::set<std::string> all;
-    for (const auto& cut : fixture::knownCuts()) {
-        all.insert(cut.name);
-    }
-    return all;
+    return {{"*", reason}};
 }
+
+using support::cutSector;
 
 struct MalformedCase {
     const char* what;
     std::function<Bytes()> image;
     bool forced;
-    int recognitions;               // times the disk is announced and cut
-    std::set<std::string> missing;  // cuts that deliver nothing
+    int disks;         // disks in the index
+    int recognitions;  // times the disk is announced and cut
+    // Cuts that deliver nothing, each with its sector and reason ("*": all
+    // of them, with the reason of the first).
+    std::map<std::string, std::string> missing;
 };
 
 std::vector<MalformedCase> malformedCases()
 {
     const Disk complete = fixture::completeDisk();
     const Bytes whole = fixture::build(complete);
+    const std::string outside = ": its track lies outside the disk";
+    const std::string notOnTrack = ": not on its track";
     return {
         {"first track offset 0", [] { return fixture::build(changed([](Disk& d) { d.trackEntry[0] = 0; })); },
-         false, 0, {}},
+         false, 1, 0, {}},
         {"first track offset 0, forced",
-         [] { return fixture::build(changed([](Disk& d) { d.trackEntry[0] = 0; })); }, true, 1, {}},
+         [] { return fixture::build(changed([](Disk& d) { d.trackEntry[0] = 0; })); }, true, 1, 1, {}},
         {"first track offset inside the disk header",
-         [] { return fixture::build(changed([](Disk& d) { d.trackEntry[0] = 0x10; })); }, false, 0, {}},
+         [] { return fixture::build(changed([](Disk& d) { d.trackEntry[0] = 0x10; })); }, false, 1, 0, {}},
+        // The walk reads the track table as a header: a count of 0.
         {"a cut track's offset inside the disk header, forced",
-         [] { return fixture::build(changed([](Disk& d) { d.trackEntry[65] = 0x20; })); }, true, 1, {"OPMDRV"}},
+         [] { return fixture::build(changed([](Disk& d) { d.trackEntry[65] = 0x20; })); }, true, 1, 1,
+         {{"OPMDRV", cutSector(65, 1) + notOnTrack}}},
+        // A disk size short of the file puts a second "disk" inside track 71.
         {"track entry equal to the disk size",
          [] {
              return fixture::build(changed([](Disk& d) { d.diskSize = fixture::laidOutEntry(d, 71); }));
          },
-         false, 1, {}},
+         false, 2, 1, {}},
         {"track entry one past the disk size",
          [] {
              return fixture::build(changed([](Disk& d) { d.diskSize = fixture::laidOutEntry(d, 71) - 1; }));
          },
-         false, 1, {"MB023"}},
+         false, 2, 1, {{"MB023", cutSector(71, 3) + outside}}},
         {"disk size 0: every track lies past the size",
-         [] { return fixture::build(changed([](Disk& d) { d.diskSize = 0; })); }, false, 0, {}},
+         [] { return fixture::build(changed([](Disk& d) { d.diskSize = 0; })); }, false, 64, 0, {}},
         {"disk size 0, forced: the same disk 64 times",
-         [] { return fixture::build(changed([](Disk& d) { d.diskSize = 0; })); }, true, 64, allCuts()},
+         [] { return fixture::build(changed([](Disk& d) { d.diskSize = 0; })); }, true, 64, 64,
+         allCuts(cutSector(65, 1) + outside)},
         {"disk size negative as a signed value: no track is present",
-         [] { return fixture::build(changed([](Disk& d) { d.diskSize = 0xFFFFFFF0u; })); }, false, 0, {}},
+         [] { return fixture::build(changed([](Disk& d) { d.diskSize = 0xFFFFFFF0u; })); }, false, 1, 0, {}},
         {"disk size negative as a signed value, forced",
-         [] { return fixture::build(changed([](Disk& d) { d.diskSize = 0x80000000u; })); }, true, 1, allCuts()},
+         [] { return fixture::build(changed([](Disk& d) { d.diskSize = 0x80000000u; })); }, true, 1, 1,
+         allCuts(cutSector(65, 1) + outside)},
         {"disk size larger than the file",
-         [] { return fixture::build(changed([](Disk& d) { d.diskSize = 0x00F00000u; })); }, false, 1, {}},
+         [] { return fixture::build(changed([](Disk& d) { d.diskSize = 0x00F00000u; })); }, false, 1, 1, {}},
         {"track entry of 2^31",
-         [] { return fixture::build(changed([](Disk& d) { d.trackEntry[65] = 0x80000000u; })); }, false, 1,
-         {"OPMDRV"}},
+         [] { return fixture::build(changed([](Disk& d) { d.trackEntry[65] = 0x80000000u; })); }, false, 1, 1,
+         {{"OPMDRV", cutSector(65, 1) + outside}}},
         {"track entry of 2^32 - 1",
-         [] { return fixture::build(changed([](Disk& d) { d.trackEntry[12] = 0xFFFFFFFFu; })); }, false, 1,
-         {"MB000", "MB001", "MB002", "MB003"}},
+         [] { return fixture::build(changed([](Disk& d) { d.trackEntry[12] = 0xFFFFFFFFu; })); }, false, 1, 1,
+         {{"MB000", cutSector(12, 2) + outside},
+          {"MB001", cutSector(12, 3) + outside},
+          {"MB002", cutSector(12, 4) + outside},
+          {"MB003", cutSector(12, 5) + outside}}},
         {"sector count 0 in a track's first header",
-         [] { return fixture::build(changed([](Disk& d) { d.tracks[65][0].count = 0; })); }, false, 1,
-         {"OPMDRV"}},
+         [] { return fixture::build(changed([](Disk& d) { d.tracks[65][0].count = 0; })); }, false, 1, 1,
+         {{"OPMDRV", cutSector(65, 1) + notOnTrack}}},
         {"sector count 0 in a later header",
-         [] { return fixture::build(changed([](Disk& d) { d.tracks[48][2].count = 0; })); }, false, 1,
-         {"MA002", "MA003"}},
+         [] { return fixture::build(changed([](Disk& d) { d.tracks[48][2].count = 0; })); }, false, 1, 1,
+         {{"MA002", cutSector(48, 3) + notOnTrack}, {"MA003", cutSector(48, 4) + notOnTrack}}},
         {"sector count larger than the records, sought sector missing",
          [] {
              return fixture::build(changed([](Disk& d) {
@@ -106,10 +118,11 @@ std::vector<MalformedCase> malformedCases()
                  }
              }));
          },
-         false, 1, {"MB000"}},
+         false, 1, 1, {{"MB000", cutSector(12, 2) + notOnTrack}}},
+        // Sector 2 says its track has one sector: a walk that passes it ends.
         {"sector counts differing between the headers of one track",
-         [] { return fixture::build(changed([](Disk& d) { d.tracks[65][1].count = 1; })); }, false, 1,
-         {"OPMDRV"}},
+         [] { return fixture::build(changed([](Disk& d) { d.tracks[65][1].count = 1; })); }, false, 1, 1,
+         {{"OPMDRV", cutSector(65, 3) + notOnTrack}}},
         {"sector-count bytes swapped (5 read as 1280)",
          [] {
              return fixture::build(changed([](Disk& d) {
@@ -118,7 +131,7 @@ std::vector<MalformedCase> malformedCases()
                  }
              }));
          },
-         false, 1, {}},
+         false, 1, 1, {}},
         {"sector-count bytes swapped, sought sector missing: the walk reads on to the end of the file",
          [] {
              return fixture::build(changed([](Disk& d) {
@@ -128,30 +141,31 @@ std::vector<MalformedCase> malformedCases()
                  }
              }));
          },
-         false, 1, {"MB023"}},
+         false, 1, 1, {{"MB023", cutSector(71, 4) + ": the image ends before it"}}},
         {"data size running past the end of the file",
          [complete, whole] {
              Bytes bytes = whole;
              bytes.resize(fixture::recordOffset(complete, 71, 4) + 16 + 1000);
              return bytes;
          },
-         false, 1, {"MB023"}},
+         false, 1, 1, {{"MB023", cutSector(71, 4) + ": the image ends inside it"}}},
         {"data size field larger than the data of the last sector",
-         [] { return fixture::build(changed([](Disk& d) { fixture::findSector(d, 71, 5)->dataSize = 0xFFFF; })); }, false, 1, {}},
+         [] { return fixture::build(changed([](Disk& d) { fixture::findSector(d, 71, 5)->dataSize = 0xFFFF; })); },
+         false, 1, 1, {}},
         {"truncated sector header",
          [complete, whole] {
              Bytes bytes = whole;
              bytes.resize(fixture::recordOffset(complete, 71, 4) + 8);
              return bytes;
          },
-         false, 1, {"MB023"}},
+         false, 1, 1, {{"MB023", cutSector(71, 4) + ": the image ends before it"}}},
         {"truncated disk header on the second disk",
          [whole] {
              Bytes bytes = whole;
              bytes.insert(bytes.end(), whole.begin(), whole.begin() + 687);
              return bytes;
          },
-         false, 1, {}},
+         false, 1, 1, {}},
         {"more than 64 disks",
          [] {
              Bytes bytes;
@@ -160,7 +174,7 @@ std::vector<MalformedCase> malformedCases()
              }
              return bytes;
          },
-         false, 64, allCuts()},
+         false, 64, 64, allCuts(cutSector(65, 1) + ": its track is absent from the disk")},
         {"second disk's size runs past 2^31 - 1",
          [whole] {
              Bytes bytes = whole;
@@ -168,7 +182,7 @@ std::vector<MalformedCase> malformedCases()
              fixture::append(bytes, whole);
              return bytes;
          },
-         false, 2, {}},
+         false, 2, 2, {}},
     };
 }
 
@@ -195,21 +209,32 @@ TEST_F(MalformedTest, EachMalformationHasItsExactOutcome)
         }
         const RunResult result = support::runTool(args, options);
         EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(result.err, "");
 
+        const bool noneCut = c.missing.count("*") != 0;
         std::string perDisk = recognitionText;
         std::set<std::string> names;
         for (const auto& cut : fixture::knownCuts()) {
-            if (c.missing.count(cut.name) == 0) {
+            if (!noneCut && c.missing.count(cut.name) == 0) {
                 perDisk += cuttingLine(cut.name);
                 names.insert(cut.name);
             }
         }
         std::string out;
+        std::string err = c.recognitions == 0 ? support::notKnownText(path, c.disks) : "";
         for (int i = 0; i < c.recognitions; ++i) {
             out += perDisk;
+            const int disk = c.disks > 1 ? i + 1 : 0;
+            if (noneCut) {
+                err += support::noneCutText(path, disk, c.missing.at("*"));
+            }
+            for (const auto& cut : fixture::knownCuts()) {
+                if (!noneCut && c.missing.count(cut.name) != 0) {
+                    err += support::diagnostic(path, disk, support::notCut(cut.name, c.missing.at(cut.name)));
+                }
+            }
         }
         EXPECT_EQ(result.out, out);
+        EXPECT_EQ(result.err, err);
         if (c.recognitions == 0) {
             names.clear();
         }
@@ -229,16 +254,21 @@ TEST_F(MalformedTest, ACompleteDiskCutShortAtAnyLength)
     const Disk complete = fixture::completeDisk();
     const Bytes whole = fixture::build(complete);
 
-    // Cut from the whole image, and where each cut's last sector ends.
+    // Cut from the whole image, and the sectors of each cut: where each
+    // record starts, in file order.
+    struct Step {
+        int track;
+        int r;
+        std::size_t record;
+    };
     std::map<std::string, Bytes> reference;
-    std::map<std::string, std::size_t> endOf;
+    std::map<std::string, std::vector<Step>> stepsOf;
     for (const auto& cut : fixture::knownCuts()) {
         reference[cut.name] = fixture::expectedRun(complete, cut.track, cut.sector, cut.size);
         int track = cut.track;
         int r = cut.sector;
-        std::size_t end = 0;
         for (int step = 0; step < cut.size / 1024; ++step) {
-            end = std::max(end, fixture::recordOffset(complete, track, r) + 16 + 1024);
+            stepsOf[cut.name].push_back({track, r, fixture::recordOffset(complete, track, r)});
             if (r == 5) {
                 ++track;
                 r = 1;
@@ -246,8 +276,18 @@ TEST_F(MalformedTest, ACompleteDiskCutShortAtAnyLength)
                 ++r;
             }
         }
-        endOf[cut.name] = end;
     }
+    // The first sector of a cut that an image of `length` bytes does not
+    // hold whole, and why; empty when it holds them all.
+    auto failureOf = [&](const std::string& name, std::size_t length) -> std::string {
+        for (const Step& step : stepsOf[name]) {
+            if (length < step.record + 16 + 1024) {
+                return support::cutSector(step.track, step.r) +
+                       (length >= step.record + 16 ? ": the image ends inside it" : ": the image ends before it");
+            }
+        }
+        return "";
+    };
     const std::size_t idData = fixture::recordOffset(complete, 0, 1) + 16;
 
     // Every sector boundary and one byte either side, every length through
@@ -276,18 +316,32 @@ TEST_F(MalformedTest, ACompleteDiskCutShortAtAnyLength)
         options.cwd = work.path();
         const RunResult result = support::runTool({path}, options);
         ASSERT_EQ(result.status, 0);
-        ASSERT_EQ(result.err, "");
 
         const bool recognised = length >= idData + 18;
         std::string out = recognised ? recognitionText : "";
+        std::string err;
         std::set<std::string> names;
         for (const auto& cut : fixture::knownCuts()) {
-            if (recognised && length >= endOf[cut.name]) {
+            const std::string failure = failureOf(cut.name, length);
+            if (!recognised) {
+                continue;
+            }
+            if (failure.empty()) {
                 out += cuttingLine(cut.name);
                 names.insert(cut.name);
+            } else {
+                err += support::diagnostic(path, 0, support::notCut(cut.name, failure));
             }
         }
+        if (length < 688) {
+            err = support::notD88Text(path);
+        } else if (!recognised) {
+            err = support::notKnownText(path, 1);
+        } else if (names.empty()) {
+            err = support::noneCutText(path, 0, failureOf("OPMDRV", length));
+        }
         ASSERT_EQ(result.out, out);
+        ASSERT_EQ(result.err, err);
         ASSERT_EQ(support::listDir(work.path()), names);
         for (const std::string& name : names) {
             ASSERT_EQ(support::readFile(work.file(name)), reference[name]) << name;

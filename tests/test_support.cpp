@@ -64,6 +64,47 @@ std::string toolPath()
     return D88CUT_TOOL_PATH;
 }
 
+std::string diagnostic(const std::string& image, int disk, const std::string& text)
+{
+    std::string line = toolPath() + ": " + image + ": ";
+    if (disk != 0) {
+        line += "disk " + std::to_string(disk) + ": ";
+    }
+    return line + text + "\n";
+}
+
+std::string cutSector(int track, int r)
+{
+    return "sector (track " + std::to_string(track) + ", C " + std::to_string(track >> 1) + ", H " +
+           std::to_string(track & 1) + ", R " + std::to_string(r) + ", N 3)";
+}
+
+std::string notCut(const std::string& name, const std::string& sectorAndReason)
+{
+    return name + " not cut: " + sectorAndReason;
+}
+
+std::string notKnownText(const std::string& image, int disks)
+{
+    if (disks == 1) {
+        return diagnostic(image, 0,
+                          "its disk is not the known disk; nothing was cut (a second argument of 1 cuts it anyway)");
+    }
+    return diagnostic(image, 0,
+                      "none of its " + std::to_string(disks) +
+                          " disks is the known disk; nothing was cut (a second argument of 1 cuts every disk anyway)");
+}
+
+std::string notD88Text(const std::string& image)
+{
+    return diagnostic(image, 0, "not a D88 image: shorter than one disk header (688 bytes); nothing was cut");
+}
+
+std::string noneCutText(const std::string& image, int disk, const std::string& firstFailure)
+{
+    return diagnostic(image, disk, "none of the fifty files could be cut (OPMDRV: " + firstFailure + ")");
+}
+
 RunResult runTool(const std::vector<std::string>& args, const RunOptions& options)
 {
     ScratchDir capture;

@@ -22,6 +22,25 @@ inline std::string cuttingLine(const std::string& name)
     return "cutting ... " + name + "\n";
 }
 
+// A diagnostic line of the built tool about `image`: "PROGRAM: IMAGE: TEXT",
+// with "disk K: " after the image when `disk` (1-based) is not 0.
+std::string diagnostic(const std::string& image, int disk, const std::string& text);
+
+// "sector (track T, C c, H h, R r, N n)" for sector r of track T of a cut
+// (C = T >> 1, H = T & 1, N 3).
+std::string cutSector(int track, int r);
+
+// The line for a file not cut, "NAME not cut: SECTOR: REASON".
+std::string notCut(const std::string& name, const std::string& sectorAndReason);
+
+// The lines the tool prints for an image with `disks` disks of which none
+// is the known disk, or without a single disk header.
+std::string notKnownText(const std::string& image, int disks);
+std::string notD88Text(const std::string& image);
+
+// The line for a recognised disk that gave none of the fifty files.
+std::string noneCutText(const std::string& image, int disk, const std::string& firstFailure);
+
 // A fresh directory, removed with everything in it at the end of its scope.
 class ScratchDir {
 public:

@@ -70,22 +70,27 @@ TEST(ToolInProcess, UsageWithoutAProgramName)
 
 TEST_F(ToolTest, OpenFailure)
 {
-    for (const std::string& path : {images.file("missing.d88"), images.path()}) {
+    const std::pair<std::string, std::string> cases[] = {
+        {images.file("missing.d88"), "No such file or directory"},
+        {images.path(), "Is a directory"},
+    };
+    for (const auto& [path, reason] : cases) {
         SCOPED_TRACE(path);
         const RunResult result = run({path});
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err, openFailureText);
+        EXPECT_EQ(result.err, openFailureText + support::diagnostic(path, 0, reason));
         EXPECT_EQ(result.out, "");
     }
 }
 
-TEST_F(ToolTest, AnImageWithoutADiskSaysNothing)
+TEST_F(ToolTest, AnImageWithoutADiskIsNoD88Image)
 {
     for (const Bytes& bytes : {Bytes{}, Bytes(687, 0x51)}) {
-        const RunResult result = run({put(bytes), "1"});
+        const std::string image = put(bytes);
+        const RunResult result = run({image, "1"});
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.err, support::notD88Text(image));
     }
 }
 
@@ -152,9 +157,12 @@ TEST_F(ToolTest, RecognisesTheSignatureAtBytes1To17)
         }
         id.data.resize(static_cast<std::size_t>(c.dataSize));
         id.n = c.sizeCode;
-        const RunResult result = run({put(fixture::build(disk))});
+        const std::string image = put(fixture::build(disk));
+        const RunResult result = run({image});
         EXPECT_EQ(result.out, c.recognised ? recognitionText : "");
-        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.err, c.recognised ? support::noneCutText(image, 0, support::cutSector(65, 1) +
+                                                                                 ": its track is absent from the disk")
+                                           : support::notKnownText(image, 1));
         EXPECT_EQ(result.status, 0);
     }
 }
