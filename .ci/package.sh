@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The Linux packages: builds a Release tree in build-package/, runs cpack and
+# checks the .deb (control fields, file list, lintian, and the packaged
+# d88cut run on a sample disk) and the .tar.gz (the same files).
+#
+# Run from anywhere: bash .ci/package.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+started=$SECONDS
+
+fail() {
+  echo "package: FAIL: $*" >&2
+  exit 1
+}
+step() {
+  echo "package: $* ($((SECONDS - started)) s)"
+}
+
+missing=()
+command -v cmake >/dev/null || missing+=(cmake)
+command -v g++ >/dev/null || missing+=(g++)
+command -v make >/dev/null || missing+=(make)
+command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
+command -v file >/dev/null || missing+=(file)
+command -v lintian >/dev/null || missing+=(lintian)
+if [ ${#missing[@]} -gt 0 ]; then
+  step "installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update </dev/null
+  apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
+fi
+
+# --- Build and pack ---------------------------------------------------------
+step "building build-package/ and running cpack"
+rm -rf build-package
+# The packages need no tests; the sample writer is built all the same.
+cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DD88CUT_TESTS=OFF >/dev/null
+cmake --build build-package -j "$(nproc)" >/dev/null
+(cd build-package && cpack >/dev/null)
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-package/CMakeCache.txt)
+[ -n "$version" ] || fail "no project version in build-package/CMakeCache.txt"
+arch=$(dpkg --print-architecture)
+deb=build-package/d88cut_${version}_${arch}.deb
+tgz=build-package/d88cut-${version}-Linux.tar.gz
+[ -f "$deb" ] || fail "no $deb"
+[ -f "$tgz" ] || fail "no $tgz"
+echo "package: made ${deb#build-package/} and ${tgz#build-package/}"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/d88cut-package.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# --- Control fields ---------------------------------------------------------
+field() {
+  dpkg-deb --field "$deb" "$1"
+}
+[ "$(field Package)" = d88cut ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', the project's is $version"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
+[ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
+[ "$(field Priority)" = optional ] || fail "Priority is '$(field Priority)'"
+[[ $(field Maintainer) == *"<"*@*">" ]] || fail "Maintainer is '$(field Maintainer)'"
+[[ $(field Depends) == *libc6* ]] || fail "Depends is '$(field Depends)', no libc6"
+description=$(field Description)
+[ "$(printf '%s\n' "$description" | wc -l)" -ge 3 ] || fail "no long description: $description"
+dpkg-deb --info "$deb"
+
+# --- Files ------------------------------------------------------------------
+expected=(
+  usr/bin/d88cut
+  usr/share/man/man1/d88cut.1.gz
+  usr/share/doc/d88cut/README.md
+  usr/share/doc/d88cut/LICENSE
+)
+deb_only=(
+  usr/share/doc/d88cut/copyright
+  usr/share/doc/d88cut/changelog.gz
+)
+# Files only (directories dropped), without the leading ./ or top folder.
+dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $NF }' | sed 's|^\./||' | sort >"$work/deb.files"
+printf '%s\n' "${expected[@]}" "${deb_only[@]}" | sort >"$work/deb.expected"
+diff -u "$work/deb.expected" "$work/deb.files" || fail "the .deb holds other files than expected"
+
+tar -tzf "$tgz" | grep -v '/$' | sed "s|^d88cut-${version}-Linux/||" | sort >"$work/tgz.files"
+printf '%s\n' "${expected[@]}" | sort >"$work/tgz.expected"
+diff -u "$work/tgz.expected" "$work/tgz.files" || fail "the .tar.gz holds other files than expected"
+echo "package: the .deb and the .tar.gz hold the expected files"
+
+# --- The packaged tool ------------------------------------------------------
+dpkg-deb -x "$deb" "$work/root"
+tool=$work/root/usr/bin/d88cut
+file "$tool" | grep -q 'ELF.*, stripped' || fail "usr/bin/d88cut is not a stripped ELF file: $(file "$tool")"
+zcat "$work/root/usr/share/man/man1/d88cut.1.gz" | grep -q "^\.TH D88CUT 1 .*\"d88cut $version\"" ||
+  fail "the man page's footer does not name d88cut $version"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  "$work/root/usr/share/doc/d88cut/copyright" || fail "copyright is not in the machine-readable format"
+zcat "$work/root/usr/share/doc/d88cut/changelog.gz" | head -1 | grep -q "^d88cut ($version) " ||
+  fail "changelog.gz does not start with an entry for $version"
+
+build-package/tests/d88sample "$work/sample.d88"
+mkdir "$work/cut"
+status=0
+(cd "$work/cut" && "$tool" ../sample.d88 </dev/null >"$work/out" 2>"$work/err") || status=$?
+[ "$status" -eq 0 ] || { cat "$work/err" >&2; fail "the packaged d88cut exited with $status"; }
+count=$(find "$work/cut" -type f | wc -l)
+[ "$count" -eq 50 ] || fail "the packaged d88cut wrote $count files, expected 50"
+echo "package: the packaged d88cut cuts the 50 files from a sample disk"
+
+# --- lintian: errors fail, warnings are shown ------------------------------
+step "lintian"
+lintian_args=()
+# As root, lintian warns unless told it is meant (newer ones refuse).
+if [ "$(id -u)" -eq 0 ] && lintian --allow-root --version >/dev/null 2>&1; then
+  lintian_args+=(--allow-root)
+fi
+status=0
+lintian "${lintian_args[@]}" --fail-on error "$deb" >"$work/lintian" 2>&1 || status=$?
+cat "$work/lintian"
+[ "$status" -eq 0 ] || fail "lintian exited with $status (errors, or lintian itself failed)"
+echo "package: lintian reports no errors"
+
+step "all checks passed"

@@ -1,0 +1,127 @@
+# What is installed besides the tool itself, and the packages CPack makes of
+# it. Run `cpack` in a build directory (a Release one for shipping):
+#
+#   Linux:   d88cut-VERSION-Linux.tar.gz and d88cut_VERSION_ARCH.deb, both
+#            holding usr/bin/d88cut, usr/share/man/man1/d88cut.1.gz and
+#            README.md and LICENSE in usr/share/doc/d88cut/; the .deb also
+#            has Debian's copyright file and changelog.gz there.
+#   Windows: d88cut-VERSION-win64.zip (MinGW cross build) holding d88cut.exe,
+#            README.txt and LICENSE.txt, the texts with CRLF line ends.
+#
+# The version everywhere is PROJECT_VERSION.
+
+set(D88CUT_MAINTAINER "d88cut authors <d88cut@users.noreply.invalid>")
+
+if(WIN32)
+  # The texts as Notepad wants them: .txt names and CRLF line ends.
+  foreach(text IN ITEMS "README.md=README.txt" "LICENSE=LICENSE.txt")
+    string(REPLACE "=" ";" text "${text}")
+    list(GET text 0 from)
+    list(GET text 1 to)
+    file(READ ${PROJECT_SOURCE_DIR}/${from} content)
+    string(REPLACE "\r\n" "\n" content "${content}")
+    string(REPLACE "\n" "\r\n" content "${content}")
+    file(WRITE ${PROJECT_BINARY_DIR}/${to} "${content}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${from})
+    install(FILES ${PROJECT_BINARY_DIR}/${to} DESTINATION .)
+  endforeach()
+else()
+  # The man page carries the version in its footer. Compressed with
+  # gzip -9n (no name, no time stamp) as Debian wants it, when gzip is there.
+  configure_file(${PROJECT_SOURCE_DIR}/man/d88cut.1.in ${PROJECT_BINARY_DIR}/d88cut.1 @ONLY)
+  find_program(D88CUT_GZIP gzip)
+  mark_as_advanced(D88CUT_GZIP)
+  function(d88cut_gzip file)
+    execute_process(COMMAND ${D88CUT_GZIP} -9nc ${file}
+      OUTPUT_FILE ${file}.gz
+      RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "gzip ${file} failed: ${status}")
+    endif()
+  endfunction()
+  if(D88CUT_GZIP)
+    d88cut_gzip(${PROJECT_BINARY_DIR}/d88cut.1)
+    install(FILES ${PROJECT_BINARY_DIR}/d88cut.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  else()
+    install(FILES ${PROJECT_BINARY_DIR}/d88cut.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+  install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+  # Debian's copyright file (machine-readable format) takes the copyright line
+  # and the license text from LICENSE; the changelog's top entry takes the
+  # project version (when a release follows, its entry goes on top and the
+  # one below keeps its version written out). Only the .deb installs them:
+  # the component is left out of a plain `cmake --install`.
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+  if(NOT license MATCHES "Copyright \\(c\\) ([^\n]+)\n\n(Permission is hereby granted.*)$")
+    message(FATAL_ERROR "LICENSE: no copyright line followed by the MIT license text")
+  endif()
+  set(D88CUT_COPYRIGHT "${CMAKE_MATCH_1}")
+  string(STRIP "${CMAKE_MATCH_2}" text)
+  # A license text in the copyright file: each line indented by one space,
+  # an empty line written as " .".
+  string(REPLACE "\n\n" "\n.\n" text "${text}")
+  string(REPLACE "\n" "\n " text "${text}")
+  set(D88CUT_LICENSE_TEXT " ${text}")
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${PROJECT_BINARY_DIR}/debian/copyright @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${PROJECT_BINARY_DIR}/debian/changelog @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/debian/copyright
+    DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Debian EXCLUDE_FROM_ALL)
+  if(D88CUT_GZIP)
+    d88cut_gzip(${PROJECT_BINARY_DIR}/debian/changelog)
+    install(FILES ${PROJECT_BINARY_DIR}/debian/changelog.gz
+      DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Debian EXCLUDE_FROM_ALL)
+  endif()
+endif()
+
+# --- CPack ------------------------------------------------------------------
+# Every CPACK_ value reaches cpack as written here.
+set(CPACK_VERBATIM_VARIABLES ON)
+set(CPACK_PACKAGE_NAME d88cut)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "the d88cut authors")
+set(CPACK_PACKAGE_CONTACT "${D88CUT_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+  "cut fifty files out of one known disk in a D88 floppy image")
+set(CPACK_PACKAGE_DESCRIPTION
+"d88cut cuts fifty files out of one known floppy disk held in a D88 disk
+image. It is for people who keep and replay old software from disk images:
+run it once on an image and get the files byte for byte, or a clear word of
+what went wrong, never a silently wrong file.
+
+The tool walks through the disks of the image (a D88 file may hold several
+disks back to back), recognises the known disk by a 17-byte signature in its
+identification sector, and writes the files OPMDRV, PSGDRV, MA000 to MA023
+and MB000 to MB023 into the current directory.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR TGZ)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    list(APPEND CPACK_GENERATOR DEB)
+  endif()
+endif()
+
+# The .deb: Debian's file name (d88cut_VERSION_ARCH.deb), dependencies from
+# dpkg-shlibdeps, and the Debian component on top of everything else.
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${D88CUT_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/cpack_options.cmake.in
+  ${PROJECT_BINARY_DIR}/CPackOptions.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackOptions.cmake)
+
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build[^/]*/" "/out/")
+
+include(CPack)
