@@ -68,6 +68,7 @@ Bytes build(const Disk& disk)
             bytes[at + 1] = static_cast<std::uint8_t>(sector.h);
             bytes[at + 2] = static_cast<std::uint8_t>(sector.r);
             bytes[at + 3] = static_cast<std::uint8_t>(sector.n);
+            bytes[at + 8] = static_cast<std::uint8_t>(sector.status);
             putLe16(bytes, at + 4, static_cast<std::uint32_t>(sector.count.value_or(static_cast<int>(track.size()))));
             putLe16(bytes, at + 14, static_cast<std::uint32_t>(sector.dataSize.value_or(static_cast<int>(sector.data.size()))));
             append(bytes, sector.data);

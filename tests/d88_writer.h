@@ -24,6 +24,7 @@ struct Sector {
     Bytes data;
     std::optional<int> count;     // sectors-in-track field; default: records in the track
     std::optional<int> dataSize;  // data-size field; default: data.size()
+    int status = 0;               // what the drive reported (header byte 8)
 };
 
 struct Disk {

@@ -125,7 +125,8 @@ RunResult runTool(const std::vector<std::string>& args, const RunOptions& option
         throw std::runtime_error("fork failed");
     }
     if (child == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const std::string& outTarget = options.stdoutPath.empty() ? outPath : options.stdoutPath;
+        const int out = open(outTarget.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int in = open("/dev/null", O_RDONLY);
         if (out < 0 || err < 0 || in < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || dup2(in, 0) < 0) {
@@ -141,6 +142,17 @@ RunResult runTool(const std::vector<std::string>& args, const RunOptions& option
             limit.rlim_max = static_cast<rlim_t>(*options.fileSizeLimit);
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
                 _exit(126);
+            }
+        }
+        for (const auto& [name, value] : options.environment) {
+            setenv(name.c_str(), value.c_str(), 1);
+            if (name.rfind("D88CUT_FAIL_", 0) == 0) {
+                setenv("LD_PRELOAD", D88CUT_READ_FAULT_PATH, 1);
+                // A sanitizer build wants its runtime first; the fault
+                // library only wraps three stdio calls.
+                const char* asan = getenv("ASAN_OPTIONS");
+                const std::string asanOptions = std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+                setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
             }
         }
         execv(tool.c_str(), argv.data());

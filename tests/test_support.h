@@ -69,6 +69,12 @@ struct RunOptions {
     // When set, the tool runs with RLIMIT_FSIZE at this many bytes and
     // SIGXFSZ ignored, so oversized writes fail with EFBIG.
     std::optional<long> fileSizeLimit;
+    // Where standard output goes instead of a file the runner reads back
+    // (e.g. /dev/full).
+    std::string stdoutPath;
+    // Environment variables set for the tool; D88CUT_FAIL_READ or
+    // D88CUT_FAIL_SEEK here loads the read-fault library (read_fault.c).
+    std::vector<std::pair<std::string, std::string>> environment;
 };
 
 // Runs the built d88cut with `args` after the program name.
