@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# Fault injection: runs the built d88cut under libfiu's fiu-run with random
+# failures of fread, fseek, fopen, fwrite, fclose and rename, at a few
+# probabilities, each run in a fresh directory that holds an earlier file of
+# every output name. At every run:
+#   - each output file is either the earlier file, untouched, or
+#     byte-identical to the file of a clean run;
+#   - no temporary file (or anything else) is left behind;
+#   - a run that exits 0 has exactly the clean run's output, files and (empty)
+#     standard error: an injected fault may pass unnoticed only when it
+#     changed nothing;
+#   - a run whose outcome differs exits 1, and standard error names every file
+#     left at its earlier bytes (or says why nothing could be cut).
+#
+#   bash .ci/faults.sh [BUILD_DIR]
+#
+# BUILD_DIR (default build/) must hold d88cut and tests/d88sample.
+# D88CUT_FAULT_RUNS (default 12) sets the runs per fault point and
+# probability.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+runs_each=${D88CUT_FAULT_RUNS:-12}
+
+fail() {
+  echo "faults: FAIL: $*" >&2
+  exit 1
+}
+
+if ! command -v fiu-run >/dev/null; then
+  echo "faults: installing fiu-utils"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  apt-get install -y --no-install-recommends fiu-utils </dev/null
+fi
+tool=$(realpath "$build/d88cut")
+sample_writer=$build/tests/d88sample
+[ -x "$tool" ] && [ -x "$sample_writer" ] || fail "no $build/d88cut or $build/tests/d88sample; build first"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/d88cut-faults.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+outputs=(OPMDRV PSGDRV)
+for i in $(seq -w 0 23); do outputs+=("MA0$i"); done
+for i in $(seq -w 0 23); do outputs+=("MB0$i"); done
+
+"$sample_writer" "$work/sample.d88"
+image=$work/sample.d88
+
+# Earlier files, one of each name, different from any cut.
+mkdir "$work/earlier"
+for name in "${outputs[@]}"; do
+  printf 'earlier %s\n' "$name" >"$work/earlier/$name"
+done
+
+# The clean run, over the earlier files.
+cp -a "$work/earlier" "$work/clean"
+(cd "$work/clean" && "$tool" "$image" >"$work/clean.out" 2>"$work/clean.err") || fail "the clean run failed"
+[ ! -s "$work/clean.err" ] || fail "the clean run wrote to standard error: $(cat "$work/clean.err")"
+(cd "$work/clean" && md5sum "${outputs[@]}") >"$work/clean.md5"
+(cd "$work/earlier" && md5sum "${outputs[@]}") >"$work/earlier.md5"
+cmp -s "$work/clean.md5" "$work/earlier.md5" && fail "the clean run replaced nothing"
+
+points=(posix/stdio/rw/fread posix/stdio/seek/fseek posix/stdio/oc/fopen posix/stdio/rw/fwrite
+  posix/stdio/oc/fclose posix/io/dir/rename)
+probabilities=(0.01 0.05 0.25)
+
+runs=0
+unchanged=0
+changed=0
+declare -A hit_by_point
+lines_read=0
+lines_write=0
+lines_open=0
+
+# One run with the fiu-run options in "$@"; checks it and counts it.
+check_run() {
+  local dir=$work/run
+  rm -rf "$dir"
+  cp -a "$work/earlier" "$dir"
+  local status=0
+  (cd "$dir" && fiu-run -x "$@" "$tool" "$image" </dev/null >"$work/run.out" 2>"$work/run.err") || status=$?
+  runs=$((runs + 1))
+
+  local name entry
+  for entry in "$dir"/* "$dir"/.[!.]* "$dir"/..?*; do
+    [ -e "$entry" ] || continue
+    name=${entry##*/}
+    [[ " ${outputs[*]} " == *" $name "* ]] || fail "run $runs ($*): left behind: $name"
+  done
+  for name in "${outputs[@]}"; do
+    [ -f "$dir/$name" ] || fail "run $runs ($*): $name is gone"
+  done
+  (cd "$dir" && md5sum "${outputs[@]}") >"$work/run.md5"
+
+  # Every file is the earlier one or the clean one; collect the earlier ones.
+  local kept=()
+  local line clean_line earlier_line
+  while IFS= read -r line && IFS= read -r clean_line <&3 && IFS= read -r earlier_line <&4; do
+    name=${line#*  }
+    if [ "$line" = "$earlier_line" ]; then
+      kept+=("$name")
+    elif [ "$line" != "$clean_line" ]; then
+      fail "run $runs ($*): $name is neither the earlier file nor the clean run's"
+    fi
+  done <"$work/run.md5" 3<"$work/clean.md5" 4<"$work/earlier.md5"
+
+  if [ "$status" -eq 0 ]; then
+    [ ${#kept[@]} -eq 0 ] || fail "run $runs ($*): status 0 but ${kept[*]} not cut"
+    cmp -s "$work/run.out" "$work/clean.out" || fail "run $runs ($*): status 0 but standard output differs"
+    [ ! -s "$work/run.err" ] || fail "run $runs ($*): status 0 with standard error: $(cat "$work/run.err")"
+    unchanged=$((unchanged + 1))
+    return
+  fi
+  [ "$status" -eq 1 ] || fail "run $runs ($*): exit status $status"
+  [ -s "$work/run.err" ] || fail "run $runs ($*): status 1 and nothing on standard error"
+  changed=$((changed + 1))
+  # Every diagnostic is the tool's own, one line each.
+  if grep -avq -e "^$tool: " -e $'^\x83\x74\x83\x40\x83\x43\x83\x8b' "$work/run.err"; then
+    fail "run $runs ($*): a line on standard error that is not the tool's: $(grep -av "^$tool: " "$work/run.err" | head -1)"
+  fi
+  local whole=0
+  if grep -aq -e $'^\x83\x74\x83\x40\x83\x43\x83\x8b' -e "^$tool: $image: identification sector (.*): read error: " \
+    -e "^$tool: $image: cannot read the disk header: " "$work/run.err"; then
+    # The image could not be opened, or its disk header or identification
+    # sector read: nothing was cut, and that line says why.
+    whole=1
+    lines_open=$((lines_open + 1))
+  fi
+  if [ "$whole" -eq 0 ]; then
+    for name in "${kept[@]}"; do
+      grep -aq -e "^$tool: $image: $name not cut: " -e "^$tool: cannot write $name: " "$work/run.err" ||
+        fail "run $runs ($*): $name was not cut and standard error does not say so: $(cat "$work/run.err")"
+    done
+  fi
+  lines_read=$((lines_read + $(grep -ac ': read error: ' "$work/run.err" || true)))
+  lines_write=$((lines_write + $(grep -ac "^$tool: cannot write " "$work/run.err" || true)))
+}
+
+started=$SECONDS
+for point in "${points[@]}"; do
+  hit_by_point[$point]=0
+  for probability in "${probabilities[@]}"; do
+    for _ in $(seq "$runs_each"); do
+      before=$changed
+      check_run -c "enable_random name=$point,probability=$probability"
+      hit_by_point[$point]=$((hit_by_point[$point] + changed - before))
+    done
+  done
+done
+# All points at once.
+for _ in $(seq $((runs_each * 2))); do
+  options=()
+  for point in "${points[@]}"; do
+    options+=(-c "enable_random name=$point,probability=0.02")
+  done
+  check_run "${options[@]}"
+done
+
+echo "faults: $runs runs in $((SECONDS - started)) s: $changed changed by a fault (status 1, named on standard error), $unchanged unchanged (status 0, identical to the clean run)"
+for point in "${points[@]}"; do
+  echo "faults:   ${point##*/}: ${hit_by_point[$point]} of $((runs_each * ${#probabilities[@]})) runs changed"
+done
+echo "faults: lines: $lines_read read errors, $lines_write write errors, $lines_open runs where nothing could be cut (open or identification)"
+echo "faults: passed"
