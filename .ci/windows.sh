@@ -3,7 +3,10 @@
 # build-mingw/, runs it under wine on a sample image and checks that it
 # behaves exactly like the native build: same console bytes (CRLF allowed),
 # same exit status, the same fifty files, an earlier file replaced, nothing
-# else left behind, and the open-failure and write-failure paths.
+# else left behind, and the open-failure and write-failure paths. Image,
+# directory and program names in Japanese, Cyrillic and emoji work as ASCII
+# ones do, diagnostic lines carry them in UTF-8 when redirected and show
+# them on a console, and the zip package holds a d88cut.exe that cuts alike.
 #
 # Run from anywhere: bash .ci/windows.sh
 set -euo pipefail
@@ -25,6 +28,9 @@ missing=()
 command -v cmake >/dev/null || missing+=(cmake)
 command -v g++ >/dev/null || missing+=(g++)
 command -v make >/dev/null || missing+=(make)
+command -v unzip >/dev/null || missing+=(unzip)
+# script(1) gives wine a terminal, and so the program a console.
+command -v script >/dev/null || missing+=(bsdutils)
 command -v "$mingw_triplet-g++-posix" >/dev/null || missing+=(g++-mingw-w64-x86-64-posix)
 # Debian's wine package brings the wine command; the 64-bit loader that a
 # 64-bit .exe needs is in wine64.
@@ -54,28 +60,33 @@ fi
 step "cross-compiling d88cut.exe"
 cmake --no-warn-unused-cli -S . -B build-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DD88CUT_WERROR=ON >/dev/null
-cmake --build build-mingw --target d88cut -j "$(nproc)"
+cmake --build build-mingw --target d88cut d88platform -j "$(nproc)"
 exe=$root/build-mingw/d88cut.exe
 [ -f "$exe" ] || fail "no $exe"
 
-"$mingw_triplet-objdump" -f "$exe" | grep -q 'file format pei-x86-64' || fail "d88cut.exe is not a 64-bit PE file"
-mapfile -t dlls < <("$mingw_triplet-objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
-[ ${#dlls[@]} -gt 0 ] || fail "no imported DLLs listed for d88cut.exe"
-for dll in "${dlls[@]}"; do
-  case "${dll,,}" in
-    kernel32.dll | msvcrt.dll | ucrtbase.dll | api-ms-win-*.dll) ;;
-    *) fail "d88cut.exe imports $dll; the runtime must be linked statically" ;;
-  esac
-done
-echo "windows: d88cut.exe imports only ${dlls[*]}"
+# A 64-bit PE file that imports only Windows' own DLLs: check_imports FILE NAME
+check_imports() {
+  local file=$1 name=$2 dll dlls
+  "$mingw_triplet-objdump" -f "$file" | grep -q 'file format pei-x86-64' || fail "$name is not a 64-bit PE file"
+  mapfile -t dlls < <("$mingw_triplet-objdump" -p "$file" | sed -n 's/^[[:space:]]*DLL Name: //p')
+  [ ${#dlls[@]} -gt 0 ] || fail "no imported DLLs listed for $name"
+  for dll in "${dlls[@]}"; do
+    case "${dll,,}" in
+      kernel32.dll | msvcrt.dll | ucrtbase.dll | api-ms-win-*.dll) ;;
+      *) fail "$name imports $dll; the runtime must be linked statically" ;;
+    esac
+  done
+  echo "windows: $name imports only ${dlls[*]}"
+}
+check_imports "$exe" d88cut.exe
 
 # --- Host tools: the sample writer and the native tool to compare with -------
 # build/ is reused when it holds both and they are newer than every source.
 host_fresh() {
   local dir=$1
   [ -x "$dir/tests/d88sample" ] && [ -x "$dir/d88cut" ] || return 1
-  [ -z "$(find image cutter tests CMakeLists.txt -newer "$dir/tests/d88sample" -print -quit)" ] || return 1
-  [ -z "$(find image cutter CMakeLists.txt -newer "$dir/d88cut" -print -quit)" ] || return 1
+  [ -z "$(find image cutter platform tests CMakeLists.txt -newer "$dir/tests/d88sample" -print -quit)" ] || return 1
+  [ -z "$(find image cutter platform CMakeLists.txt -newer "$dir/d88cut" -print -quit)" ] || return 1
 }
 if host_fresh build; then
   host=$root/build
@@ -94,6 +105,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/d88cut-windows.XXXXXX")
 export WINEPREFIX=$work/prefix
 export WINELOADER=$wine_loader
 export WINEDEBUG=-all
+# A UTF-8 locale: wine turns the UTF-8 names of the shell into UTF-16 ones.
+export LANG=C.UTF-8
+unset LC_ALL
 # No mono or gecko install prompts; a console program needs neither.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # A console program needs no display: keep wine away from any X or Wayland
@@ -112,13 +126,14 @@ timeout -k 5 120 "$wine_loader" wineboot --init </dev/null >"$work/wineboot.log"
   { cat "$work/wineboot.log" >&2; fail "wineboot --init failed or timed out"; }
 timeout -k 5 60 wineserver -w || fail "wineserver did not finish the prefix setup"
 
-# Runs d88cut.exe in directory $1 with the remaining arguments; stdout and
-# stderr go to $work/out and $work/err, the exit status to $status.
-run_exe() {
-  local dir=$1
-  shift
+# Runs the program $1 (d88cut.exe or a copy) in directory $2 with the
+# remaining arguments; stdout and stderr go to $work/out and $work/err, the
+# exit status to $status. run_exe DIR ARGS... runs d88cut.exe.
+run_program() {
+  local program=$1 dir=$2
+  shift 2
   status=0
-  (cd "$dir" && timeout -k 5 60 "$wine_loader" "$exe" "$@" </dev/null >"$work/out" 2>"$work/err") || status=$?
+  (cd "$dir" && timeout -k 5 60 "$wine_loader" "$program" "$@" </dev/null >"$work/out" 2>"$work/err") || status=$?
   if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
     fail "d88cut.exe $* timed out"
   fi
@@ -129,6 +144,16 @@ run_exe() {
     grep -avE '^(wine|wineserver): |^[0-9a-f]{4}:(fixme|err|warn|trace):' "$work/err" >"$work/err.tool" || true
     mv "$work/err.tool" "$work/err"
   fi
+}
+run_exe() {
+  run_program "$exe" "$@"
+}
+# The DOS path of a Unix one, as wine hands it to a program as argv[0].
+dos_path() {
+  local path
+  path=$(timeout -k 5 30 "$wine_loader" winepath -w "$1" </dev/null 2>/dev/null | tr -d '\r\n')
+  [ -n "$path" ] || fail "winepath gave no DOS path for $1"
+  printf '%s' "$path"
 }
 # Windows console text has CRLF line ends; the bytes are otherwise the same.
 lf() {
@@ -196,16 +221,87 @@ same_bytes "stdout of d88cut.exe" "$work/out.lf" "$work/native.out"
 check_outputs "$work/cut"
 echo "windows: stdout, exit status 0 and the fifty files match the native build; OPMDRV replaced"
 
+# --- Names beyond ASCII ------------------------------------------------------
+# Japanese names (as on most of these disks), and Cyrillic with an emoji,
+# which no ANSI code page holds: image and current directory alike.
+step "images and directories with Japanese, Cyrillic and emoji names under wine"
+for pair in "出力|曲データ.d88" "вывод-🎹|Дискета🎵.d88"; do
+  dir=${pair%%|*} image=${pair#*|}
+  cp "$work/sample.d88" "$work/$image"
+  mkdir "$work/$dir"
+  run_exe "$work/$dir" "../$image"
+  [ "$status" -eq 0 ] || { cat "$work/err" >&2; fail "d88cut.exe ../$image in $dir exited with $status, expected 0"; }
+  lf "$work/out" >"$work/out.lf"
+  same_bytes "stdout of d88cut.exe ../$image in $dir" "$work/out.lf" "$work/native.out"
+  [ ! -s "$work/err" ] || fail "d88cut.exe ../$image in $dir wrote to stderr: $(cat "$work/err")"
+  check_outputs "$work/$dir"
+  echo "windows: ../$image cut in $dir: stdout, exit status 0 and the fifty files match the native build"
+done
+
 # --- An image that cannot be opened -----------------------------------------
-step "missing image under wine"
-mkdir "$work/missing"
-run_exe "$work/missing" no-such-image.d88
-[ "$status" -eq 1 ] || fail "d88cut.exe on a missing image exited with $status, expected 1"
-lf "$work/err" >"$work/err.lf"
-same_bytes "open-failure text" "$work/err.lf" "$work/expected.open-failure"
-[ ! -s "$work/out" ] || fail "d88cut.exe on a missing image wrote to stdout"
-[ -z "$(ls -A "$work/missing")" ] || fail "d88cut.exe on a missing image left files: $(ls -A "$work/missing")"
-echo "windows: missing image gives the open-failure text and exit status 1"
+# Wine hands the program its own DOS path as argv[0].
+argv0=$(dos_path "$exe")
+
+# The native build's stderr for `d88cut NAME` on a missing NAME, with its
+# program name put as the Windows one reads: the Shift_JIS open-failure text
+# and, where the tool names the path, "PROGRAM: NAME: REASON".
+expected_missing() {  # expected_missing NAME WINDOWS-ARGV0 > file
+  local name=$1 program=$2 dir
+  dir=$(mktemp -d "$work/native-missing.XXXXXX")
+  local status=0
+  (cd "$dir" && "$native" "$name" </dev/null >/dev/null 2>"$dir/err") || status=$?
+  [ "$status" -eq 1 ] || fail "native d88cut on a missing $name exited with $status, expected 1"
+  cmp -s <(head -n 1 "$dir/err") "$work/expected.open-failure" ||
+    fail "native d88cut on a missing $name does not start with the open-failure text"
+  cat "$work/expected.open-failure"
+  local line
+  while IFS= read -r line; do
+    [[ $line == "$native: $name: "?* ]] || fail "native d88cut on a missing $name said '$line'"
+    printf '%s\n' "$program: ${line#"$native: "}"
+  done < <(tail -n +2 "$dir/err")
+}
+
+step "missing images under wine"
+for pair in "missing|no-such-image.d88" "出力-無し|無い曲データ.d88" "вывод-нет-🎹|Нет-дискеты🎵.d88"; do
+  dir=${pair%%|*} name=${pair#*|}
+  expected_missing "$name" "$argv0" >"$work/expected.err"
+  mkdir "$work/$dir"
+  run_exe "$work/$dir" "$name"
+  [ "$status" -eq 1 ] || fail "d88cut.exe on a missing $name exited with $status, expected 1"
+  lf "$work/err" >"$work/err.lf"
+  same_bytes "stderr of d88cut.exe on a missing $name" "$work/err.lf" "$work/expected.err"
+  [ ! -s "$work/out" ] || fail "d88cut.exe on a missing $name wrote to stdout"
+  [ -z "$(ls -A "$work/$dir")" ] || fail "d88cut.exe on a missing $name left files: $(ls -A "$work/$dir")"
+  if [ "$(wc -l <"$work/expected.err")" -gt 1 ]; then
+    line=$(tail -n 1 "$work/err.lf")
+    echo "windows: missing $name gives the open-failure text, '${line#"$argv0: "}' and exit status 1"
+  else
+    echo "windows: missing $name gives the open-failure text and exit status 1"
+  fi
+done
+
+# --- A program path beyond ASCII: argv[0] in the usage line -----------------
+# With no arguments, and with three or four: too few and too many (of five
+# process arguments the first four are kept, still too many).
+step "a copy of d88cut.exe under a Japanese and emoji folder name, under wine"
+mkdir "$work/道具-🎹"
+cp "$exe" "$work/道具-🎹/d88cut.exe"
+moved_exe=$work/道具-🎹/d88cut.exe
+moved_argv0=$(dos_path "$moved_exe")
+for arguments in "" "a b c" "a b c d"; do
+  # shellcheck disable=SC2086 # the arguments split on purpose
+  run_program "$moved_exe" "$work" $arguments
+  [ "$status" -eq 1 ] || fail "d88cut.exe ${arguments:-(no arguments)} exited with $status, expected 1"
+  # shellcheck disable=SC2086
+  "$native" $arguments </dev/null >/dev/null 2>"$work/native.err" || true
+  line=$(cat "$work/native.err")
+  [[ $line == "Usage: $native "* ]] || fail "native d88cut ${arguments:-(no arguments)} said '$line'"
+  printf 'Usage: %s %s\n' "$moved_argv0" "${line#"Usage: $native "}" >"$work/expected.err"
+  lf "$work/err" >"$work/err.lf"
+  same_bytes "usage line of d88cut.exe ${arguments:-(no arguments)}" "$work/err.lf" "$work/expected.err"
+  [ ! -s "$work/out" ] || fail "d88cut.exe ${arguments:-(no arguments)} wrote to stdout"
+done
+echo "windows: the usage line names $moved_argv0, with no arguments and with three or four"
 
 # --- An output that cannot be written: a directory named MA005 --------------
 step "unwritable output under wine"
@@ -214,9 +310,6 @@ run_exe "$work/blocked" ../sample.d88
 [ "$status" -eq 1 ] || fail "d88cut.exe with a directory MA005 exited with $status, expected 1"
 lf "$work/out" >"$work/out.lf"
 same_bytes "stdout of d88cut.exe with a directory MA005" "$work/out.lf" "$work/native.out"
-# Wine hands the program its own DOS path as argv[0].
-argv0=$(timeout -k 5 30 "$wine_loader" winepath -w "$exe" </dev/null 2>/dev/null | tr -d '\r\n')
-[ -n "$argv0" ] || fail "winepath gave no DOS path for $exe"
 lf "$work/err" >"$work/err.lf"
 [ "$(wc -l <"$work/err.lf")" -eq 1 ] || fail "expected one error line, got: $(cat "$work/err.lf")"
 line=$(cat "$work/err.lf")
@@ -227,5 +320,220 @@ if [ ! -d "$work/blocked/MA005" ] || [ -n "$(ls -A "$work/blocked/MA005")" ]; th
 fi
 check_outputs "$work/blocked" MA005
 echo "windows: a directory MA005 gives '${line#"$argv0: "}' and exit status 1; the other 49 files are written"
+
+# --- On a console ------------------------------------------------------------
+# Run under script(1), wine gives a program a console. A probe built here
+# against the Windows platform library writes long lines of one- to four-byte
+# characters through platform::writeErrorLine to a screen buffer and reads
+# them back (a chunk that split a character would show U+FFFD), and runs
+# d88cut.exe with its output on a screen buffer to read the diagnostic line
+# as the console shows it.
+step "diagnostic lines on a console under wine"
+cat >"$work/console_probe.cpp" <<'EOF'
+// console_probe chunks REPORT
+// console_probe run REPORT PROGRAM ARGS...  (exits with PROGRAM's status)
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+
+#include "platform.h"
+
+namespace {
+
+constexpr SHORT screenWidth = 1024;
+char line[4096];
+wchar_t expected[4096];
+wchar_t shown[32768];
+wchar_t commandLine[32768];
+char utf8[4 * 32768];
+
+HANDLE newScreen()
+{
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, nullptr, TRUE};
+    HANDLE screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                              &attributes, CONSOLE_TEXTMODE_BUFFER, nullptr);
+    if (screen == INVALID_HANDLE_VALUE) {
+        return screen;
+    }
+    // Wide enough for any line of the tool in one row; a buffer is never
+    // smaller than the window on it.
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    GetConsoleScreenBufferInfo(screen, &info);
+    const SHORT windowWidth = static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1);
+    const SHORT windowHeight = static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1);
+    const COORD size = {windowWidth > screenWidth ? windowWidth : screenWidth,
+                        windowHeight > 100 ? windowHeight : SHORT{100}};
+    if (!SetConsoleScreenBufferSize(screen, size)) {
+        CloseHandle(screen);
+        return INVALID_HANDLE_VALUE;
+    }
+    return screen;
+}
+
+int chunks(std::FILE* report, HANDLE screen)
+{
+    SetStdHandle(STD_ERROR_HANDLE, screen);
+    const char* const characters[] = {"x", "\xc3\xa9", "\xe6\x9b\xb2", "\xf0\x9f\x8e\xb5",
+                                      "a\xd0\x94\xe3\x83\x87\xf0\x9f\x8e\xb9"};
+    int failures = 0;
+    for (const char* character : characters) {
+        for (int offset = 0; offset < 4; ++offset) {
+            std::snprintf(line, sizeof line, "%.*s", offset, "---");
+            while (std::strlen(line) + std::strlen(character) < 3000) {
+                std::strcat(line, character);
+            }
+            std::strcat(line, "|\n");
+            const COORD home = {0, 0};
+            SetConsoleCursorPosition(screen, home);
+            platform::writeErrorLine(line);
+            const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, line, -1, expected, 4096) - 2;
+            DWORD read = 0;
+            if (!ReadConsoleOutputCharacterW(screen, shown, static_cast<DWORD>(length), home, &read) ||
+                static_cast<int>(read) != length || std::wmemcmp(shown, expected, length) != 0) {
+                std::fprintf(report, "a line of %s after %d dashes differs on the console\n", character, offset);
+                ++failures;
+            }
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+int run(std::FILE* report, HANDLE screen, int count, wchar_t** arguments)
+{
+    commandLine[0] = L'\0';
+    for (int i = 0; i < count; ++i) {
+        std::wcscat(commandLine, i == 0 ? L"\"" : L" \"");
+        std::wcscat(commandLine, arguments[i]);
+        std::wcscat(commandLine, L"\"");
+    }
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = screen;
+    startup.hStdError = screen;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(arguments[0], commandLine, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        std::fprintf(report, "cannot start the program: error %lu\n", GetLastError());
+        return 2;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 2;
+    GetExitCodeProcess(process.hProcess, &status);
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    GetConsoleScreenBufferInfo(screen, &info);
+    for (SHORT row = 0; row < info.dwCursorPosition.Y; ++row) {
+        const COORD start = {0, row};
+        DWORD read = 0;
+        ReadConsoleOutputCharacterW(screen, shown, static_cast<DWORD>(info.dwSize.X), start, &read);
+        while (read > 0 && shown[read - 1] == L' ') {
+            --read;
+        }
+        const int bytes = read == 0 ? 0
+                                    : WideCharToMultiByte(CP_UTF8, 0, shown, static_cast<int>(read), utf8,
+                                                          static_cast<int>(sizeof utf8), nullptr, nullptr);
+        std::fprintf(report, "%.*s\n", bytes, utf8);
+    }
+    return static_cast<int>(status);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc < 3) {
+        return 2;
+    }
+    std::FILE* report = _wfopen(argv[2], L"w");
+    if (report == nullptr) {
+        return 2;
+    }
+    int status = 2;
+    HANDLE screen = newScreen();
+    if (screen == INVALID_HANDLE_VALUE) {
+        std::fprintf(report, "no console screen buffer: error %lu\n", GetLastError());
+    } else if (std::wcscmp(argv[1], L"chunks") == 0) {
+        status = chunks(report, screen);
+    } else if (std::wcscmp(argv[1], L"run") == 0 && argc > 3) {
+        status = run(report, screen, argc - 3, argv + 3);
+    }
+    std::fclose(report);
+    return status;
+}
+EOF
+"$mingw_triplet-g++-posix" -std=c++17 -municode -O2 -Wall -Wextra -Wpedantic -Werror -static -Iplatform \
+  "$work/console_probe.cpp" build-mingw/libd88platform.a -o "$work/console_probe.exe"
+# Runs the probe in $work with the given arguments under a pseudo-terminal;
+# its report goes to $work/console.report, its exit status to $status.
+run_on_console() {
+  printf '%q ' "$wine_loader" "$work/console_probe.exe" "$1" console.report "${@:2}" >"$work/console.sh"
+  rm -f "$work/console.report"
+  status=0
+  (cd "$work" && timeout -k 5 60 script -qec "bash $(printf %q "$work/console.sh")" /dev/null \
+    </dev/null >"$work/console.tty" 2>&1) || status=$?
+  if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+    fail "console probe $1 timed out"
+  fi
+  [ -f "$work/console.report" ] || fail "console probe $1 wrote no report; the terminal showed: $(cat -v "$work/console.tty")"
+}
+run_on_console chunks
+[ "$status" -eq 0 ] || { lf "$work/console.report" >&2; fail "lines of 3,000 bytes differ on the console"; }
+echo "windows: lines of 3,000 bytes of one- to four-byte characters show on a console as written"
+
+name="Нет-曲データ🎵.d88"
+expected_missing "$name" "$argv0" >"$work/expected.err"
+if [ "$(wc -l <"$work/expected.err")" -gt 1 ]; then
+  run_on_console run "$argv0" "$name"
+  [ "$status" -eq 1 ] || { lf "$work/console.report" >&2; fail "d88cut.exe on a missing $name on a console exited with $status, expected 1"; }
+  # The first row is the Shift_JIS text in whatever code page the console has.
+  lf "$work/console.report" | tail -n +2 >"$work/console.lines"
+  tail -n +2 "$work/expected.err" >"$work/expected.lines"
+  same_bytes "diagnostic lines of d88cut.exe on a console" "$work/console.lines" "$work/expected.lines"
+  echo "windows: on a console the diagnostic line shows '$(tail -n 1 "$work/console.lines")' as written"
+else
+  echo "windows: the tool names no path on an open failure; no diagnostic line to look at on a console"
+fi
+
+# --- The zip package ---------------------------------------------------------
+# cpack in build-mingw makes d88cut-VERSION-win64.zip: d88cut.exe, README.txt
+# (README.md with CRLF line ends) and LICENSE.txt, at the top or in one
+# folder. The d88cut.exe in it cuts the sample like the native build.
+step "the zip package"
+if [ ! -f build-mingw/CPackConfig.cmake ]; then
+  echo "windows: SKIP: no CPack configuration in build-mingw/, so no zip package to check"
+else
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' build-mingw/CMakeCache.txt)
+  [ -n "$version" ] || fail "no CMAKE_PROJECT_VERSION in build-mingw/CMakeCache.txt"
+  zip=$root/build-mingw/d88cut-$version-win64.zip
+  rm -f "$zip"
+  (cd build-mingw && cpack </dev/null >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; fail "cpack failed in build-mingw"; }
+  [ -f "$zip" ] || fail "cpack made no ${zip##*/}; build-mingw holds: $(cd build-mingw && ls -- *.zip 2>/dev/null)"
+  mapfile -t entries < <(unzip -Z1 "$zip" | grep -v '/$')
+  [ ${#entries[@]} -gt 0 ] || fail "${zip##*/} is empty"
+  folder=
+  [[ ${entries[0]} == */* ]] && folder=${entries[0]%%/*}/
+  listed=$(printf '%s\n' "${entries[@]}" | sort)
+  wanted=$(for file in LICENSE.txt README.txt d88cut.exe; do printf '%s%s\n' "$folder" "$file"; done | sort)
+  [ "$listed" == "$wanted" ] || fail "${zip##*/} holds ${listed//$'\n'/ }, expected ${wanted//$'\n'/ }"
+  mkdir "$work/zip"
+  unzip -q "$zip" -d "$work/zip"
+  readme=$work/zip/${folder}README.txt
+  [ -s "$readme" ] || fail "README.txt in ${zip##*/} is empty"
+  ! grep -q -v $'\r$' "$readme" || fail "README.txt in ${zip##*/} has lines without CRLF: $(grep -n -m 3 -v $'\r$' "$readme" | cut -c 1-60)"
+  cmp -s <(tr -d '\r' <"$readme") README.md || fail "README.txt in ${zip##*/} is not README.md"
+  [ -s "$work/zip/${folder}LICENSE.txt" ] || fail "LICENSE.txt in ${zip##*/} is empty"
+  zipped_exe=$work/zip/${folder}d88cut.exe
+  check_imports "$zipped_exe" "the zipped d88cut.exe"
+  mkdir "$work/zip-cut"
+  run_program "$zipped_exe" "$work/zip-cut" ../sample.d88
+  [ "$status" -eq 0 ] || { cat "$work/err" >&2; fail "the zipped d88cut.exe exited with $status, expected 0"; }
+  lf "$work/out" >"$work/out.lf"
+  same_bytes "stdout of the zipped d88cut.exe" "$work/out.lf" "$work/native.out"
+  [ ! -s "$work/err" ] || fail "the zipped d88cut.exe wrote to stderr: $(cat "$work/err")"
+  check_outputs "$work/zip-cut"
+  echo "windows: ${zip##*/} holds ${folder}{d88cut.exe,README.txt,LICENSE.txt}, README.txt with CRLF; its d88cut.exe cuts the sample like the native build"
+fi
 
 step "all checks passed"
