@@ -90,11 +90,12 @@ echo "package: the .deb and the .tar.gz hold the expected files"
 dpkg-deb -x "$deb" "$work/root"
 tool=$work/root/usr/bin/d88cut
 file "$tool" | grep -q 'ELF.*, stripped' || fail "usr/bin/d88cut is not a stripped ELF file: $(file "$tool")"
-zcat "$work/root/usr/share/man/man1/d88cut.1.gz" | grep -q "^\.TH D88CUT 1 .*\"d88cut $version\"" ||
+# sed reads all that zcat writes: no closed pipe for pipefail to catch.
+[[ $(zcat "$work/root/usr/share/man/man1/d88cut.1.gz" | sed -n 1p) == ".TH D88CUT 1 "*"\"d88cut $version\""* ]] ||
   fail "the man page's footer does not name d88cut $version"
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
   "$work/root/usr/share/doc/d88cut/copyright" || fail "copyright is not in the machine-readable format"
-zcat "$work/root/usr/share/doc/d88cut/changelog.gz" | head -1 | grep -q "^d88cut ($version) " ||
+[[ $(zcat "$work/root/usr/share/doc/d88cut/changelog.gz" | sed -n 1p) == "d88cut ($version) "* ]] ||
   fail "changelog.gz does not start with an entry for $version"
 
 build-package/tests/d88sample "$work/sample.d88"
