@@ -17,6 +17,22 @@ int diskCount = 1;
 // errno of the first failed write to standard output, or 0.
 int outputError = 0;
 
+// Why a read ended, by ReadReport::Stop, where the words need no figures.
+const char* const readStopText[] = {
+    "read in full",
+    "not a run the reader takes",
+    "no disk selected",
+    "its track is absent from the disk",
+    "its track lies outside the disk",
+    "not on its track",
+    "the image ends before it",
+    "",  // sectorShort: with its figures
+    "the image ends inside it",
+    "",  // readError: with the system's reason
+};
+static_assert(sizeof readStopText / sizeof readStopText[0] == ReadReport::readError + 1,
+              "a text for every way a read can end");
+
 // One diagnostic line: room for the program name and a path as long as any
 // process argument can be, with room to spare.
 char lineBuffer[320 * 1024];
@@ -173,38 +189,19 @@ void describeReadFailure(const ReadReport& report, char* text, int size)
 {
     char sector[96];
     describeSector(report.sector, sector, sizeof sector);
-    const std::size_t room = static_cast<std::size_t>(size);
+    char detail[160];
+    const char* why = detail;
     switch (report.stop) {
-    case ReadReport::complete:
-        std::snprintf(text, room, "sector %s: read in full", sector);
-        break;
-    case ReadReport::refused:
-        std::snprintf(text, room, "sector %s: not a run the reader takes", sector);
-        break;
-    case ReadReport::noDisk:
-        std::snprintf(text, room, "sector %s: no disk selected", sector);
-        break;
-    case ReadReport::trackAbsent:
-        std::snprintf(text, room, "sector %s: its track is absent from the disk", sector);
-        break;
-    case ReadReport::trackOutside:
-        std::snprintf(text, room, "sector %s: its track lies outside the disk", sector);
-        break;
-    case ReadReport::sectorNotFound:
-        std::snprintf(text, room, "sector %s: not on its track", sector);
-        break;
-    case ReadReport::imageEndsBefore:
-        std::snprintf(text, room, "sector %s: the image ends before it", sector);
-        break;
     case ReadReport::sectorShort:
-        std::snprintf(text, room, "sector %s: holds %d bytes, fewer than the %d of its size code", sector,
-                      report.dataSize, report.sector.n >= 0 && report.sector.n <= 23 ? 128 << report.sector.n : 0);
-        break;
-    case ReadReport::imageEndsInside:
-        std::snprintf(text, room, "sector %s: the image ends inside it", sector);
+        std::snprintf(detail, sizeof detail, "holds %d bytes, fewer than the %d of its size code", report.dataSize,
+                      report.sector.n >= 0 && report.sector.n <= 23 ? 128 << report.sector.n : 0);
         break;
     case ReadReport::readError:
-        std::snprintf(text, room, "sector %s: read error: %s", sector, std::strerror(report.errorNumber));
+        std::snprintf(detail, sizeof detail, "read error: %s", std::strerror(report.errorNumber));
+        break;
+    default:
+        why = readStopText[report.stop];
         break;
     }
+    std::snprintf(text, static_cast<std::size_t>(size), "sector %s: %s", sector, why);
 }
