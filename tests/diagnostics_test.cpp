@@ -94,6 +94,17 @@ std::string warning(const std::string& image, const std::string& text)
 
 const std::string ioError = "read error: Input/output error";
 
+// The lines for MB000-MB003 on a disk (0: the only one) that lacks track 12.
+std::string withoutTrack12(const std::string& image, int disk)
+{
+    std::string err;
+    for (int r = 2; r <= 5; ++r) {
+        err += diagnostic(image, disk,
+                          notCut("MB00" + std::to_string(r - 2), cutSector(12, r) + ": its track is absent from the disk"));
+    }
+    return err;
+}
+
 std::vector<DiagnosticCase> cases()
 {
     const Disk complete = fixture::completeDisk();
@@ -123,14 +134,7 @@ std::vector<DiagnosticCase> cases()
         // Files not cut, each with its sector and reason.
         {"track 12 absent", [] { return image(changed([](Disk& d) { d.tracks[12].clear(); })); }, {"IMAGE"}, 0,
          announced({"MB000", "MB001", "MB002", "MB003"}),
-         [](const std::string& p) {
-             std::string err;
-             for (int r = 2; r <= 5; ++r) {
-                 err += diagnostic(p, 0, notCut("MB00" + std::to_string(r - 2),
-                                                cutSector(12, r) + ": its track is absent from the disk"));
-             }
-             return err;
-         },
+         [](const std::string& p) { return withoutTrack12(p, 0); },
          allBut({"MB000", "MB001", "MB002", "MB003"})},
         {"a sector missing from its track",
          [] { return image(changed([](Disk& d) { d.tracks[48].erase(d.tracks[48].begin() + 2); })); }, {"IMAGE"},
@@ -163,14 +167,7 @@ std::vector<DiagnosticCase> cases()
              return Prepared{bytes, {}};
          },
          {"IMAGE"}, 0, announced() + announced({"MB000", "MB001", "MB002", "MB003"}),
-         [](const std::string& p) {
-             std::string err;
-             for (int r = 2; r <= 5; ++r) {
-                 err += diagnostic(p, 2, notCut("MB00" + std::to_string(r - 2),
-                                                cutSector(12, r) + ": its track is absent from the disk"));
-             }
-             return err;
-         },
+         [](const std::string& p) { return withoutTrack12(p, 2); },
          allNames()},
         {"a recognised disk that holds none of the files",
          [] {
