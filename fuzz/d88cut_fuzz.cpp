@@ -5,13 +5,18 @@
 //    indexes that are not disks), every track listed, the first and last
 //    listed sector of each track read singly with limits below, at and above
 //    its data size, and runs read from them with a few sector ranges and
-//    lengths. Every result is checked against a model of the reader that
-//    works on the input bytes in memory, and every buffer is guarded on both
-//    sides, so that a write outside the bytes asked for shows at once;
+//    lengths. Every result, and the report of how each read ended, is checked
+//    against a model of the reader that works on the input bytes in memory,
+//    and every buffer is guarded on both sides, so that a write outside the
+//    bytes asked for shows at once;
 //  - through the process-wide reader, by the scan (unforced and forced) in a
-//    scratch directory, after which the directory must hold exactly the cuts
-//    that some recognised disk delivered in full, each with the bytes of the
-//    last such disk, read again through a second, independent reader.
+//    scratch directory, with standard output and standard error caught in
+//    scratch files. The model predicts every read the scan makes; from that
+//    follow the lines the scan must print (the recognition text and the
+//    cutting lines on standard output; the warnings, the files not cut and
+//    why, and the image-level lines on standard error, each line exactly)
+//    and the files it must leave: exactly the cuts that some recognised disk
+//    delivered in full, each with the bytes of the last such disk.
 // The first bytes of the input also serve as the tool's second argument, read
 // as a number. A violated contract aborts, which libFuzzer reports as a
 // crash.
@@ -20,7 +25,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,18 +35,57 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cutter.h"
 #include "d88_image.h"
 #include "d88_writer.h"
+#include "messages.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// While the scan runs, standard output and standard error (descriptors 1
+// and 2) go to scratch files; `saved` holds what the descriptors were.
+struct Capture {
+    int file = -1;
+    int saved = -1;
+};
+Capture captures[2];
+volatile std::sig_atomic_t capturing = 0;
+
+// Gives descriptors 1 and 2 back what they were and, with `replay`, copies
+// what the scan has written to standard error onto the real one, so that a
+// crash report from inside the scan reaches the fuzzer's log. Only calls
+// that are safe in a signal handler.
+void releaseStreams(bool replay)
+{
+    if (capturing == 0) {
+        return;
+    }
+    capturing = 0;
+    for (int fd = 1; fd <= 2; ++fd) {
+        dup2(captures[fd - 1].saved, fd);
+        close(captures[fd - 1].saved);
+    }
+    if (replay) {
+        char chunk[4096];
+        off_t at = 0;
+        ssize_t got = 0;
+        while ((got = pread(captures[1].file, chunk, sizeof chunk, at)) > 0) {
+            if (write(2, chunk, static_cast<std::size_t>(got)) != got) {
+                break;
+            }
+            at += got;
+        }
+    }
+}
+
 [[noreturn]] void violated(const char* what, int line)
 {
+    releaseStreams(true);
     std::fprintf(stderr, "d88cut_fuzz: contract violated at line %d: %s\n", line, what);
     std::fflush(stderr);
     std::abort();
@@ -126,9 +172,19 @@ private:
     std::uint8_t* start;
 };
 
+constexpr SectorAddress noSector = {-1, -1, -1, -1, -1};
+
+// A drive status of a sector taken that is an error: anything but normal
+// (0x00) and deleted data (0x10). -1 stands for no sector taken.
+bool isDamagedStatus(int status)
+{
+    return status >= 0 && status != 0x00 && status != 0x10;
+}
+
 // The reader's contract, on the image bytes in memory: the index, the
 // selection, single-sector reads, runs and listings. Results are what the
-// reader must return; data is what must arrive in the buffer.
+// reader must return; data is what must arrive in the buffer; `report` is
+// how the last readSector or readSectors must have ended.
 class Model {
 public:
     Model(const std::uint8_t* bytes, std::size_t size) : bytes(bytes), size(static_cast<std::int64_t>(size))
@@ -149,6 +205,7 @@ public:
     int diskCount = 0;
     std::int64_t diskOffsets[maxIndexedDisks] = {};
     long steps = 0;
+    ReadReport report = {ReadReport::noDisk, noSector, -1, 0, 0, noSector, 0};
 
     void select(int index)
     {
@@ -198,54 +255,36 @@ public:
         return got;
     }
 
-    bool trackStart(int track, std::int64_t& position) const
+    // Where the first record of `track` starts, or why there is none.
+    ReadReport::Stop trackStart(int track, std::int64_t& position) const
     {
-        if (!selected || track < 0 || track >= trackCount) {
-            return false;
+        if (!selected) {
+            return ReadReport::noDisk;
+        }
+        if (track < 0 || track >= trackCount || table[track] == 0) {
+            return ReadReport::trackAbsent;
         }
         const std::int64_t entry = table[track];
-        if (entry <= 0 || entry > diskSize) {
-            return false;
+        if (entry < 0 || entry > diskSize) {
+            return ReadReport::trackOutside;
         }
         position = diskOffset + entry;
-        return position <= maxPosition;
+        return position <= maxPosition ? ReadReport::complete : ReadReport::trackOutside;
     }
 
-    // Data size of the sector readSector finds, or -1.
     int readSector(int track, int c, int h, int r, int n, Bytes* out, int limit)
     {
-        std::int64_t position = 0;
-        if (limit < 0 || !trackStart(track, position)) {
-            return 0;
+        int status = -1;
+        const int got = find(track, c, h, r, n, out, limit, status);
+        report.damagedCount = 0;
+        report.damaged = noSector;
+        report.damagedStatus = 0;
+        if (isDamagedStatus(status)) {
+            report.damagedCount = 1;
+            report.damaged = report.sector;
+            report.damagedStatus = status;
         }
-        std::uint8_t header[sectorHeaderSize];
-        for (long i = 0;; ++i) {
-            ++steps;
-            if (readAt(position, header, sectorHeaderSize) < sectorHeaderSize) {
-                return 0;
-            }
-            const long count = static_cast<long>(le16(header + 4));
-            const int dataSize = static_cast<int>(le16(header + 14));
-            if (count == 0) {
-                return 0;
-            }
-            position += sectorHeaderSize;
-            if (header[0] == c && header[1] == h && header[2] == r && header[3] == n) {
-                const int length = dataSize < limit ? dataSize : limit;
-                if (out != nullptr) {
-                    out->assign(static_cast<std::size_t>(length), 0);
-                }
-                const int got = readAt(position, out != nullptr ? out->data() : nullptr, length);
-                if (out != nullptr) {
-                    out->resize(static_cast<std::size_t>(got));
-                }
-                return got;
-            }
-            position += dataSize;
-            if (i >= count - 1) {
-                return 0;
-            }
-        }
+        return got;
     }
 
     // Data size of the first record with this ID that a read would find
@@ -253,7 +292,7 @@ public:
     int dataSizeOf(int track, int c, int h, int r, int n)
     {
         std::int64_t position = 0;
-        if (!trackStart(track, position)) {
+        if (trackStart(track, position) != ReadReport::complete) {
             return -1;
         }
         std::uint8_t header[sectorHeaderSize];
@@ -280,20 +319,31 @@ public:
     {
         out.clear();
         if (n < 0 || n > 23 || length < 0) {
+            report = {ReadReport::refused, SectorAddress{track, c, h, r, n}, -1, 0, 0, noSector, 0};
             return 0;
         }
+        report = {ReadReport::complete, SectorAddress{track, c, h, r, n}, -1, 0, 0, noSector, 0};
+        // The damaged sectors among the whole steps: a step that came up
+        // short is no part of the run.
+        std::vector<std::pair<SectorAddress, int>> damaged;
         const int fullStep = 128 << n;
         int delivered = 0;
         Bytes part;
         while (delivered < length) {
             const int step = fullStep < length - delivered ? fullStep : length - delivered;
-            const int got = readSector(track, c, h, r, n, &part, step);
-            // Bytes of a step that came up short are no part of the result.
+            int status = -1;
+            const int got = find(track, c, h, r, n, &part, step, status);
             if (got < step) {
-                return delivered;
+                if (report.stop == ReadReport::complete) {
+                    report.stop = ReadReport::sectorShort;
+                }
+                break;
             }
             out.insert(out.end(), part.begin(), part.end());
             delivered += step;
+            if (isDamagedStatus(status)) {
+                damaged.emplace_back(report.sector, status);
+            }
             if (r == lastSector) {
                 ++track;
                 if (h == 0) {
@@ -307,6 +357,11 @@ public:
                 ++r;
             }
         }
+        report.damagedCount = static_cast<int>(damaged.size());
+        if (!damaged.empty()) {
+            report.damaged = damaged.front().first;
+            report.damagedStatus = damaged.front().second;
+        }
         return delivered;
     }
 
@@ -314,7 +369,7 @@ public:
     {
         out.clear();
         std::int64_t position = 0;
-        if (length < 0 || !trackStart(track, position)) {
+        if (length < 0 || trackStart(track, position) != ReadReport::complete) {
             return 0;
         }
         std::uint8_t header[sectorHeaderSize];
@@ -336,6 +391,66 @@ public:
     }
 
 private:
+    // One sector by ID: the bytes that arrive, and in `report` the stop,
+    // the sector and its data size when found. `status` is the sector's
+    // drive status when its data arrived in full (up to `limit`), else -1.
+    int find(int track, int c, int h, int r, int n, Bytes* out, int limit, int& status)
+    {
+        report.sector = SectorAddress{track, c, h, r, n};
+        report.dataSize = -1;
+        report.errorNumber = 0;
+        status = -1;
+        if (out != nullptr) {
+            out->clear();
+        }
+        std::int64_t position = 0;
+        if (limit < 0) {
+            report.stop = ReadReport::refused;
+            return 0;
+        }
+        report.stop = trackStart(track, position);
+        if (report.stop != ReadReport::complete) {
+            return 0;
+        }
+        std::uint8_t header[sectorHeaderSize];
+        for (long i = 0;; ++i) {
+            ++steps;
+            if (readAt(position, header, sectorHeaderSize) < sectorHeaderSize) {
+                report.stop = ReadReport::imageEndsBefore;
+                return 0;
+            }
+            const long count = static_cast<long>(le16(header + 4));
+            const int dataSize = static_cast<int>(le16(header + 14));
+            if (count == 0) {
+                report.stop = ReadReport::sectorNotFound;
+                return 0;
+            }
+            position += sectorHeaderSize;
+            if (header[0] == c && header[1] == h && header[2] == r && header[3] == n) {
+                report.dataSize = dataSize;
+                const int length = dataSize < limit ? dataSize : limit;
+                if (out != nullptr) {
+                    out->assign(static_cast<std::size_t>(length), 0);
+                }
+                const int got = readAt(position, out != nullptr ? out->data() : nullptr, length);
+                if (out != nullptr) {
+                    out->resize(static_cast<std::size_t>(got));
+                }
+                if (got < length) {
+                    report.stop = ReadReport::imageEndsInside;
+                } else {
+                    status = header[8];
+                }
+                return got;
+            }
+            position += dataSize;
+            if (i >= count - 1) {
+                report.stop = ReadReport::sectorNotFound;
+                return 0;
+            }
+        }
+    }
+
     const std::uint8_t* bytes;
     std::int64_t size;
     bool selected = false;
@@ -352,6 +467,8 @@ std::string scratchRoot;
 std::string imagePath;
 std::string outputDir;
 int originalDirectory = -1;
+
+const char* const captureNames[2] = {"stdout.txt", "stderr.txt"};
 
 void removeScratch()
 {
@@ -370,6 +487,9 @@ void removeScratch()
         unlink(imagePath.c_str());
     }
     if (!scratchRoot.empty()) {
+        for (const char* name : captureNames) {
+            unlink((scratchRoot + "/" + name).c_str());
+        }
         rmdir(scratchRoot.c_str());
     }
 }
@@ -388,6 +508,38 @@ bool sameBytes(const unsigned char* got, const Bytes& expected, int length)
     return true;
 }
 
+bool sameSector(const SectorAddress& a, const SectorAddress& b)
+{
+    return a.track == b.track && a.c == b.c && a.h == b.h && a.r == b.r && a.n == b.n;
+}
+
+void printReport(const char* which, const ReadReport& report)
+{
+    const SectorAddress& s = report.sector;
+    const SectorAddress& d = report.damaged;
+    std::fprintf(stderr,
+                 "d88cut_fuzz: %s: stop %d, sector (%d, %d, %d, %d, %d), data size %d, errno %d, "
+                 "damaged %d, first (%d, %d, %d, %d, %d) status 0x%02X\n",
+                 which, static_cast<int>(report.stop), s.track, s.c, s.h, s.r, s.n, report.dataSize,
+                 report.errorNumber, report.damagedCount, d.track, d.c, d.h, d.r, d.n,
+                 static_cast<unsigned>(report.damagedStatus));
+}
+
+// The reader's report of its last read against the model's. The input is a
+// plain file: no read may fail.
+void expectReport(const ReadReport& got, const ReadReport& want, int line)
+{
+    const bool same = got.stop == want.stop && sameSector(got.sector, want.sector) &&
+                      got.dataSize == want.dataSize && got.errorNumber == 0 && got.stop != ReadReport::readError &&
+                      got.damagedCount == want.damagedCount && sameSector(got.damaged, want.damaged) &&
+                      got.damagedStatus == want.damagedStatus;
+    if (!same) {
+        printReport("reader", got);
+        printReport("model", want);
+        violated("the read report is the model's", line);
+    }
+}
+
 // One single-sector read through the reader, checked against the model.
 void checkReadSector(D88Image& image, Model& model, int track, int c, int h, int r, int n, int limit)
 {
@@ -400,6 +552,16 @@ void checkReadSector(D88Image& image, Model& model, int track, int c, int h, int
     EXPECT(buffer.guardsIntact());
     EXPECT(got == want);
     EXPECT(sameBytes(buffer.data(), expected, got));
+    const ReadReport& report = image.getReadReport();
+    expectReport(report, model.report, __LINE__);
+    if (limit >= 0) {
+        // A reason exactly when less arrived than the sector holds, up to
+        // the limit.
+        const bool whole = report.dataSize >= 0 && got == std::min(report.dataSize, limit);
+        EXPECT((report.stop == ReadReport::complete) == whole);
+    } else {
+        EXPECT(report.stop == ReadReport::refused);
+    }
 }
 
 void checkReadSectors(D88Image& image, Model& model, int track, int c, int h, int r, int n, int length)
@@ -417,9 +579,18 @@ void checkReadSectors(D88Image& image, Model& model, int track, int c, int h, in
     EXPECT(buffer.guardsIntact());
     EXPECT(got == want);
     EXPECT(sameBytes(buffer.data(), expected, got));
+    const ReadReport& report = image.getReadReport();
+    expectReport(report, model.report, __LINE__);
+    if (n >= 0 && n <= 23 && length >= 0) {
+        // A reason exactly when the run delivered less than asked.
+        EXPECT((report.stop == ReadReport::complete) == (got == length));
+    } else {
+        EXPECT(report.stop == ReadReport::refused);
+    }
 }
 
-// Returns the listing (as the model has it) for `track`.
+// Returns the listing (as the model has it) for `track`. A listing is no
+// read: the report of the last read stays as it was.
 Bytes checkListing(D88Image& image, Model& model, int track, bool allLengths)
 {
     Bytes full;
@@ -427,6 +598,7 @@ Bytes checkListing(D88Image& image, Model& model, int track, bool allLengths)
     static const int allOfThem[] = {-1, 0, 3, 4, 5, 8, 1024};
     const int* lengths = allLengths ? allOfThem : someLengths;
     const int lengthCount = allLengths ? 7 : 1;
+    const ReadReport before = image.getReadReport();
     for (int k = 0; k < lengthCount; ++k) {
         const int length = lengths[k];
         Bytes expected;
@@ -441,6 +613,7 @@ Bytes checkListing(D88Image& image, Model& model, int track, bool allLengths)
         EXPECT(sameBytes(buffer.data(), expected, got));
         full = expected;
     }
+    expectReport(image.getReadReport(), before, __LINE__);
     return full;
 }
 
@@ -571,7 +744,7 @@ void probeReader(const std::uint8_t* data, std::size_t size)
         bool edgesDone = false;
         for (int track = 0; track < trackCount && model.steps <= probeBudget; ++track) {
             std::int64_t position = 0;
-            const bool present = model.trackStart(track, position);
+            const bool present = model.trackStart(track, position) == ReadReport::complete;
             probeTrack(image, model, track, present && !edgesDone);
             edgesDone = edgesDone || present;
         }
@@ -580,37 +753,253 @@ void probeReader(const std::uint8_t* data, std::size_t size)
     EXPECT(image.getDiskCount() == 0);
 }
 
-// The cuts each scan must leave in the directory, [0] unforced and [1]
-// forced: for each known name, the bytes of the last recognised disk whose
-// run for it came out whole, read through a reader of its own.
-struct ExpectedCuts {
-    std::map<std::string, Bytes> byScan[2];
+// The texts the lines of the scan are made of.
+const char programName[] = "d88cut";
+
+std::string sectorText(const SectorAddress& s)
+{
+    return "(track " + std::to_string(s.track) + ", C " + std::to_string(s.c) + ", H " + std::to_string(s.h) +
+           ", R " + std::to_string(s.r) + ", N " + std::to_string(s.n) + ")";
+}
+
+// "sector (...): REASON" for a run of the cut list that came up short; the
+// stops no such run can have get no words.
+std::string failureText(const ReadReport& report)
+{
+    std::string reason;
+    switch (report.stop) {
+    case ReadReport::trackAbsent:
+        reason = "its track is absent from the disk";
+        break;
+    case ReadReport::trackOutside:
+        reason = "its track lies outside the disk";
+        break;
+    case ReadReport::sectorNotFound:
+        reason = "not on its track";
+        break;
+    case ReadReport::imageEndsBefore:
+        reason = "the image ends before it";
+        break;
+    case ReadReport::sectorShort:
+        reason = "holds " + std::to_string(report.dataSize) + " bytes, fewer than the " +
+                 std::to_string(128 << report.sector.n) + " of its size code";
+        break;
+    case ReadReport::imageEndsInside:
+        reason = "the image ends inside it";
+        break;
+    default:
+        reason = "<no reason for stop " + std::to_string(static_cast<int>(report.stop)) + ">";
+        break;
+    }
+    return "sector " + sectorText(report.sector) + ": " + reason;
+}
+
+std::string statusText(int status)
+{
+    switch (status) {
+    case 0xA0:
+        return "a CRC error in the ID field";
+    case 0xB0:
+        return "a CRC error in the data field";
+    case 0xE0:
+        return "no address mark";
+    case 0xF0:
+        return "no data mark";
+    default:
+        char text[32];
+        std::snprintf(text, sizeof text, "drive status 0x%02X", static_cast<unsigned>(status));
+        return text;
+    }
+}
+
+// "sector (...) was read with WORDS[ (and K more damaged sectors)]"
+std::string damageText(const ReadReport& report)
+{
+    std::string text = "sector " + sectorText(report.damaged) + " was read with " + statusText(report.damagedStatus);
+    const int more = report.damagedCount - 1;
+    if (more > 0) {
+        text += " (and " + std::to_string(more) + " more damaged sector" + (more > 1 ? "s" : "") + ")";
+    }
+    return text;
+}
+
+// What the model says the scan reads on one disk, and what the cut list
+// prints when the disk is recognised: standard output gets a cutting line for each cut
+// delivered in full; standard error the warning of each cut written from
+// damaged sectors, then one line for each cut not cut, or one line for a
+// disk that gave none. Lines on standard error are given without the
+// "PROGRAM: IMAGE: [disk K: ]" in front.
+struct DiskRuns {
+    bool signature = false;
+    // The warning of a damaged identification sector (unforced), or empty.
+    std::string idWarning;
+    std::vector<Bytes> cutBytes;
+    std::vector<bool> delivered;
+    std::vector<std::string> out;
+    std::vector<std::string> err;
 };
 
-ExpectedCuts expectedCuts()
+DiskRuns modelDisk(Model& model)
 {
-    ExpectedCuts expected;
-    D88Image second;
-    EXPECT(second.open(imagePath.c_str()));
-    std::vector<unsigned char> buffer(8192);
-    for (int index = 0; index < second.getDiskCount(); ++index) {
-        EXPECT(second.selectDisk(index));
-        const int idLength = second.readSector(0, 0, 0, 1, 1, buffer.data(), 19);
-        const bool signature = idLength >= 18 && std::memcmp(buffer.data() + 1, knownSignature, 17) == 0;
-        second.setSectorRange(1, 5);
-        for (const fixture::CutSpec& cut : fixture::knownCuts()) {
-            const int got =
-                second.readSectors(cut.track, cut.track >> 1, cut.track & 1, cut.sector, 3, buffer.data(), cut.size);
-            if (got == cut.size) {
-                const Bytes bytes(buffer.begin(), buffer.begin() + cut.size);
-                if (signature) {
-                    expected.byScan[0][cut.name] = bytes;
-                }
-                expected.byScan[1][cut.name] = bytes;
+    const std::vector<fixture::CutSpec>& cuts = fixture::knownCuts();
+    DiskRuns disk;
+    Bytes id;
+    const int idLength = model.readSector(0, 0, 0, 1, 1, &id, 19);
+    disk.signature = idLength >= 18 && std::memcmp(id.data() + 1, knownSignature, 17) == 0;
+    if (model.report.damagedCount > 0) {
+        disk.idWarning = "warning: identification " + damageText(model.report) + "; the disk is taken as the known disk";
+    }
+    model.setSectorRange(1, 5);
+    disk.cutBytes.resize(cuts.size());
+    std::vector<std::string> notCut;
+    std::string firstFailure;
+    for (std::size_t k = 0; k < cuts.size(); ++k) {
+        const fixture::CutSpec& cut = cuts[k];
+        const int got =
+            model.readSectors(cut.track, cut.track >> 1, cut.track & 1, cut.sector, 3, disk.cutBytes[k], cut.size);
+        const ReadReport& report = model.report;
+        // The model's own promise: a reason exactly for a run that fell
+        // short.
+        EXPECT((report.stop == ReadReport::complete) == (got == cut.size));
+        disk.delivered.push_back(got == cut.size);
+        if (got < cut.size) {
+            notCut.push_back(cut.name + " not cut: " + failureText(report));
+            if (k == 0) {
+                firstFailure = cut.name + ": " + failureText(report);
+            }
+            continue;
+        }
+        disk.out.push_back("cutting ... " + cut.name);
+        if (report.damagedCount > 0) {
+            disk.err.push_back("warning: " + cut.name + ": " + damageText(report) + "; written as the image holds it");
+        }
+    }
+    if (notCut.size() == cuts.size()) {
+        disk.err.push_back("none of the fifty files could be cut (" + firstFailure + ")");
+    } else {
+        disk.err.insert(disk.err.end(), notCut.begin(), notCut.end());
+    }
+    return disk;
+}
+
+// Every indexed disk, in the scan's order; disks at one offset are one disk
+// and share their runs.
+struct ScanRuns {
+    std::vector<DiskRuns> distinct;
+    std::vector<std::size_t> ofDisk;
+};
+
+ScanRuns modelScan(const std::uint8_t* data, std::size_t size)
+{
+    Model model(data, size);
+    ScanRuns runs;
+    std::map<std::int64_t, std::size_t> byOffset;
+    for (int index = 0; index < model.diskCount; ++index) {
+        const auto known = byOffset.emplace(model.diskOffsets[index], runs.distinct.size());
+        if (known.second) {
+            model.select(index);
+            runs.distinct.push_back(modelDisk(model));
+        }
+        runs.ofDisk.push_back(known.first->second);
+    }
+    return runs;
+}
+
+// A line the scan must print: the whole line, or for the fixed texts (whose
+// wording is not this target's business) its beginning.
+struct Line {
+    std::string text;
+    bool whole;
+};
+
+// All the scan must print and leave behind; the files by name, with the
+// bytes of the last recognised disk that delivered them.
+struct ScanExpectation {
+    std::vector<Line> out;
+    std::vector<Line> err;
+    std::map<std::string, const Bytes*> files;
+};
+
+// Each recognised disk in turn: the recognition text, then what its cut
+// list prints; the warning of a damaged identification sector comes first.
+// After all disks, the line for an image without a known disk, or for one
+// too short to hold a disk.
+ScanExpectation expectScan(const ScanRuns& runs, bool forced)
+{
+    ScanExpectation expected;
+    const std::vector<fixture::CutSpec>& cuts = fixture::knownCuts();
+    const int count = static_cast<int>(runs.ofDisk.size());
+    const std::string image = std::string(programName) + ": " + imagePath + ": ";
+    if (count == 0) {
+        expected.err.push_back({image + "not a D88 image", false});
+        return expected;
+    }
+    bool recognisedAny = false;
+    for (int index = 0; index < count; ++index) {
+        const DiskRuns& disk = runs.distinct[runs.ofDisk[static_cast<std::size_t>(index)]];
+        if (!forced && !disk.signature) {
+            continue;
+        }
+        recognisedAny = true;
+        const std::string prefix = count > 1 ? image + "disk " + std::to_string(index + 1) + ": " : image;
+        if (!forced && !disk.idWarning.empty()) {
+            expected.err.push_back({prefix + disk.idWarning, true});
+        }
+        expected.out.push_back({"DISK 1 ", false});
+        for (const std::string& line : disk.out) {
+            expected.out.push_back({line, true});
+        }
+        for (const std::string& line : disk.err) {
+            expected.err.push_back({prefix + line, true});
+        }
+        for (std::size_t k = 0; k < cuts.size(); ++k) {
+            if (disk.delivered[k]) {
+                expected.files[cuts[k].name] = &disk.cutBytes[k];
             }
         }
     }
+    if (!recognisedAny) {
+        expected.err.push_back({count == 1 ? image + "its disk is not the known disk; "
+                                           : image + "none of its " + std::to_string(count) + " disks is the known disk; ",
+                                false});
+    }
     return expected;
+}
+
+// The text, a sequence of whole lines, against the expected lines; on a
+// difference both are shown.
+void expectLines(const char* stream, const std::string& text, const std::vector<Line>& expected)
+{
+    std::vector<std::string_view> lines;
+    const std::string_view all = text;
+    std::size_t start = 0;
+    bool ended = true;
+    while (start < all.size()) {
+        const std::size_t end = all.find('\n', start);
+        if (end == std::string_view::npos) {
+            ended = false;
+            lines.push_back(all.substr(start));
+            break;
+        }
+        lines.push_back(all.substr(start, end - start));
+        start = end + 1;
+    }
+    bool same = ended && lines.size() == expected.size();
+    for (std::size_t i = 0; same && i < lines.size(); ++i) {
+        const Line& line = expected[i];
+        same = line.whole ? lines[i] == line.text : lines[i].substr(0, line.text.size()) == line.text;
+    }
+    if (!same) {
+        std::fprintf(stderr, "d88cut_fuzz: %s of the scan, expected:\n", stream);
+        for (const Line& line : expected) {
+            std::fprintf(stderr, "  %s%s\n", line.text.c_str(), line.whole ? "" : "...");
+        }
+        std::fprintf(stderr, "d88cut_fuzz: printed:\n");
+        for (const std::string_view line : lines) {
+            std::fprintf(stderr, "  %.*s\n", static_cast<int>(line.size()), line.data());
+        }
+        violated("the scan prints the lines the model gives", __LINE__);
+    }
 }
 
 Bytes readWhole(const std::string& path)
@@ -627,7 +1016,7 @@ Bytes readWhole(const std::string& path)
     return bytes;
 }
 
-void checkAndClearOutput(const std::map<std::string, Bytes>& expected)
+void checkAndClearOutput(const std::map<std::string, const Bytes*>& expected)
 {
     std::map<std::string, int> tableSize;
     for (const fixture::CutSpec& cut : fixture::knownCuts()) {
@@ -650,7 +1039,7 @@ void checkAndClearOutput(const std::map<std::string, Bytes>& expected)
         struct stat info;
         EXPECT(lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode));
         EXPECT(info.st_size == tableSize[name]);
-        if (readWhole(path) != expected.at(name)) {
+        if (readWhole(path) != *expected.at(name)) {
             std::fprintf(stderr, "d88cut_fuzz: %s differs from its sectors\n", name.c_str());
             violated("each file equals its sectors on the last disk that delivered it", __LINE__);
         }
@@ -663,14 +1052,54 @@ void checkAndClearOutput(const std::map<std::string, Bytes>& expected)
     }
 }
 
-void checkScan(bool forced, const std::map<std::string, Bytes>& expected)
+// Sends descriptors 1 and 2 into the emptied scratch files.
+void catchStreams()
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    for (int fd = 1; fd <= 2; ++fd) {
+        Capture& capture = captures[fd - 1];
+        EXPECT(ftruncate(capture.file, 0) == 0);
+        capture.saved = dup(fd);
+        EXPECT(capture.saved >= 0);
+    }
+    capturing = 1;
+    for (int fd = 1; fd <= 2; ++fd) {
+        EXPECT(dup2(captures[fd - 1].file, fd) == fd);
+    }
+}
+
+std::string captured(int fd)
+{
+    std::string text;
+    char chunk[4096];
+    off_t at = 0;
+    ssize_t got = 0;
+    while ((got = pread(captures[fd - 1].file, chunk, sizeof chunk, at)) > 0) {
+        text.append(chunk, static_cast<std::size_t>(got));
+        at += got;
+    }
+    EXPECT(got == 0);
+    return text;
+}
+
+void checkScan(bool forced, const ScanExpectation& expected)
 {
     EXPECT(chdir(outputDir.c_str()) == 0);
+    catchStreams();
     const bool allWritten = scanDisks(forced);
     std::fflush(stdout);
+    std::fflush(stderr);
+    releaseStreams(false);
     EXPECT(fchdir(originalDirectory) == 0);
+    const std::string out = captured(1);
+    const std::string err = captured(2);
+    // The input is a plain file: nothing fails to read.
+    EXPECT(err.find("read error") == std::string::npos);
+    expectLines("standard output", out, expected.out);
+    expectLines("standard error", err, expected.err);
     EXPECT(allWritten);
-    checkAndClearOutput(expected);
+    checkAndClearOutput(expected.files);
 }
 
 // The second argument of the tool, read from the first bytes of the input
@@ -688,7 +1117,57 @@ void checkForcedDiskArgument(const std::uint8_t* data, std::size_t size)
     EXPECT(parseForcedDisk(text) == expected);
 }
 
+// A crash inside the scan must still reach the fuzzer's log. The fatal
+// signals first give the streams back (with what the scan wrote to standard
+// error), then go on to the handler that was there before: the fuzzer's or
+// the sanitizer's. Sanitizer reports come through the error summary below.
+constexpr int fatalSignals[] = {SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV};
+struct sigaction previousHandlers[sizeof fatalSignals / sizeof fatalSignals[0]];
+
+void forwardSignal(int signal, siginfo_t* info, void* context)
+{
+    releaseStreams(true);
+    for (std::size_t k = 0; k < sizeof fatalSignals / sizeof fatalSignals[0]; ++k) {
+        if (fatalSignals[k] != signal) {
+            continue;
+        }
+        struct sigaction& previous = previousHandlers[k];
+        if ((previous.sa_flags & SA_SIGINFO) != 0) {
+            previous.sa_sigaction(signal, info, context);
+        } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+            previous.sa_handler(signal);
+        } else {
+            // Delivered again with the default action once this returns.
+            std::signal(signal, SIG_DFL);
+            std::raise(signal);
+        }
+    }
+}
+
+// Called on the first input, when the fuzzer's handlers are in place.
+void forwardFatalSignals()
+{
+    for (std::size_t k = 0; k < sizeof fatalSignals / sizeof fatalSignals[0]; ++k) {
+        struct sigaction action;
+        std::memset(&action, 0, sizeof action);
+        action.sa_sigaction = forwardSignal;
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        sigemptyset(&action.sa_mask);
+        EXPECT(sigaction(fatalSignals[k], &action, &previousHandlers[k]) == 0);
+    }
+}
+
 }  // namespace
+
+// The sanitizers call this once a report is out, before the process dies.
+extern "C" void __sanitizer_report_error_summary(const char* summary)
+{
+    releaseStreams(true);
+    const std::size_t length = std::strlen(summary);
+    if (write(2, summary, length) == static_cast<ssize_t>(length)) {
+        (void)!write(2, "\n", 1);
+    }
+}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -711,16 +1190,30 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::abort();
     }
     std::atexit(removeScratch);
-    // The scan prints its progress; the fuzzer's own output is on stderr.
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) {
-        std::perror("d88cut_fuzz: /dev/null");
+    for (int i = 0; i < 2; ++i) {
+        const std::string path = scratchRoot + "/" + captureNames[i];
+        captures[i].file = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+        if (captures[i].file < 0) {
+            std::perror("d88cut_fuzz: capture file");
+            std::abort();
+        }
+    }
+    if (fileno(stdout) != 1 || fileno(stderr) != 2) {
+        std::fprintf(stderr, "d88cut_fuzz: standard output and standard error are not descriptors 1 and 2\n");
         std::abort();
     }
+    // The lines of the scan name the program and the image as the tool
+    // does.
+    setProgramName(programName);
+    setImageName(imagePath.c_str());
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    static const bool forwarding = (forwardFatalSignals(), true);
+    (void)forwarding;
+
     std::FILE* file = std::fopen(imagePath.c_str(), "wb");
     EXPECT(file != nullptr);
     EXPECT(size == 0 || std::fwrite(data, 1, size, file) == size);
@@ -736,11 +1229,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         unsigned char bytes[1024];
         EXPECT(diskImage.readSector(0, 0, 0, 1, 1, bytes, 19) == 0);
+        EXPECT(diskImage.getReadReport().stop == ReadReport::noDisk);
         EXPECT(diskImage.readSectors(65, 32, 1, 1, 3, bytes, 1024) == 0);
+        EXPECT(diskImage.getReadReport().stop == ReadReport::noDisk);
         EXPECT(diskImage.listSectorIds(0, bytes, 1024) == 0);
     }
-    const ExpectedCuts expected = expectedCuts();
-    checkScan(false, expected.byScan[0]);
-    checkScan(true, expected.byScan[1]);
+    const ScanRuns runs = modelScan(data, size);
+    checkScan(false, expectScan(runs, false));
+    checkScan(true, expectScan(runs, true));
     return 0;
 }

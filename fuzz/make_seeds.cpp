@@ -76,6 +76,23 @@ Bytes concat(const std::vector<Bytes>& parts)
     return all;
 }
 
+// A drive status (sector header byte 8) for sector r of `track`.
+struct StatusAt {
+    int track;
+    int r;
+    int status;
+};
+
+// The image of `disk` with the listed sectors' statuses set.
+Bytes withStatuses(const Disk& disk, const std::vector<StatusAt>& statuses)
+{
+    Bytes bytes = fixture::build(disk);
+    for (const StatusAt& at : statuses) {
+        bytes[fixture::recordOffset(disk, at.track, at.r) + 8] = static_cast<std::uint8_t>(at.status);
+    }
+    return bytes;
+}
+
 Bytes truncated(Bytes bytes, std::size_t size)
 {
     if (bytes.size() > size) {
@@ -101,6 +118,7 @@ std::vector<std::pair<std::string, Bytes>> seeds()
     add("header-short-by-one", Bytes(687, 0));
     add("header-only", build(Disk()));
     add("two-disks-second-signed", concat({build(miniDisk(false)), build(miniDisk(true, 1))}));
+    add("two-disks-unsigned", concat({build(miniDisk(false)), build(miniDisk(false, 1))}));
     add("three-disks-last-lacks-opmdrv",
         concat({build(miniDisk(true, 0)), build(miniDisk(false, 1)),
                 build(changed(miniDisk(true, 2), [](Disk& d) { d.tracks[65].clear(); }))}));
@@ -190,6 +208,31 @@ std::vector<std::pair<std::string, Bytes>> seeds()
     add("data-size-field-short", build(changed(mini, [](Disk& d) { fixture::findSector(d, 58, 2)->dataSize = 1023; })));
     add("truncated-sector-header", truncated(miniBytes, fixture::recordOffset(mini, 65, 4) + 8));
     add("truncated-second-disk-header", concat({miniBytes, truncated(miniBytes, 687)}));
+
+    // Drive statuses. OPMDRV runs over three damaged sectors and a deleted-data
+    // one, MB018 over one of track 57 and one of track 58 with a status of no
+    // known meaning, PSGDRV over deleted data only; the identification
+    // sector has no address mark.
+    const std::vector<StatusAt> damage = {{0, 1, 0xE0},  {65, 2, 0xB0}, {65, 3, 0xE0}, {65, 4, 0xA0},
+                                          {65, 5, 0x10}, {57, 5, 0xF0}, {58, 1, 0x10}, {58, 3, 0x5A}};
+    const Bytes damaged = withStatuses(mini, damage);
+    add("damaged-statuses", damaged);
+    add("damaged-statuses-unsigned", withStatuses(miniDisk(false), damage));
+    // The image ends inside a damaged sector: its status is no part of the
+    // run.
+    add("damaged-sector-cut-off", truncated(damaged, fixture::recordOffset(mini, 65, 4) + 16 + 500));
+    // Short sectors: OPMDRV stops at a damaged one of 1,000 bytes after a
+    // damaged whole one, PSGDRV at its last, MB018 at its first, of 0 bytes;
+    // MB017 comes out whole. In an image with a disk that gives none and the
+    // damaged disk, every line names its disk.
+    const Disk shortSectors = changed(mini, [](Disk& d) {
+        fixture::findSector(d, 65, 3)->data.resize(1000);
+        fixture::findSector(d, 58, 3)->data.resize(1000);
+        fixture::findSector(d, 57, 5)->data.clear();
+    });
+    add("short-sectors", withStatuses(shortSectors, {{65, 2, 0xB0}, {65, 3, 0xA0}, {58, 3, 0xF0}}));
+    add("two-disks-damaged-and-short",
+        concat({withStatuses(shortSectors, {{65, 1, 0xA0}}), build(idOnlyDisk()), damaged}));
 
     // The first bytes of every input also stand for the tool's second
     // argument: number texts, as short files that hold no disk.
