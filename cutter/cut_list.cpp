@@ -66,11 +66,6 @@ struct NotCut {
 
 NotCut notCut[cutCount];
 
-bool isReadError(const ReadReport& report)
-{
-    return report.stop == ReadReport::readError;
-}
-
 void reportNotCut(const char* name, const ReadReport& report)
 {
     char reason[512];
@@ -153,7 +148,7 @@ bool runCutList()
             NotCut& record = notCut[notCutCount++];
             std::snprintf(record.name, sizeof record.name, "%s", name);
             record.report = diskImage.getReadReport();
-            readFailed = readFailed || isReadError(record.report);
+            readFailed = readFailed || record.report.stop == ReadReport::readError;
         } else {
             ++delivered;
             allWell = allWell && outcome == CutOutcome::written;

@@ -93,11 +93,6 @@ void setProgramName(const char* name)
     programName = name;
 }
 
-const char* getProgramName()
-{
-    return programName;
-}
-
 void setImageName(const char* path)
 {
     imageName = path;

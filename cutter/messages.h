@@ -15,7 +15,6 @@
 
 // Name put in front of every diagnostic (the first process argument).
 void setProgramName(const char* name);
-const char* getProgramName();
 
 // The image the diagnostics that follow concern.
 void setImageName(const char* path);

@@ -33,6 +33,7 @@ D88Image::D88Image()
       ioError(0),
       lastError(0),
       report{ReadReport::noDisk, noSector, -1, 0, 0, noSector, 0},
+      foundStatus(DriveStatus::normal),
       filePosition(-1),
       diskCount(0),
       firstSector(1),
@@ -253,7 +254,19 @@ int D88Image::readSector(int track, int c, int h, int r, int n, unsigned char* b
     report.damagedCount = 0;
     report.damaged = noSector;
     report.damagedStatus = 0;
-    return findAndRead(track, c, h, r, n, buffer, limit);
+    const int got = findAndRead(track, c, h, r, n, buffer, limit);
+    if (report.stop == ReadReport::complete) {
+        noteDamage();
+    }
+    return got;
+}
+
+void D88Image::noteDamage()
+{
+    if (isDamaged(foundStatus) && report.damagedCount++ == 0) {
+        report.damaged = report.sector;
+        report.damagedStatus = foundStatus;
+    }
 }
 
 int D88Image::findAndRead(int track, int c, int h, int r, int n, unsigned char* buffer, int limit)
@@ -299,11 +312,7 @@ int D88Image::findAndRead(int track, int c, int h, int r, int n, unsigned char* 
                 cutShort(ReadReport::imageEndsInside);
                 return got;
             }
-            const int status = header[SectorHeader::statusOffset];
-            if (isDamaged(status) && report.damagedCount++ == 0) {
-                report.damaged = report.sector;
-                report.damagedStatus = status;
-            }
+            foundStatus = header[SectorHeader::statusOffset];
             return got;
         }
         position += dataSize;
@@ -327,19 +336,15 @@ int D88Image::readSectors(int track, int c, int h, int r, int n, unsigned char* 
     int delivered = 0;
     while (delivered < length) {
         const int step = fullStep < length - delivered ? fullStep : length - delivered;
-        const int damagedBefore = report.damagedCount;
         if (findAndRead(track, c, h, r, n, buffer + delivered, step) < step) {
             // A sector that was read in full but holds less than a step.
+            // A short step is no part of the run, nor is its status.
             if (report.stop == ReadReport::complete) {
                 report.stop = ReadReport::sectorShort;
             }
-            // A short step is no part of the run, nor is its status.
-            if (report.damagedCount > damagedBefore && --report.damagedCount == 0) {
-                report.damaged = noSector;
-                report.damagedStatus = 0;
-            }
             return delivered;
         }
+        noteDamage();
         delivered += step;
         // Next sector ID. A step only succeeds on a sector that exists, so
         // r, c and track are at most 255, 255 and 163 here and cannot

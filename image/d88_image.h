@@ -105,8 +105,12 @@ private:
     // disk; otherwise why there is none (no disk, the track absent or
     // outside the disk or the image's addressable range).
     ReadReport::Stop trackStart(int track, std::int64_t& position) const;
-    // readSector without resetting what a run has gathered in `report`.
+    // readSector without touching the damage a run has gathered in
+    // `report`; the found sector's drive status goes to foundStatus.
     int findAndRead(int track, int c, int h, int r, int n, unsigned char* buffer, int limit);
+    // Counts the sector last found among the damaged ones if its status is
+    // an error; for sectors that were taken whole.
+    void noteDamage();
     // Brings the stream to `position` and reads up to `count` bytes; returns
     // the bytes that arrived (0 for a position outside 0 .. 2^31 - 1). When
     // fewer arrive, ioError holds errno for a read error, or 0 where the
@@ -127,6 +131,7 @@ private:
     int ioError;
     int lastError;
     ReadReport report;
+    int foundStatus;
     // Where the stream stands, as the reader last moved it; -1 when unknown
     // (before the first read, after a short or failed one).
     std::int64_t filePosition;

@@ -15,6 +15,7 @@ using fixture::Bytes;
 using fixture::Disk;
 using fixture::Sector;
 using support::RunResult;
+using support::changed;
 using support::cutSector;
 using support::cuttingLine;
 using support::diagnostic;
@@ -44,13 +45,6 @@ struct DiagnosticCase {
     std::set<std::string> written;
     std::string stdoutPath = {};
 };
-
-Disk changed(const std::function<void(Disk&)>& change)
-{
-    Disk disk = fixture::completeDisk();
-    change(disk);
-    return disk;
-}
 
 Prepared image(const Disk& disk)
 {

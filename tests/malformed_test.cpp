@@ -14,18 +14,11 @@ using fixture::Bytes;
 using fixture::Disk;
 using fixture::Sector;
 using support::RunResult;
+using support::changed;
 using support::cuttingLine;
 using support::recognitionText;
 
 namespace {
-
-// The complete disk, changed by `change`.
-Disk changed(const std::function<void(Disk&)>& change)
-{
-    Disk disk = fixture::completeDisk();
-    change(disk);
-    return disk;
-}
 
 // A disk carrying only the identification sector.
 Bytes idOnlyDisk()

@@ -2,6 +2,7 @@
 #ifndef D88CUT_TESTS_TEST_SUPPORT_H
 #define D88CUT_TESTS_TEST_SUPPORT_H
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -10,6 +11,14 @@
 #include "d88_writer.h"
 
 namespace support {
+
+// The complete disk of the fixture writer, changed by `change`.
+inline fixture::Disk changed(const std::function<void(fixture::Disk&)>& change)
+{
+    fixture::Disk disk = fixture::completeDisk();
+    change(disk);
+    return disk;
+}
 
 // The tool's console texts, byte for byte (Shift_JIS).
 inline const std::string recognitionText = "DISK 1 \x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n";
