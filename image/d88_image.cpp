@@ -30,6 +30,9 @@ bool isDamaged(int status)
 
 D88Image::D88Image()
     : file(nullptr),
+      openedState{0, 0, -1, 0, 0},
+      knownState(false),
+      moreDisks(false),
       ioError(0),
       lastError(0),
       report{ReadReport::noDisk, noSector, -1, 0, 0, noSector, 0},
@@ -61,6 +64,9 @@ bool D88Image::open(const char* path)
     diskCount = 0;
     mediaType = -1;
     lastError = 0;
+    moreDisks = false;
+    knownState = false;
+    openedState = platform::FileState{0, 0, -1, 0, 0};
     if (path == nullptr) {
         return true;
     }
@@ -77,6 +83,10 @@ bool D88Image::open(const char* path)
     std::setvbuf(opened, streamBuffer, _IOFBF, sizeof streamBuffer);
     file = opened;
     filePosition = -1;
+    knownState = platform::fileState(file, openedState);
+    if (!knownState) {
+        openedState.size = -1;
+    }
     // Nothing of a disk selected on an earlier image may be read through
     // this one.
     clearSelection();
@@ -101,14 +111,45 @@ bool D88Image::open(const char* path)
         ++diskCount;
         // The size is unsigned in the format; a next disk that would start
         // past 2^31 - 1 cannot be addressed, so the index ends after this
-        // disk, which is kept.
+        // disk, which is kept. A size smaller than a disk header (0
+        // included) cannot be followed by another disk: this one is the
+        // last.
         const std::int64_t size = static_cast<std::uint32_t>(readLe32(header + DiskHeader::diskSizeOffset));
+        if (size < DiskHeader::size) {
+            break;
+        }
         position += size;
         if (!inRange(position)) {
             break;
         }
+        if (diskCount == maxDisks) {
+            // One more header in full means a disk the index leaves out.
+            moreDisks = readAt(position, header, DiskHeader::size) == DiskHeader::size;
+        }
     }
     return true;
+}
+
+int D88Image::peek(std::int64_t position, unsigned char* bytes, int count)
+{
+    if (file == nullptr) {
+        return 0;
+    }
+    return readAt(position, bytes, count);
+}
+
+bool D88Image::hasChanged()
+{
+    if (file == nullptr || !knownState) {
+        return false;
+    }
+    platform::FileState now{};
+    if (!platform::fileState(file, now)) {
+        return true;
+    }
+    return now.device != openedState.device || now.identity != openedState.identity ||
+           now.size != openedState.size || now.modifiedSeconds != openedState.modifiedSeconds ||
+           now.modifiedNanoseconds != openedState.modifiedNanoseconds;
 }
 
 void D88Image::clearSelection()

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "d88_format.h"
+#include "platform.h"
 
 // A sector as the reader addresses it: its track index and its ID.
 struct SectorAddress {
@@ -93,6 +94,21 @@ public:
     // bytes written.
     int listSectorIds(int track, unsigned char* buffer, int length);
 
+    // Reads up to `count` raw bytes of the image from `position`, for a look
+    // at what kind of file it is; returns the bytes that arrived.
+    int peek(std::int64_t position, unsigned char* bytes, int count);
+
+    // Length of the image file when it was opened; -1 when not known.
+    std::int64_t getFileSize() const { return openedState.size; }
+
+    // True when the image file is no longer what was opened: another file,
+    // another size or another modification time.
+    bool hasChanged();
+
+    // True when the index stopped at maxDisks while a further disk header
+    // followed.
+    bool hasMoreDisks() const { return moreDisks; }
+
     // Name of the selected disk, NUL-ended; changes with the next selection.
     const char* getDiskName() const { return diskName; }
 
@@ -128,6 +144,9 @@ private:
     static constexpr int streamBufferSize = 64 * 1024;
 
     std::FILE* file;
+    platform::FileState openedState;
+    bool knownState;
+    bool moreDisks;
     int ioError;
     int lastError;
     ReadReport report;

@@ -107,13 +107,34 @@ TEST_F(ImageTest, IndexesTheDisksOfAnImage)
 
 TEST_F(ImageTest, DiskSizesThatStopOrRepeatTheIndex)
 {
-    // Size 0: every further entry repeats the same offset, up to 64.
-    Disk zero = namedDisk("ZERO");
-    zero.diskSize = 0;
-    ASSERT_TRUE(openBytes(fixture::build(zero)));
-    EXPECT_EQ(image.getDiskCount(), 64);
-    ASSERT_TRUE(image.selectDisk(63));
-    EXPECT_STREQ(image.getDiskName(), "ZERO");
+    // A size smaller than a disk header (0 included) ends the index with
+    // this disk, even when more bytes follow.
+    for (std::uint32_t size : {0u, 1u, 687u}) {
+        SCOPED_TRACE(size);
+        Disk zero = namedDisk("ZERO");
+        zero.diskSize = size;
+        Bytes bytes = fixture::build(zero);
+        fixture::append(bytes, fixture::build(namedDisk("NEXT")));
+        ASSERT_TRUE(openBytes(bytes));
+        EXPECT_EQ(image.getDiskCount(), 1);
+        EXPECT_FALSE(image.hasMoreDisks());
+        ASSERT_TRUE(image.selectDisk(0));
+        EXPECT_STREQ(image.getDiskName(), "ZERO");
+        EXPECT_FALSE(image.selectDisk(1));
+    }
+    // 64 disks are indexed; a 65th header is noticed, a shorter tail is not.
+    for (const int extra : {DiskHeader::size, DiskHeader::size - 1}) {
+        SCOPED_TRACE(extra);
+        Bytes bytes;
+        for (int i = 0; i < 64; ++i) {
+            fixture::append(bytes, fixture::build(namedDisk("D" + std::to_string(i))));
+        }
+        const Bytes more = fixture::build(namedDisk("MORE"));
+        bytes.insert(bytes.end(), more.begin(), more.begin() + extra);
+        ASSERT_TRUE(openBytes(bytes));
+        EXPECT_EQ(image.getDiskCount(), 64);
+        EXPECT_EQ(image.hasMoreDisks(), extra == DiskHeader::size);
+    }
 
     // A size of 2^31 or more puts the next disk past what can be addressed:
     // the index ends with this disk, which is kept. Read as a signed value

@@ -75,10 +75,11 @@ std::vector<MalformedCase> malformedCases()
              return fixture::build(changed([](Disk& d) { d.diskSize = fixture::laidOutEntry(d, 71) - 1; }));
          },
          false, 2, 1, {{"MB023", cutSector(71, 3) + outside}}},
+        // A size smaller than a disk header ends the index with this disk.
         {"disk size 0: every track lies past the size",
-         [] { return fixture::build(changed([](Disk& d) { d.diskSize = 0; })); }, false, 64, 0, {}},
-        {"disk size 0, forced: the same disk 64 times",
-         [] { return fixture::build(changed([](Disk& d) { d.diskSize = 0; })); }, true, 64, 64,
+         [] { return fixture::build(changed([](Disk& d) { d.diskSize = 0; })); }, false, 1, 0, {}},
+        {"disk size 0, forced: the disk once",
+         [] { return fixture::build(changed([](Disk& d) { d.diskSize = 0; })); }, true, 1, 1,
          allCuts(cutSector(65, 1) + outside)},
         {"disk size negative as a signed value: no track is present",
          [] { return fixture::build(changed([](Disk& d) { d.diskSize = 0xFFFFFFF0u; })); }, false, 1, 0, {}},

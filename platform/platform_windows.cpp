@@ -1,18 +1,18 @@
+// The Windows side of the platform layer: UTF-16 paths and the wide file
+// API, the console, and Ctrl-C.
+#ifdef _WIN32
+
 #include "platform.h"
 
 #include <cerrno>
 #include <cstring>
 
-#ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
-#endif
 
 namespace platform {
-
-#ifdef _WIN32
 
 namespace {
 
@@ -85,9 +85,7 @@ void writeConsoleLine(HANDLE console, const char* line)
 
 char** utf8Arguments(int& argc, wchar_t** argv)
 {
-    // runTool reads argv[0] to argv[2]; with a fourth argument it only
-    // prints the usage, whatever follows.
-    constexpr int maxArguments = 4;
+    // Only the first maxArguments are kept.
     static char* arguments[maxArguments + 1];
     // A UTF-16 unit takes at most three bytes of UTF-8 (a surrogate pair
     // four for its two units), and all arguments come from one command line.
@@ -192,37 +190,66 @@ void writeErrorLine(const char* line)
     writeConsoleLine(console, line);
 }
 
-#else
 
-std::FILE* openForReading(const char* path)
+// Not yet done on Windows: they behave as the simplest safe form.
+bool fileState(std::FILE*, FileState& state)
 {
-    return std::fopen(path, "rb");
+    state = FileState{0, 0, 0, 0, 0};
+    return true;
 }
 
-std::FILE* createExclusive(const char* path)
+const char* makeDirectories(const char* path)
 {
-    return std::fopen(path, "wbx");
-}
-
-// rename replaces an existing target in one step.
-const char* replaceFile(const char* from, const char* to)
-{
-    if (std::rename(from, to) == 0) {
+    const wchar_t* wide = widen(path, 0);
+    if (wide == nullptr) {
+        return std::strerror(errno);
+    }
+    if (_wmkdir(wide) == 0 || errno == EEXIST) {
         return nullptr;
     }
     return std::strerror(errno);
 }
 
-bool removeFile(const char* path)
+const char* renameNoReplace(const char* from, const char* to, bool& existed)
 {
-    return std::remove(path) == 0;
+    existed = false;
+    const wchar_t* wideFrom = widen(from, 0);
+    const wchar_t* wideTo = wideFrom == nullptr ? nullptr : widen(to, 1);
+    if (wideTo == nullptr) {
+        return std::strerror(errno);
+    }
+    if (MoveFileExW(wideFrom, wideTo, MOVEFILE_WRITE_THROUGH)) {
+        return nullptr;
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+        existed = true;
+        return nullptr;
+    }
+    return "cannot rename the temporary file";
 }
 
-void writeErrorLine(const char* line)
+bool textIsUtf8()
 {
-    std::fputs(line, stderr);
+    return false;
 }
 
-#endif
+bool isConsole(std::FILE*)
+{
+    return false;
+}
+
+bool writeConsoleText(std::FILE*, const char*)
+{
+    return false;
+}
+
+void installInterruptHandling() {}
+void setInterruptLine(const char*) {}
+void setTemporaryFile(const char*) {}
+void holdInterrupts() {}
+void releaseInterrupts() {}
 
 }  // namespace platform
+
+#endif

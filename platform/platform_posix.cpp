@@ -1,0 +1,342 @@
+// The POSIX side of the platform layer: Linux and other Unix systems, and
+// the browser build, whose files live in the page's memory.
+#ifndef _WIN32
+
+#include "platform.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstring>
+
+#if defined(__linux__)
+#include <sys/syscall.h>
+#endif
+
+namespace platform {
+
+std::FILE* openForReading(const char* path)
+{
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        return nullptr;
+    }
+    struct stat info;
+    if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(file);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return file;
+}
+
+bool fileState(std::FILE* file, FileState& state)
+{
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0) {
+        return false;
+    }
+    state.device = static_cast<std::uint64_t>(info.st_dev);
+    state.identity = static_cast<std::uint64_t>(info.st_ino);
+    state.size = static_cast<std::int64_t>(info.st_size);
+#if defined(__APPLE__)
+    state.modifiedSeconds = static_cast<std::int64_t>(info.st_mtimespec.tv_sec);
+    state.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtimespec.tv_nsec);
+#else
+    state.modifiedSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+    state.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+#endif
+    return true;
+}
+
+namespace {
+
+// Room for any path the tool makes: a directory as long as the system
+// takes one, and a file name in it.
+constexpr int maxPath = 8192;
+
+bool isDirectory(const char* path)
+{
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+const char* makeDirectories(const char* path)
+{
+    static char partial[maxPath];
+    const std::size_t length = std::strlen(path);
+    if (length == 0) {
+        return std::strerror(ENOENT);
+    }
+    if (length >= sizeof partial) {
+        return std::strerror(ENAMETOOLONG);
+    }
+    std::memcpy(partial, path, length + 1);
+    // Each parent in turn, then the directory itself; one that exists
+    // already is fine, whatever made it.
+    for (std::size_t i = 1; i <= length; ++i) {
+        if (partial[i] != '/' && partial[i] != '\0') {
+            continue;
+        }
+        if (partial[i - 1] == '/') {
+            continue;
+        }
+        const char kept = partial[i];
+        partial[i] = '\0';
+        if (mkdir(partial, 0777) != 0 && errno != EEXIST) {
+            const int error = errno;
+            partial[i] = kept;
+            return std::strerror(error);
+        }
+        partial[i] = kept;
+    }
+    if (!isDirectory(path)) {
+        return std::strerror(errno == 0 || errno == EEXIST ? ENOTDIR : errno);
+    }
+    return nullptr;
+}
+
+std::FILE* createExclusive(const char* path)
+{
+    return std::fopen(path, "wbx");
+}
+
+// rename replaces an existing target in one step.
+const char* replaceFile(const char* from, const char* to)
+{
+    if (std::rename(from, to) == 0) {
+        return nullptr;
+    }
+    return std::strerror(errno);
+}
+
+const char* renameNoReplace(const char* from, const char* to, bool& existed)
+{
+    existed = false;
+#if defined(__EMSCRIPTEN__)
+    // The page's files live in its own memory and nothing else writes
+    // them: a look and a rename cannot race.
+    struct stat info;
+    if (lstat(to, &info) == 0) {
+        existed = true;
+        return nullptr;
+    }
+    return replaceFile(from, to);
+#else
+    // A hard link never replaces a file; the temporary name goes after.
+    if (link(from, to) == 0) {
+        if (unlink(from) != 0) {
+            return std::strerror(errno);
+        }
+        return nullptr;
+    }
+    if (errno == EEXIST) {
+        existed = true;
+        return nullptr;
+    }
+    const int linkError = errno;
+#if defined(__linux__) && defined(SYS_renameat2)
+    // File systems without hard links (FAT, some network ones) may still
+    // rename without replacing.
+    constexpr unsigned renameNoReplaceFlag = 1;  // RENAME_NOREPLACE
+    if (syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, renameNoReplaceFlag) == 0) {
+        return nullptr;
+    }
+    if (errno == EEXIST) {
+        existed = true;
+        return nullptr;
+    }
+#endif
+    return std::strerror(linkError);
+#endif
+}
+
+bool removeFile(const char* path)
+{
+    return std::remove(path) == 0;
+}
+
+void writeErrorLine(const char* line)
+{
+    std::fputs(line, stderr);
+}
+
+bool textIsUtf8()
+{
+#if defined(__EMSCRIPTEN__)
+    return true;
+#else
+    static int known = -1;
+    if (known < 0) {
+        // The user's character set, read once; the tool itself goes on in
+        // the C locale, so nothing else it prints changes with it.
+        const char* set = nullptr;
+        if (std::setlocale(LC_CTYPE, "") != nullptr) {
+            set = nl_langinfo(CODESET);
+        }
+        known = set != nullptr && (std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "utf8") == 0) ? 1 : 0;
+        std::setlocale(LC_CTYPE, "C");
+    }
+    return known == 1;
+#endif
+}
+
+bool isConsole(std::FILE*)
+{
+    return false;
+}
+
+bool writeConsoleText(std::FILE*, const char*)
+{
+    return false;
+}
+
+// --- An interrupted run --------------------------------------------------
+//
+// The handler may run between any two steps of the tool, so what it uses
+// is kept twice: the tool fills the copy not in use and then switches to
+// it, and the handler only ever reads the copy in use.
+
+namespace {
+
+constexpr int maxInterruptLine = 16 * 1024;
+
+char interruptLines[2][maxInterruptLine];
+int interruptLineLengths[2];
+volatile std::sig_atomic_t interruptLineSlot = -1;
+
+char temporaryPaths[2][maxPath];
+volatile std::sig_atomic_t temporarySlot = -1;
+
+volatile std::sig_atomic_t holding = 0;
+volatile std::sig_atomic_t pendingSignal = 0;
+
+const int interruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Async-signal-safe calls only from here on.
+[[noreturn]] void actOnInterrupt(int signalNumber)
+{
+    const int path = temporarySlot;
+    if (path >= 0) {
+        unlink(temporaryPaths[path]);
+    }
+    const int line = interruptLineSlot;
+    if (line >= 0) {
+        const char* text = interruptLines[line];
+        int left = interruptLineLengths[line];
+        while (left > 0) {
+            const ssize_t wrote = write(STDERR_FILENO, text, static_cast<std::size_t>(left));
+            if (wrote <= 0) {
+                break;
+            }
+            text += wrote;
+            left -= static_cast<int>(wrote);
+        }
+    }
+    struct sigaction byDefault;
+    std::memset(&byDefault, 0, sizeof byDefault);
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(signalNumber, &byDefault, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signalNumber);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(signalNumber);
+    _exit(128 + signalNumber);
+}
+
+void onInterrupt(int signalNumber)
+{
+    if (holding) {
+        pendingSignal = signalNumber;
+        return;
+    }
+    actOnInterrupt(signalNumber);
+}
+
+}  // namespace
+
+void installInterruptHandling()
+{
+#if !defined(__EMSCRIPTEN__)
+    for (const int signalNumber : interruptSignals) {
+        struct sigaction action;
+        // A signal ignored when the tool started (nohup, a background job)
+        // stays ignored.
+        if (sigaction(signalNumber, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) {
+            continue;
+        }
+        std::memset(&action, 0, sizeof action);
+        action.sa_handler = onInterrupt;
+        sigemptyset(&action.sa_mask);
+        for (const int other : interruptSignals) {
+            sigaddset(&action.sa_mask, other);
+        }
+        sigaction(signalNumber, &action, nullptr);
+    }
+    // A reader of standard output that has gone, and a file-size limit,
+    // make writes fail; the tool says so and goes on.
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
+void setInterruptLine(const char* line)
+{
+    const int slot = interruptLineSlot == 0 ? 1 : 0;
+    std::size_t length = std::strlen(line);
+    if (length >= sizeof interruptLines[slot]) {
+        length = sizeof interruptLines[slot] - 1;
+        interruptLines[slot][length - 1] = '\n';
+        std::memcpy(interruptLines[slot], line, length - 1);
+    } else {
+        std::memcpy(interruptLines[slot], line, length);
+    }
+    interruptLines[slot][length] = '\0';
+    interruptLineLengths[slot] = static_cast<int>(length);
+    interruptLineSlot = slot;
+}
+
+void setTemporaryFile(const char* path)
+{
+    if (path == nullptr) {
+        temporarySlot = -1;
+        return;
+    }
+    const int slot = temporarySlot == 0 ? 1 : 0;
+    std::size_t length = std::strlen(path);
+    if (length >= sizeof temporaryPaths[slot]) {
+        // Longer than any path the tool can create: nothing to remove.
+        temporarySlot = -1;
+        return;
+    }
+    std::memcpy(temporaryPaths[slot], path, length + 1);
+    temporarySlot = slot;
+}
+
+void holdInterrupts()
+{
+    holding = 1;
+}
+
+void releaseInterrupts()
+{
+    holding = 0;
+    const int signalNumber = pendingSignal;
+    if (signalNumber != 0) {
+        actOnInterrupt(signalNumber);
+    }
+}
+
+}  // namespace platform
+
+#endif
