@@ -2,8 +2,10 @@
 #include <cstdio>
 
 #include "cutter.h"
+#include "listing.h"
 #include "messages.h"
 #include "output_file.h"
+#include "platform.h"
 
 namespace {
 
@@ -56,7 +58,7 @@ const char cuttingLine[] = "cutting ... ";
 constexpr int tableRows = 24;
 constexpr int cutCount = 2 + 2 * tableRows;
 
-enum class CutOutcome { written, notDelivered, writeFailed };
+enum class CutOutcome { written, kept, read, notDelivered, writeFailed };
 
 // A cut of the list that delivered nothing, and why; told after the list.
 struct NotCut {
@@ -65,6 +67,11 @@ struct NotCut {
 };
 
 NotCut notCut[cutCount];
+
+bool writesFiles()
+{
+    return !toolOptions.list && !toolOptions.test;
+}
 
 void reportNotCut(const char* name, const ReadReport& report)
 {
@@ -75,17 +82,24 @@ void reportNotCut(const char* name, const ReadReport& report)
 
 void reportDamage(const char* name, const ReadReport& report)
 {
-    char sector[96];
-    char status[32];
-    describeSector(report.damaged, sector, sizeof sector);
-    const char* words = describeDriveStatus(report.damagedStatus, status, sizeof status);
-    char more[64] = "";
-    if (report.damagedCount > 1) {
-        std::snprintf(more, sizeof more, " (and %d more damaged sector%s)", report.damagedCount - 1,
-                      report.damagedCount > 2 ? "s" : "");
+    char damage[256];
+    describeDamage(report, damage, sizeof damage);
+    reportAboutImage("warning: %s: %s; written as the image holds it", name, damage);
+}
+
+// What an interrupt says while `name`, the cut at `position` of the list,
+// is under way.
+void prepareInterruptLine(const char* name, int position)
+{
+    static char line[64 * 1024];
+    const int after = cutCount - 1 - position;
+    if (after == 0) {
+        composeAboutImage(line, sizeof line, "interrupted: %s was not cut", name);
+    } else {
+        composeAboutImage(line, sizeof line, "interrupted: %s and the %d file%s after it were not cut", name, after,
+                          after == 1 ? "" : "s");
     }
-    reportAboutImage("warning: %s: sector %s was read with %s%s; written as the image holds it", name, sector, words,
-                     more);
+    platform::setInterruptLine(line);
 }
 
 CutOutcome cut(const char* name, int track, int c, int h, int r, int n, int skip, int length)
@@ -103,15 +117,29 @@ CutOutcome cut(const char* name, int track, int c, int h, int r, int n, int skip
     if (got == 0 || got < wanted) {
         return CutOutcome::notDelivered;
     }
-    writeOutput(cuttingLine);
-    writeOutput(name);
-    writeOutput("\n");
-    const char* reason = writeOutputFile(name, transferBuffer + skip, length);
-    if (reason != nullptr) {
-        reportLine("cannot write %s: %s", name, reason);
+    const ReadReport& report = diskImage.getReadReport();
+    if (!writesFiles()) {
+        if (toolOptions.test && report.damagedCount > 0) {
+            reportDamage(name, report);
+        }
+        return CutOutcome::read;
+    }
+    if (!toolOptions.quiet) {
+        writeOutput(cuttingLine);
+        writeOutput(name);
+        writeOutput("\n");
+    }
+    const char* reason = nullptr;
+    const WriteOutcome written =
+        writeOutputFile(name, transferBuffer + skip, length, toolOptions.keep, reason);
+    if (written == WriteOutcome::failed) {
+        reportLine("cannot write %s: %s", outputPath(name), reason);
         return CutOutcome::writeFailed;
     }
-    const ReadReport& report = diskImage.getReadReport();
+    if (written == WriteOutcome::kept) {
+        reportLine("%s: not replaced: a file of that name exists (--keep-old-files)", outputPath(name));
+        return CutOutcome::kept;
+    }
     if (report.damagedCount > 0) {
         reportDamage(name, report);
     }
@@ -132,26 +160,35 @@ bool cutFile(const char* name, int track, int c, int h, int r, int n, int skip, 
     if (outcome == CutOutcome::notDelivered) {
         reportNotCut(name, diskImage.getReadReport());
     }
-    return outcome == CutOutcome::written;
+    return outcome == CutOutcome::written || outcome == CutOutcome::read;
 }
 
-bool runCutList()
+CutListOutcome runCutList()
 {
     diskImage.setSectorRange(cutFirstSector, cutLastSector);
     bool allWell = true;
     int delivered = 0;
     int notCutCount = 0;
+    int position = 0;
     bool readFailed = false;
     auto take = [&](const char* name, const CutEntry& entry) {
+        if (writesFiles()) {
+            prepareInterruptLine(name, position);
+        }
+        ++position;
         const CutOutcome outcome = cutOne(name, entry);
+        const ReadReport& report = diskImage.getReadReport();
+        if (toolOptions.list) {
+            listFile(name, entry.size, entry.track, entry.sector, outcome != CutOutcome::notDelivered, report);
+        }
         if (outcome == CutOutcome::notDelivered) {
             NotCut& record = notCut[notCutCount++];
             std::snprintf(record.name, sizeof record.name, "%s", name);
-            record.report = diskImage.getReadReport();
+            record.report = report;
             readFailed = readFailed || record.report.stop == ReadReport::readError;
         } else {
             ++delivered;
-            allWell = allWell && outcome == CutOutcome::written;
+            allWell = allWell && outcome != CutOutcome::writeFailed;
         }
     };
     take("OPMDRV", opmdrvCut);
@@ -163,10 +200,18 @@ bool runCutList()
             take(name, named.table[row]);
         }
     }
+    if (writesFiles()) {
+        char line[64 * 1024];
+        composeAboutImage(line, sizeof line, "interrupted; no file was being written");
+        platform::setInterruptLine(line);
+    }
 
     // The files not cut, after the list: one line for a disk that gave none
-    // of them (unless the image failed to read), else one line each.
-    if (delivered == 0 && !readFailed && notCutCount > 0) {
+    // of them (unless the image failed to read), else one line each. The
+    // table holds them already.
+    if (toolOptions.list) {
+        // Nothing more to say.
+    } else if (delivered == 0 && !readFailed && notCutCount > 0) {
         char reason[512];
         describeReadFailure(notCut[0].report, reason, sizeof reason);
         reportAboutImage("none of the fifty files could be cut (%s: %s)", notCut[0].name, reason);
@@ -175,5 +220,5 @@ bool runCutList()
             reportNotCut(notCut[i].name, notCut[i].report);
         }
     }
-    return allWell && !readFailed;
+    return CutListOutcome{notCutCount, !allWell || readFailed};
 }

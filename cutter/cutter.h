@@ -5,6 +5,7 @@
 #define D88CUT_CUTTER_CUTTER_H
 
 #include "d88_image.h"
+#include "options.h"
 
 // The one image reader of the process.
 extern D88Image diskImage;
@@ -18,20 +19,29 @@ extern unsigned char transferBuffer[transferBufferSize];
 constexpr int diskSignatureLength = 17;
 extern const unsigned char diskSignature[diskSignatureLength];
 
-// The whole tool behind main: arguments, open, scan, and the check of
-// standard output at the end. Returns the exit status.
+// The whole tool behind main: options, open, scan, and the check of
+// standard output at the end. Returns the exit status: 0 when every disk
+// taken as the known disk gave all fifty files, 2 when some file of such a
+// disk could not be cut, 3 when no disk was taken, 1 for trouble (the
+// command line, reading the image, writing a file or standard output, an
+// image that changed while it was read). May run more than once in one
+// process.
 int runTool(int argc, char** argv);
 
-// The second argument read as a decimal integer: leading white space, an
-// optional sign, the digits up to the first other character; no digits give
-// 0. Values beyond the int range saturate, so they never come out as 1.
-int parseForcedDisk(const char* text);
+// What this run does with the files; set by runTool before the scan.
+extern Options toolOptions;
 
-// Visits every indexed disk, announces each recognised one and runs the cut
-// list on it; says so when the image holds no disk or no known disk.
-// Returns false when the image could not be read somewhere or an output file
-// could not be written.
-bool scanDisks(bool forced);
+// How the scan of an image went.
+struct ScanOutcome {
+    int taken;       // disks taken as the known disk (recognised or forced)
+    bool someNotCut; // a file of such a disk could not be cut
+    bool trouble;    // a read error, or a file that could not be written
+};
+
+// Visits every indexed disk, announces each one it takes as the known disk
+// and runs the cut list on it (or lists or tests the cuts, as toolOptions
+// say).
+ScanOutcome scanDisks(bool forced);
 
 // Reads skip + length bytes of the run from (c, h, r, n) in `track` and, when
 // the run delivered all of them, announces the cut and writes `length` bytes
@@ -40,10 +50,15 @@ bool scanDisks(bool forced);
 // could not be written (one error line, any earlier file left whole).
 bool cutFile(const char* name, int track, int c, int h, int r, int n, int skip, int length);
 
+// How the cut list of one disk went.
+struct CutListOutcome {
+    int notCut;    // files whose sectors did not give them
+    bool trouble;  // a read error, or a file that could not be written
+};
+
 // All cuts of the selected disk, in order; afterwards one line for each file
-// not cut, or one line for a disk that gave none. Returns false when the
-// image could not be read or an output file could not be written; cuts
-// whose sectors are missing are not failures.
-bool runCutList();
+// not cut, or one line for a disk that gave none. With --list, one line of
+// the table for each file instead, and nothing written.
+CutListOutcome runCutList();
 
 #endif

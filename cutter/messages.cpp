@@ -33,6 +33,26 @@ const char* const readStopText[] = {
 static_assert(sizeof readStopText / sizeof readStopText[0] == ReadReport::readError + 1,
               "a text for every way a read can end");
 
+// A Japanese text in both of the encodings the tool writes.
+struct JapaneseText {
+    const char* shiftJis;
+    const char* utf8;
+};
+
+// "DISK 1 を認識しました.\n"
+const JapaneseText recognitionText = {
+    "DISK 1 \x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n",
+    "DISK 1 \xe3\x82\x92\xe8\xaa\x8d\xe8\xad\x98\xe3\x81\x97\xe3\x81\xbe\xe3\x81\x97\xe3\x81\x9f.\n",
+};
+
+// "ファイルをオープンできません.\n"
+const JapaneseText openFailureText = {
+    "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x83\x49\x81\x5b\x83\x76"
+    "\x83\x93\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1.\n",
+    "\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab\xe3\x82\x92\xe3\x82\xaa\xe3\x83\xbc\xe3\x83\x97"
+    "\xe3\x83\xb3\xe3\x81\xa7\xe3\x81\x8d\xe3\x81\xbe\xe3\x81\x9b\xe3\x82\x93.\n",
+};
+
 // One diagnostic line: room for the program name and a path as long as any
 // process argument can be, with room to spare.
 char lineBuffer[320 * 1024];
@@ -142,6 +162,66 @@ void writeOutput(const char* text)
     if (std::fputs(text, stdout) == EOF) {
         noteOutputError();
     }
+}
+
+void composeAboutImage(char* text, int size, const char* format, ...)
+{
+    int used = std::snprintf(text, static_cast<std::size_t>(size), "%s: %s: ", programName, imageName);
+    if (used >= 0 && used < size && diskCount > 1) {
+        used += std::snprintf(text + used, static_cast<std::size_t>(size - used), "disk %d: ", diskIndex + 1);
+    }
+    if (used >= 0 && used < size) {
+        std::va_list arguments;
+        va_start(arguments, format);
+        const int wrote = std::vsnprintf(text + used, static_cast<std::size_t>(size - used), format, arguments);
+        va_end(arguments);
+        used = wrote < 0 ? used : used + wrote;
+    }
+    // Cut short, it still ends as a line.
+    if (used < 0 || used > size - 2) {
+        used = size - 2;
+    }
+    text[used] = '\n';
+    text[used + 1] = '\0';
+}
+
+namespace {
+
+void writeJapanese(std::FILE* stream, const JapaneseText& text)
+{
+    if (platform::isConsole(stream)) {
+        // What went out through the streams before comes first.
+        flushOutput();
+        std::fflush(stderr);
+        if (platform::writeConsoleText(stream, text.utf8)) {
+            return;
+        }
+    }
+    const char* bytes = platform::textIsUtf8() ? text.utf8 : text.shiftJis;
+    if (stream == stdout) {
+        writeOutput(bytes);
+    } else {
+        flushOutput();
+        std::fputs(bytes, stream);
+    }
+}
+
+}  // namespace
+
+void writeRecognitionText()
+{
+    writeJapanese(stdout, recognitionText);
+}
+
+void writeOpenFailureText()
+{
+    writeJapanese(stderr, openFailureText);
+}
+
+void resetOutput()
+{
+    outputError = 0;
+    std::clearerr(stdout);
 }
 
 int finishOutput(int status)

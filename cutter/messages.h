@@ -32,9 +32,23 @@ void reportLine(const char* format, ...) D88CUT_PRINTF(1, 2);
 // "PROGRAM: IMAGE: [disk K: ]" and the formatted text, one line.
 void reportAboutImage(const char* format, ...) D88CUT_PRINTF(1, 2);
 
+// "PROGRAM: IMAGE: [disk K: ]" and the formatted text, with a line feed,
+// into `text`; for lines written later (an interrupt's).
+void composeAboutImage(char* text, int size, const char* format, ...) D88CUT_PRINTF(3, 4);
+
 // A fixed text to standard output; a write error is remembered for
 // finishOutput().
 void writeOutput(const char* text);
+
+// The two Japanese texts, "DISK 1 を認識しました." on standard output
+// and "ファイルをオープンできません." on standard error, in the user's
+// encoding: UTF-8 in a UTF-8 locale, characters on a Windows console, the
+// Shift_JIS bytes everywhere else.
+void writeRecognitionText();
+void writeOpenFailureText();
+
+// Forgets a write error of an earlier run in the same process.
+void resetOutput();
 
 // Brings what standard output holds to its file and checks that nothing
 // written to it was lost; reports a write error and returns 1 when it was,

@@ -116,7 +116,8 @@ TEST_F(CutTest, MissingSectorsLeaveTheirFilesAloneAndUnannounced)
     ASSERT_TRUE(fixture::writeFile(work.file("OPMDRV"), oldOpmdrv));
 
     const RunResult result = run({put(fixture::build(disk))});
-    EXPECT_EQ(result.status, 0);
+    // Some files of a disk taken could not be cut.
+    EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, expectedOutput(disk));
     EXPECT_EQ(result.out.find("MB000"), std::string::npos);
     EXPECT_EQ(result.out.find("MB003"), std::string::npos);
@@ -142,7 +143,8 @@ TEST_F(CutTest, SectorSizesThatDifferFromNominal)
     ASSERT_TRUE(fixture::writeFile(work.file("PSGDRV"), oldPsgdrv));
 
     const RunResult result = run({put(fixture::build(disk))});
-    EXPECT_EQ(result.status, 0);
+    // Some files of a disk taken could not be cut.
+    EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, expectedOutput(disk));
     EXPECT_EQ(result.out.find("PSGDRV"), std::string::npos);
     EXPECT_EQ(result.out.find("MB018"), std::string::npos);
@@ -165,7 +167,8 @@ TEST_F(CutTest, SeveralRecognisedDisksLeaveTheLastCutOfEachFile)
     fixture::append(bytes, fixture::build(second));
 
     RunResult result = run({put(bytes)});
-    EXPECT_EQ(result.status, 0);
+    // Some files of a disk taken could not be cut.
+    EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, expectedOutput(first) + expectedOutput(second));
     expectFilesOf(second, {"MB000", "MB001", "MB002", "MB003"});
     for (const char* name : {"MB000", "MB001", "MB002", "MB003"}) {

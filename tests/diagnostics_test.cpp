@@ -113,9 +113,9 @@ std::vector<DiagnosticCase> cases()
          [](const std::string& p) { return support::openFailureText + diagnostic(p, 0, "Is a directory"); }, {}},
 
         // No known disk.
-        {"a file that is no D88 image", [] { return Prepared{Bytes{'n', 'o', 't', 'e', 's', '\n'}, {}}; }, {"IMAGE"}, 0,
+        {"a file that is no D88 image", [] { return Prepared{Bytes{'n', 'o', 't', 'e', 's', '\n'}, {}}; }, {"IMAGE"}, 3,
          "", [](const std::string& p) { return support::notD88Text(p); }, {}},
-        {"a disk of another kind", [] { return image(fixture::completeDisk(false)); }, {"IMAGE"}, 0, "",
+        {"a disk of another kind", [] { return image(fixture::completeDisk(false)); }, {"IMAGE"}, 3, "",
          [](const std::string& p) { return support::notKnownText(p, 1); }, {}},
         {"two disks of another kind",
          [] {
@@ -123,21 +123,21 @@ std::vector<DiagnosticCase> cases()
              fixture::append(bytes, fixture::build(fixture::completeDisk(false, 1)));
              return Prepared{bytes, {}};
          },
-         {"IMAGE"}, 0, "", [](const std::string& p) { return support::notKnownText(p, 2); }, {}},
+         {"IMAGE"}, 3, "", [](const std::string& p) { return support::notKnownText(p, 2); }, {}},
 
         // Files not cut, each with its sector and reason.
-        {"track 12 absent", [] { return image(changed([](Disk& d) { d.tracks[12].clear(); })); }, {"IMAGE"}, 0,
+        {"track 12 absent", [] { return image(changed([](Disk& d) { d.tracks[12].clear(); })); }, {"IMAGE"}, 2,
          announced({"MB000", "MB001", "MB002", "MB003"}),
          [](const std::string& p) { return withoutTrack12(p, 0); },
          allBut({"MB000", "MB001", "MB002", "MB003"})},
         {"a sector missing from its track",
          [] { return image(changed([](Disk& d) { d.tracks[48].erase(d.tracks[48].begin() + 2); })); }, {"IMAGE"},
-         0, announced({"MA002"}),
+         2, announced({"MA002"}),
          [](const std::string& p) { return diagnostic(p, 0, notCut("MA002", cutSector(48, 3) + ": not on its track")); },
          allBut({"MA002"})},
         {"a sector shorter than its size code",
          [] { return image(changed([](Disk& d) { fixture::findSector(d, 58, 2)->data.resize(1000); })); },
-         {"IMAGE"}, 0, announced({"PSGDRV", "MB018"}),
+         {"IMAGE"}, 2, announced({"PSGDRV", "MB018"}),
          [](const std::string& p) {
              const std::string reason = cutSector(58, 2) + ": holds 1000 bytes, fewer than the 1024 of its size code";
              return diagnostic(p, 0, notCut("PSGDRV", reason)) + diagnostic(p, 0, notCut("MB018", reason));
@@ -149,7 +149,7 @@ std::vector<DiagnosticCase> cases()
                                                                   fixture::recordOffset(complete, 71, 4) + 16 + 10)),
                           {}};
          },
-         {"IMAGE"}, 0, announced({"MB023"}),
+         {"IMAGE"}, 2, announced({"MB023"}),
          [](const std::string& p) {
              return diagnostic(p, 0, notCut("MB023", cutSector(71, 4) + ": the image ends inside it"));
          },
@@ -160,7 +160,7 @@ std::vector<DiagnosticCase> cases()
              fixture::append(bytes, fixture::build(changed([](Disk& d) { d.tracks[12].clear(); })));
              return Prepared{bytes, {}};
          },
-         {"IMAGE"}, 0, announced() + announced({"MB000", "MB001", "MB002", "MB003"}),
+         {"IMAGE"}, 2, announced() + announced({"MB000", "MB001", "MB002", "MB003"}),
          [](const std::string& p) { return withoutTrack12(p, 2); },
          allNames()},
         {"a recognised disk that holds none of the files",
@@ -169,7 +169,7 @@ std::vector<DiagnosticCase> cases()
              disk.tracks[0].push_back(fixture::identificationSector(true));
              return image(disk);
          },
-         {"IMAGE"}, 0, recognitionText,
+         {"IMAGE"}, 2, recognitionText,
          [](const std::string& p) {
              return support::noneCutText(p, 0, cutSector(65, 1) + ": its track is absent from the disk");
          },
@@ -268,7 +268,7 @@ std::vector<DiagnosticCase> cases()
          },
          allNames(), "/dev/full"},
 
-        // Options only as the sole argument.
+        // Options.
         {"--version", [] { return Prepared{}; }, {"--version"}, 0, "d88cut " D88CUT_EXPECTED_VERSION "\n",
          [](const std::string&) { return std::string(); }, {}},
         {"--version on a full standard output", [] { return Prepared{}; }, {"--version"}, 1, "",
@@ -279,10 +279,12 @@ std::vector<DiagnosticCase> cases()
         {"an image named like an option", [] { return Prepared{}; }, {"./--help"}, 1, "",
          [](const std::string& p) { return support::openFailureText + diagnostic(p, 0, "No such file or directory"); },
          {}},
-        {"--help with a second argument is an image name", [] { return Prepared{}; }, {"--help", "1"}, 1, "",
-         [](const std::string& p) { return support::openFailureText + diagnostic(p, 0, "No such file or directory"); },
+        {"an image named like an option after --", [] { return Prepared{}; }, {"--", "--help", "1"}, 1, "",
+         [](const std::string&) {
+             return support::openFailureText + diagnostic("--help", 0, "No such file or directory");
+         },
          {}},
-        {"--version with two more arguments", [] { return Prepared{}; }, {"--version", "a", "b"}, 1, "",
+        {"three arguments", [] { return Prepared{}; }, {"a", "b", "c"}, 1, "",
          [](const std::string&) { return "Usage: " + support::toolPath() + " [d88file]\n"; }, {}},
     };
 }
@@ -342,9 +344,14 @@ TEST(DiagnosticsTest, HelpGoesToStandardOutput)
     const RunResult help = support::runTool({"--help"}, options);
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    EXPECT_EQ(help.out.rfind("Usage: d88cut IMAGE [N]\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("Usage: d88cut [OPTION]... IMAGE [N]\n", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("man d88cut"), std::string::npos);
-    EXPECT_NE(help.out.find("./--help"), std::string::npos);
+    for (const char* option : {"--directory=DIR", "--list", "--test", "--keep-old-files", "--quiet", "--force"}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+    for (const char* status : {"  0  ", "  1  ", "  2  ", "  3  "}) {
+        EXPECT_NE(help.out.find(status), std::string::npos) << status;
+    }
     const RunResult shortForm = support::runTool({"-h"}, options);
     EXPECT_EQ(shortForm.status, 0);
     EXPECT_EQ(shortForm.out, help.out);

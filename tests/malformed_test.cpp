@@ -202,7 +202,8 @@ TEST_F(MalformedTest, EachMalformationHasItsExactOutcome)
             args.push_back("1");
         }
         const RunResult result = support::runTool(args, options);
-        EXPECT_EQ(result.status, 0);
+        // No disk taken: 3; a disk taken that lacks some file: 2.
+        EXPECT_EQ(result.status, c.recognitions == 0 ? 3 : c.missing.empty() ? 0 : 2);
 
         const bool noneCut = c.missing.count("*") != 0;
         std::string perDisk = recognitionText;
@@ -309,7 +310,6 @@ TEST_F(MalformedTest, ACompleteDiskCutShortAtAnyLength)
         support::RunOptions options;
         options.cwd = work.path();
         const RunResult result = support::runTool({path}, options);
-        ASSERT_EQ(result.status, 0);
 
         const bool recognised = length >= idData + 18;
         std::string out = recognised ? recognitionText : "";
@@ -336,6 +336,7 @@ TEST_F(MalformedTest, ACompleteDiskCutShortAtAnyLength)
         }
         ASSERT_EQ(result.out, out);
         ASSERT_EQ(result.err, err);
+        ASSERT_EQ(result.status, !recognised ? 3 : names.size() == fixture::knownCuts().size() ? 0 : 2);
         ASSERT_EQ(support::listDir(work.path()), names);
         for (const std::string& name : names) {
             ASSERT_EQ(support::readFile(work.file(name)), reference[name]) << name;

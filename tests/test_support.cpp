@@ -136,7 +136,9 @@ RunResult runTool(const std::vector<std::string>& args, const RunOptions& option
             _exit(126);
         }
         if (options.fileSizeLimit) {
-            signal(SIGXFSZ, SIG_IGN);
+            // In the default signal setting, as a shell's ulimit leaves it:
+            // the tool itself must keep SIGXFSZ from ending it.
+            signal(SIGXFSZ, SIG_DFL);
             struct rlimit limit;
             limit.rlim_cur = static_cast<rlim_t>(*options.fileSizeLimit);
             limit.rlim_max = static_cast<rlim_t>(*options.fileSizeLimit);
@@ -144,6 +146,9 @@ RunResult runTool(const std::vector<std::string>& args, const RunOptions& option
                 _exit(126);
             }
         }
+        // The console texts' bytes depend on the locale: Shift_JIS unless a
+        // test asks for another one.
+        setenv("LC_ALL", "C", 1);
         for (const auto& [name, value] : options.environment) {
             setenv(name.c_str(), value.c_str(), 1);
             if (name.rfind("D88CUT_FAIL_", 0) == 0) {

@@ -75,13 +75,14 @@ struct RunResult {
 
 struct RunOptions {
     std::string cwd;
-    // When set, the tool runs with RLIMIT_FSIZE at this many bytes and
-    // SIGXFSZ ignored, so oversized writes fail with EFBIG.
+    // When set, the tool runs with RLIMIT_FSIZE at this many bytes, with
+    // SIGXFSZ in its default setting.
     std::optional<long> fileSizeLimit;
     // Where standard output goes instead of a file the runner reads back
     // (e.g. /dev/full).
     std::string stdoutPath;
-    // Environment variables set for the tool; D88CUT_FAIL_READ or
+    // Environment variables set for the tool (LC_ALL is C unless set
+    // here); D88CUT_FAIL_READ or
     // D88CUT_FAIL_SEEK here loads the read-fault library (read_fault.c).
     std::vector<std::pair<std::string, std::string>> environment;
 };

@@ -88,7 +88,7 @@ TEST_F(ToolTest, AnImageWithoutADiskIsNoD88Image)
     for (const Bytes& bytes : {Bytes{}, Bytes(687, 0x51)}) {
         const std::string image = put(bytes);
         const RunResult result = run({image, "1"});
-        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.status, 3);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, support::notD88Text(image));
     }
@@ -119,12 +119,13 @@ TEST_F(ToolTest, SecondArgumentForcesRecognition)
     for (const char* arg : {"1", "01", "+1", " 1", "1abc"}) {
         const RunResult result = run({image, arg});
         EXPECT_EQ(result.out, recognitionText) << '"' << arg << '"';
-        EXPECT_EQ(result.status, 0);
+        // Taken, but the disk holds none of the files.
+        EXPECT_EQ(result.status, 2);
     }
     for (const char* arg : {"2", "0", "x", "-1", "4294967297"}) {
         const RunResult result = run({image, arg});
         EXPECT_EQ(result.out, "") << '"' << arg << '"';
-        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.status, 3);
     }
 }
 
@@ -163,7 +164,7 @@ TEST_F(ToolTest, RecognisesTheSignatureAtBytes1To17)
         EXPECT_EQ(result.err, c.recognised ? support::noneCutText(image, 0, support::cutSector(65, 1) +
                                                                                  ": its track is absent from the disk")
                                            : support::notKnownText(image, 1));
-        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.status, c.recognised ? 2 : 3);
     }
 }
 
@@ -191,5 +192,5 @@ TEST_F(ToolTest, ATruncatedIdentificationSectorNeverMatchesOnStaleBytes)
     fixture::append(bytes, second);
     const RunResult result = run({put(bytes)});
     EXPECT_EQ(result.out, recognitionText);
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, 2);
 }
