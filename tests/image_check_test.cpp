@@ -1,0 +1,356 @@
+// The look at whether a file is a D88 image: one table of files, each built
+// here in a few bytes, with the verdict and the exact words of why not.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "d88_image.h"
+#include "d88_writer.h"
+#include "image_check.h"
+#include "test_support.h"
+
+using fixture::Bytes;
+using fixture::Disk;
+using support::changed;
+
+namespace {
+
+Bytes text(const std::string& s)
+{
+    return Bytes(s.begin(), s.end());
+}
+
+// The bytes of a literal, NULs included, without the final one.
+template <std::size_t N>
+Bytes text(const char (&s)[N])
+{
+    return Bytes(s, s + N - 1);
+}
+
+// `n` with a comma between every three digits.
+std::string grouped(std::size_t n)
+{
+    std::string digits = std::to_string(n);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
+        digits.insert(static_cast<std::size_t>(at), ",");
+    }
+    return digits;
+}
+
+// `bytes` followed by zeros up to `length`.
+Bytes padded(Bytes bytes, std::size_t length)
+{
+    bytes.resize(length, 0);
+    return bytes;
+}
+
+void putLe32(Bytes& bytes, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
+
+// A disk holding only the identification sector: 688 + 16 + 256 bytes.
+Disk idOnlyDisk()
+{
+    Disk disk;
+    disk.tracks[0].push_back(fixture::identificationSector(true));
+    return disk;
+}
+
+// 1 MiB from xorshift32 seeded with 1, low byte first.
+Bytes randomBytes()
+{
+    Bytes bytes(1024 * 1024);
+    std::uint32_t x = 1;
+    for (std::size_t i = 0; i < bytes.size(); i += 4) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        for (std::size_t k = 0; k < 4; ++k) {
+            bytes[i + k] = static_cast<std::uint8_t>(x >> (8 * k));
+        }
+    }
+    return bytes;
+}
+
+// A D88 disk as a writer with a track table of 160 entries lays it out:
+// track 0 (one sector of 256 bytes) right after the table, at 0x2A0, so
+// the last four entries the reader sees are that sector's header.
+Bytes shortTableDisk()
+{
+    Bytes bytes(0x2A0, 0);
+    putLe32(bytes, 0x20, 0x2A0);
+    const Bytes sector = {0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x01};
+    fixture::append(bytes, sector);
+    bytes.resize(bytes.size() + 256, 0xE5);
+    putLe32(bytes, 0x1C, static_cast<std::uint32_t>(bytes.size()));
+    return bytes;
+}
+
+// PC-98 FDI of a 2HD disk: 77 cylinders, 2 heads, 8 sectors of 1,024 bytes.
+Bytes pc98Fdi()
+{
+    Bytes bytes(4096 + 1261568, 0xE5);
+    for (std::size_t i = 0; i < 4096; ++i) {
+        bytes[i] = 0;
+    }
+    const std::uint32_t fields[] = {0, 0x90, 4096, 1261568, 1024, 8, 2, 77};
+    for (std::size_t i = 0; i < 8; ++i) {
+        putLe32(bytes, 4 * i, fields[i]);
+    }
+    return bytes;
+}
+
+// DMK of 40 tracks of 6,400 bytes on both sides.
+Bytes dmk()
+{
+    Bytes bytes(16 + 40 * 2 * 6400, 0x4E);
+    const Bytes header = {0x00, 40, 0x00, 0x19, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::copy(header.begin(), header.end(), bytes.begin());
+    return bytes;
+}
+
+struct CheckCase {
+    const char* what;
+    std::function<Bytes()> bytes;
+    bool d88;
+    std::string why;  // empty for a D88 image
+};
+
+const std::string rawAdvice =
+    "; convert it to D88 first (a raw dump cannot hold this disk's mixed sector sizes)";
+
+std::vector<CheckCase> checkCases()
+{
+    const Bytes whole = fixture::build(fixture::completeDisk());
+    std::vector<CheckCase> cases = {
+        // D88 images, whatever their first bytes.
+        {"the complete fixture disk", [whole] { return whole; }, true, ""},
+        {"two disks back to back",
+         [whole] {
+             Bytes bytes = whole;
+             fixture::append(bytes, fixture::build(fixture::completeDisk(false, 1)));
+             return bytes;
+         },
+         true, ""},
+        {"the known disk cut short in track 48",
+         [whole] { return Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2)); },
+         true, ""},
+        {"the known disk cut short inside its first sector header",
+         [whole] { return Bytes(whole.begin(), whole.begin() + 688 + 8); }, true, ""},
+        {"a disk of no formatted track", [] { return fixture::build(Disk{}); }, true, ""},
+        {"a disk named like an IMD image",
+         [] { return fixture::build(changed([](Disk& d) { d.name = "IMD 1.18: x"; })); }, true, ""},
+        {"a disk named like a ZIP archive",
+         [] { return fixture::build(changed([](Disk& d) { d.name = "PK\x03\x04"; })); }, true, ""},
+        {"a 2HD disk", [] { return fixture::build(changed([](Disk& d) { d.mediaType = 0x20; })); }, true, ""},
+        {"a track table of 160 entries", shortTableDisk, true, ""},
+
+        // Files without a whole disk header.
+        {"an empty file", [] { return Bytes{}; }, false, "shorter than one disk header (688 bytes)"},
+        {"a short text", [] { return text("notes\n"); }, false, "shorter than one disk header (688 bytes)"},
+        {"a disk header one byte short", [whole] { return Bytes(whole.begin(), whole.begin() + 687); }, false,
+         "shorter than one disk header (688 bytes)"},
+
+        // Archives.
+        {"a ZIP archive", [] { return padded(text("PK\x03\x04\x14\x00"), 400); }, false,
+         "a ZIP archive; unpack it first"},
+        {"an empty ZIP archive", [] { return padded(text("PK\x05\x06"), 22); }, false,
+         "a ZIP archive; unpack it first"},
+        {"an LZH archive", [] { return padded(text("\x24\x1E-lh7-"), 2000); }, false,
+         "an LZH archive; unpack it first"},
+        {"an LZH archive stored with -lz4-", [] { return padded(text("\x24\x1E-lz4-"), 100); }, false,
+         "an LZH archive; unpack it first"},
+        {"a 7z archive", [] { return padded(text("7z\xBC\xAF\x27\x1C\x00\x04"), 900); }, false,
+         "a 7z archive; unpack it first"},
+        {"a RAR 4 archive", [] { return padded(text("Rar!\x1A\x07"), 800); }, false,
+         "a RAR archive; unpack it first"},
+        {"a RAR 5 archive", [] { return padded(text("Rar!\x1A\x07\x01"), 800); }, false,
+         "a RAR archive; unpack it first"},
+        {"a gzip file", [] { return padded(text("\x1F\x8B\x08\x00"), 60000); }, false,
+         "a gzip-compressed file; unpack it first"},
+
+        // Other disk images.
+        {"an HFE image", [] { return padded(text("HXCPICFE\x00\x50\x02"), 2048); }, false,
+         "an HFE disk image; convert it to D88 first"},
+        {"an HFE v3 image", [] { return padded(text("HXCHFEV3\x00\x50\x02"), 2048); }, false,
+         "an HFE disk image; convert it to D88 first"},
+        {"an IMD image", [] { return padded(text("IMD 1.18: 22/12/2026 08:00:00\r\n\x1A"), 5000); }, false,
+         "an IMD disk image; convert it to D88 first"},
+        {"a Teledisk image", [] { return padded(text("TD"), 3000); }, false,
+         "a Teledisk (TD0) disk image; convert it to D88 first"},
+        {"a compressed Teledisk image", [] { return padded(text("td"), 3000); }, false,
+         "a Teledisk (TD0) disk image; convert it to D88 first"},
+        {"a DMK image", dmk, false, "a DMK disk image; convert it to D88 first"},
+        {"a CPC DSK image", [] { return padded(text("MV - CPCEMU Disk-File\r\nDisk-Info\r\n"), 4096); }, false,
+         "a CPC DSK disk image; convert it to D88 first"},
+        {"an EDSK image", [] { return padded(text("EXTENDED CPC DSK File\r\nDisk-Info\r\n"), 4096); }, false,
+         "an extended CPC DSK (EDSK) disk image; convert it to D88 first"},
+        {"an NFD image", [] { return padded(text("T98FDDIMAGE.R0"), 70000); }, false,
+         "an NFD disk image; convert it to D88 first"},
+        {"a PC-98 FDI image", pc98Fdi, false, "a PC-98 FDI disk image; convert it to D88 first"},
+        {"an SCP image", [] { return padded(text("SCP\x19\x04\x00\xA7"), 9000); }, false,
+         "an SCP flux image; convert it to D88 first"},
+        {"a MAME MFI image", [] { return padded(text("MAMEFLOPPYIMAGE"), 900); }, false,
+         "a MAME MFI disk image; convert it to D88 first"},
+        {"an MFI image of the older name", [] { return padded(text("MESSFLOPPYIMAGE"), 900); }, false,
+         "a MAME MFI disk image; convert it to D88 first"},
+        {"an IMD image shorter than a disk header", [] { return text("IMD 1.18: \x1A"); }, false,
+         "an IMD disk image; convert it to D88 first"},
+
+        // Raw dumps are told by their length alone; one byte more is not one.
+        {"a formatted 2DD dump, one byte over", [] { return Bytes(655361, 0xE5); }, false,
+         "the disk size field (3,857,049,061 bytes) does not fit the file (655,361 bytes)"},
+
+        // Files that are nothing the tool knows: the first part that is not
+        // a D88 image's.
+        {"a password file",
+         [] {
+             std::string s;
+             while (s.size() < 1024) {
+                 s += "root:x:0:0:root:/root:/bin/bash\n";
+             }
+             return text(s);
+         },
+         false, "the disk size field (174,617,441 bytes) does not fit the file (1,024 bytes)"},
+        {"1 MiB of random bytes", randomBytes, false,
+         "the disk size field (435,756,210 bytes) does not fit the file (1,048,576 bytes)"},
+        {"a disk of 17 MiB", [] { return fixture::build(changed([](Disk& d) { d.diskSize = 17 * 1024 * 1024; })); },
+         false, "the disk size field (17,825,792 bytes) does not fit the file (FILE bytes)"},
+        {"a disk of 17 MiB in a longer file",
+         [] { return padded(fixture::build(changed([](Disk& d) { d.diskSize = 17 * 1024 * 1024; })), 18 * 1024 * 1024); },
+         false, "the disk size field (17,825,792 bytes) is larger than any floppy disk holds"},
+        {"disk size 0", [] { return fixture::build(changed([](Disk& d) { d.diskSize = 0; })); }, false,
+         "the disk size field (0 bytes) is smaller than one disk header (688 bytes)"},
+        {"media type 0x50", [] { return fixture::build(changed([](Disk& d) { d.mediaType = 0x50; })); }, false,
+         "the media type byte (0x50) is none of 0x00, 0x10, 0x20, 0x30 and 0x40"},
+        {"the first track inside the disk header",
+         [] { return fixture::build(changed([](Disk& d) { d.trackEntry[0] = 0x10; })); }, false,
+         "track 0's offset (16) lies inside the disk header"},
+        {"a later track pointing back into the table",
+         [] { return fixture::build(changed([](Disk& d) { d.trackEntry[65] = 0x20; })); }, false,
+         "track 65's offset (32) lies inside the disk header"},
+        {"a track past the end of the disk",
+         [] {
+             return fixture::build(changed([](Disk& d) { d.trackEntry[65] = 0x00100000; }));
+         },
+         false, "track 65's offset (1,048,576) lies past the end of the disk (DISK bytes)"},
+        {"size code 8 in the first sector",
+         [] { return fixture::build(changed([](Disk& d) { d.tracks[0][0].n = 8; })); }, false,
+         "the first sector of track 0 has size code 8 (at most 7 in a D88 image)"},
+        {"sector count 0 in the first sector",
+         [] { return fixture::build(changed([](Disk& d) { d.tracks[0][0].count = 0; })); }, false,
+         "the first sector of track 0 gives its track 0 sectors"},
+        {"sector count 256 in the first sector",
+         [] { return fixture::build(changed([](Disk& d) { d.tracks[0][0].count = 256; })); }, false,
+         "the first sector of track 0 gives its track 256 sectors"},
+        {"the first sector's data running past the disk",
+         [] {
+             Disk disk = idOnlyDisk();
+             disk.tracks[0][0].dataSize = 0xFFFF;
+             return fixture::build(disk);
+         },
+         false, "the first sector of track 0 holds 65,535 bytes, running past the end of the disk"},
+    };
+    for (const int size : {327680, 348160, 655360, 737280, 1228800, 1261568, 1474560}) {
+        cases.push_back({"a raw dump", [size] { return Bytes(static_cast<std::size_t>(size), 0xE5); }, false,
+                         "a raw sector dump of " + grouped(static_cast<std::size_t>(size)) + " bytes" + rawAdvice});
+    }
+    return cases;
+}
+
+// The verdict and the words for the file `bytes`.
+struct Verdict {
+    bool d88;
+    std::string why;
+};
+
+Verdict judge(const support::ScratchDir& dir, const Bytes& bytes, int whySize = 512)
+{
+    const std::string path = dir.file("image");
+    EXPECT_TRUE(fixture::writeFile(path, bytes));
+    D88Image image;
+    EXPECT_TRUE(image.open(path.c_str()));
+    std::vector<char> why(static_cast<std::size_t>(whySize > 0 ? whySize : 1), 'x');
+    const bool d88 = looksLikeD88(image, whySize > 0 ? why.data() : nullptr, whySize);
+    return {d88, whySize > 0 ? std::string(why.data()) : ""};
+}
+
+void replace(std::string& text, const std::string& what, const std::string& with)
+{
+    const std::size_t at = text.find(what);
+    if (at != std::string::npos) {
+        text.replace(at, what.size(), with);
+    }
+}
+
+}  // namespace
+
+TEST(ImageCheckTest, EachKindOfFileHasItsVerdictAndWords)
+{
+    support::ScratchDir dir;
+    for (const CheckCase& c : checkCases()) {
+        SCOPED_TRACE(c.what);
+        const Bytes bytes = c.bytes();
+        std::string why = c.why;
+        // Figures that depend on the bytes built above.
+        replace(why, "FILE", grouped(bytes.size()));
+        if (bytes.size() >= 0x20) {
+            const std::size_t size = static_cast<std::size_t>(bytes[0x1C]) | static_cast<std::size_t>(bytes[0x1D]) << 8 |
+                                     static_cast<std::size_t>(bytes[0x1E]) << 16 |
+                                     static_cast<std::size_t>(bytes[0x1F]) << 24;
+            replace(why, "DISK", grouped(size));
+        }
+        const Verdict verdict = judge(dir, bytes);
+        EXPECT_EQ(verdict.d88, c.d88);
+        EXPECT_EQ(verdict.why, why);
+        // The words fit the line: lower case first, no full stop, ASCII.
+        if (!why.empty()) {
+            EXPECT_TRUE(why[0] >= 'a' && why[0] <= 'z');
+            EXPECT_NE(why.back(), '.');
+            for (const char ch : why) {
+                EXPECT_TRUE(ch >= 0x20 && ch < 0x7F);
+            }
+        }
+    }
+}
+
+// The verdict does not hang on the room given for the words: a D88 image
+// is one with no room at all, and the words of one that is not are cut to
+// the room and ended.
+TEST(ImageCheckTest, TheVerdictWhateverRoomTheWordsHave)
+{
+    support::ScratchDir dir;
+    const Bytes whole = fixture::build(fixture::completeDisk());
+    const Bytes truncated(whole.begin(), whole.begin() + 100000);
+    for (const int room : {0, 1, 8, 512}) {
+        SCOPED_TRACE(room);
+        EXPECT_TRUE(judge(dir, truncated, room).d88);
+        EXPECT_EQ(judge(dir, truncated, room).why, "");
+        const Verdict zip = judge(dir, padded(text("PK\x03\x04"), 100), room);
+        EXPECT_FALSE(zip.d88);
+        EXPECT_EQ(zip.why, std::string("a ZIP archive; unpack it first").substr(0, room > 0 ? room - 1 : 0));
+    }
+}
+
+// The look leaves the reader as it found it: no disk selected, and the
+// scan's reads afterwards give what they give without it.
+TEST(ImageCheckTest, TheReaderReadsOnAsBefore)
+{
+    support::ScratchDir dir;
+    const Disk complete = fixture::completeDisk();
+    const std::string path = dir.file("image");
+    ASSERT_TRUE(fixture::writeFile(path, fixture::build(complete)));
+    D88Image image;
+    ASSERT_TRUE(image.open(path.c_str()));
+    char why[256];
+    ASSERT_TRUE(looksLikeD88(image, why, sizeof why));
+    EXPECT_EQ(image.getMediaType(), -1);
+    EXPECT_EQ(image.getDiskCount(), 1);
+    ASSERT_TRUE(image.selectDisk(0));
+    unsigned char data[1024];
+    ASSERT_EQ(image.readSector(65, 32, 1, 1, 3, data, sizeof data), 1024);
+    EXPECT_EQ(Bytes(data, data + 1024), fixture::findSector(complete, 65, 1)->data);
+}
