@@ -45,6 +45,10 @@ struct MalformedCase {
     // Cuts that deliver nothing, each with its sector and reason ("*": all
     // of them, with the reason of the first).
     std::map<std::string, std::string> missing;
+    // Why the file does not look like a D88 image, when it does not.
+    std::string notD88 = {};
+    // Disks beyond the 64 the index holds.
+    bool moreDisks = false;
 };
 
 std::vector<MalformedCase> malformedCases()
@@ -59,11 +63,12 @@ std::vector<MalformedCase> malformedCases()
         {"first track offset 0, forced",
          [] { return fixture::build(changed([](Disk& d) { d.trackEntry[0] = 0; })); }, true, 1, 1, {}},
         {"first track offset inside the disk header",
-         [] { return fixture::build(changed([](Disk& d) { d.trackEntry[0] = 0x10; })); }, false, 1, 0, {}},
+         [] { return fixture::build(changed([](Disk& d) { d.trackEntry[0] = 0x10; })); }, false, 1, 0, {},
+         "track 0's offset (16) lies inside the disk header"},
         // The walk reads the track table as a header: a count of 0.
         {"a cut track's offset inside the disk header, forced",
          [] { return fixture::build(changed([](Disk& d) { d.trackEntry[65] = 0x20; })); }, true, 1, 1,
-         {{"OPMDRV", cutSector(65, 1) + notOnTrack}}},
+         {{"OPMDRV", cutSector(65, 1) + notOnTrack}}, "track 65's offset (32) lies inside the disk header"},
         // A disk size short of the file puts a second "disk" inside track 71.
         {"track entry equal to the disk size",
          [] {
@@ -77,15 +82,18 @@ std::vector<MalformedCase> malformedCases()
          false, 2, 1, {{"MB023", cutSector(71, 3) + outside}}},
         // A size smaller than a disk header ends the index with this disk.
         {"disk size 0: every track lies past the size",
-         [] { return fixture::build(changed([](Disk& d) { d.diskSize = 0; })); }, false, 1, 0, {}},
+         [] { return fixture::build(changed([](Disk& d) { d.diskSize = 0; })); }, false, 1, 0, {},
+         "the disk size field (0 bytes) is smaller than one disk header (688 bytes)"},
         {"disk size 0, forced: the disk once",
          [] { return fixture::build(changed([](Disk& d) { d.diskSize = 0; })); }, true, 1, 1,
-         allCuts(cutSector(65, 1) + outside)},
+         allCuts(cutSector(65, 1) + outside), "the disk size field (0 bytes) is smaller than one disk header (688 bytes)"},
         {"disk size negative as a signed value: no track is present",
-         [] { return fixture::build(changed([](Disk& d) { d.diskSize = 0xFFFFFFF0u; })); }, false, 1, 0, {}},
+         [] { return fixture::build(changed([](Disk& d) { d.diskSize = 0xFFFFFFF0u; })); }, false, 1, 0, {},
+         "the disk size field (4,294,967,280 bytes) does not fit the file (147,376 bytes)"},
         {"disk size negative as a signed value, forced",
          [] { return fixture::build(changed([](Disk& d) { d.diskSize = 0x80000000u; })); }, true, 1, 1,
-         allCuts(cutSector(65, 1) + outside)},
+         allCuts(cutSector(65, 1) + outside),
+         "the disk size field (2,147,483,648 bytes) does not fit the file (147,376 bytes)"},
         {"disk size larger than the file",
          [] { return fixture::build(changed([](Disk& d) { d.diskSize = 0x00F00000u; })); }, false, 1, 1, {}},
         {"track entry of 2^31",
@@ -168,7 +176,7 @@ std::vector<MalformedCase> malformedCases()
              }
              return bytes;
          },
-         false, 64, 64, allCuts(cutSector(65, 1) + ": its track is absent from the disk")},
+         false, 64, 64, allCuts(cutSector(65, 1) + ": its track is absent from the disk"), {}, true},
         {"second disk's size runs past 2^31 - 1",
          [whole] {
              Bytes bytes = whole;
@@ -215,7 +223,17 @@ TEST_F(MalformedTest, EachMalformationHasItsExactOutcome)
             }
         }
         std::string out;
-        std::string err = c.recognitions == 0 ? support::notKnownText(path, c.disks) : "";
+        std::string err;
+        if (c.recognitions == 0) {
+            err = c.notD88.empty() ? support::notKnownText(path, c.disks)
+                                   : support::diagnostic(path, 0, "not a D88 image: " + c.notD88 + "; nothing was cut");
+        } else if (!c.notD88.empty()) {
+            err = support::diagnostic(path, 0, "warning: does not look like a D88 image: " + c.notD88 +
+                                                   "; cutting it anyway, as asked");
+        }
+        if (c.moreDisks) {
+            err = support::diagnostic(path, 0, "holds more than 64 disks; only the first 64 were read");
+        }
         for (int i = 0; i < c.recognitions; ++i) {
             out += perDisk;
             const int disk = c.disks > 1 ? i + 1 : 0;

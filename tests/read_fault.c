@@ -1,17 +1,36 @@
 /* Loaded into the built tool with LD_PRELOAD by the tests, it makes reading
- * the image fail at a chosen place, the same way on every run:
+ * the image fail at a chosen place, and writing the output files go wrong
+ * in chosen ways, the same way on every run:
  *
  *   D88CUT_FAIL_READ=OFFSET   every fread whose bytes would cover file offset
  *                             OFFSET returns 0 with errno EIO
  *   D88CUT_FAIL_SEEK=OFFSET   every fseek to OFFSET fails with errno EIO
+ *   D88CUT_FAIL_CHANGE=OFFSET:PATH
+ *                             the first fread that covers OFFSET first copies
+ *                             the file PATH over the image, in place, as if
+ *                             the image were rewritten while it is read
+ *   D88CUT_FAIL_SIGNAL=K:SIGNAL
+ *                             the K-th write of an output file (1-based)
+ *                             first sends the process SIGNAL
+ *   D88CUT_FAIL_DELAY=MS      every write of an output file first sleeps MS
+ *                             milliseconds, so that a signal from outside
+ *                             finds the run in the middle
+ *   D88CUT_FAIL_REMOVE=1      removing a file fails with errno EACCES
+ *   D88CUT_FAIL_APPEAR=PATH   the first write of an output file first makes
+ *                             a file PATH holding "appeared", as if another
+ *                             program made it just then
  *
- * The tool only ever reads and seeks its image; the output files are
- * written. */
+ * The tool only ever reads and seeks its image, and writes its output
+ * files with fwrite; standard output and standard error are left alone. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
 
 static long setting(const char* name)
 {
@@ -29,12 +48,48 @@ static int coversFailingOffset(FILE* stream, size_t size, size_t count)
     return position >= 0 && position <= offset && (unsigned long)(offset - position) < size * count;
 }
 
+/* Copies the file named after the colon over the image, once, when a
+ * read covers the offset before it. */
+static void changeImage(FILE* stream, size_t size, size_t count)
+{
+    static int done;
+    const char* value = getenv("D88CUT_FAIL_CHANGE");
+    if (done || value == NULL) {
+        return;
+    }
+    const char* colon = strchr(value, ':');
+    const long offset = strtol(value, NULL, 10);
+    const long position = ftell(stream);
+    if (colon == NULL || position < 0 || position > offset || (unsigned long)(offset - position) >= size * count) {
+        return;
+    }
+    done = 1;
+    FILE* from = fopen(colon + 1, "rb");
+    char path[64];
+    snprintf(path, sizeof path, "/proc/self/fd/%d", fileno(stream));
+    FILE* to = fopen(path, "r+b");
+    if (from != NULL && to != NULL) {
+        static char bytes[1 << 16];
+        size_t got;
+        while ((got = fread(bytes, 1, sizeof bytes, from)) > 0) {
+            fwrite(bytes, 1, got, to);
+        }
+    }
+    if (from != NULL) {
+        fclose(from);
+    }
+    if (to != NULL) {
+        fclose(to);
+    }
+}
+
 size_t fread(void* buffer, size_t size, size_t count, FILE* stream)
 {
     static size_t (*next)(void*, size_t, size_t, FILE*);
     if (next == NULL) {
         *(void**)&next = dlsym(RTLD_NEXT, "fread");
     }
+    changeImage(stream, size, count);
     if (coversFailingOffset(stream, size, count)) {
         errno = EIO;
         return 0;
@@ -67,4 +122,48 @@ int fseek(FILE* stream, long offset, int whence)
         return -1;
     }
     return next(stream, offset, whence);
+}
+
+size_t fwrite(const void* buffer, size_t size, size_t count, FILE* stream)
+{
+    static size_t (*next)(const void*, size_t, size_t, FILE*);
+    static long writes;
+    if (next == NULL) {
+        *(void**)&next = dlsym(RTLD_NEXT, "fwrite");
+    }
+    if (stream != stdout && stream != stderr) {
+        ++writes;
+        const long delay = setting("D88CUT_FAIL_DELAY");
+        if (delay > 0) {
+            struct timespec pause = {delay / 1000, (delay % 1000) * 1000000L};
+            nanosleep(&pause, NULL);
+        }
+        const char* appear = getenv("D88CUT_FAIL_APPEAR");
+        if (appear != NULL && writes == 1) {
+            FILE* made = fopen(appear, "wb");
+            if (made != NULL) {
+                fputs("appeared", made);
+                fclose(made);
+            }
+        }
+        const char* value = getenv("D88CUT_FAIL_SIGNAL");
+        const char* colon = value != NULL ? strchr(value, ':') : NULL;
+        if (colon != NULL && strtol(value, NULL, 10) == writes) {
+            kill(getpid(), (int)strtol(colon + 1, NULL, 10));
+        }
+    }
+    return next(buffer, size, count, stream);
+}
+
+int remove(const char* path)
+{
+    static int (*next)(const char*);
+    if (next == NULL) {
+        *(void**)&next = dlsym(RTLD_NEXT, "remove");
+    }
+    if (setting("D88CUT_FAIL_REMOVE") == 1) {
+        errno = EACCES;
+        return -1;
+    }
+    return next(path);
 }

@@ -105,7 +105,8 @@ std::string noneCutText(const std::string& image, int disk, const std::string& f
     return diagnostic(image, disk, "none of the fifty files could be cut (OPMDRV: " + firstFailure + ")");
 }
 
-RunResult runTool(const std::vector<std::string>& args, const RunOptions& options)
+RunResult runTool(const std::vector<std::string>& args, const RunOptions& options,
+                  const std::function<void(int pid)>& whileRunning)
 {
     ScratchDir capture;
     const std::string outPath = capture.file("stdout");
@@ -126,7 +127,16 @@ RunResult runTool(const std::vector<std::string>& args, const RunOptions& option
     }
     if (child == 0) {
         const std::string& outTarget = options.stdoutPath.empty() ? outPath : options.stdoutPath;
-        const int out = open(outTarget.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out = -1;
+        if (outTarget == closedPipe) {
+            int ends[2];
+            if (pipe(ends) == 0) {
+                close(ends[0]);
+                out = ends[1];
+            }
+        } else {
+            out = open(outTarget.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        }
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int in = open("/dev/null", O_RDONLY);
         if (out < 0 || err < 0 || in < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || dup2(in, 0) < 0) {
@@ -163,12 +173,16 @@ RunResult runTool(const std::vector<std::string>& args, const RunOptions& option
         execv(tool.c_str(), argv.data());
         _exit(127);
     }
+    if (whileRunning) {
+        whileRunning(child);
+    }
     int wstatus = 0;
     if (waitpid(child, &wstatus, 0) != child) {
         throw std::runtime_error("waitpid failed");
     }
     RunResult result;
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    result.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
     result.out = slurp(outPath);
     result.err = slurp(errPath);
     return result;

@@ -69,9 +69,14 @@ std::set<std::string> listDir(const std::string& path);
 
 struct RunResult {
     int status = -1;  // exit status, or -1 when the tool did not exit normally
+    int signal = 0;   // the signal that ended the tool, or 0
     std::string out;
     std::string err;
 };
+
+// A standard output whose reader has gone: a pipe with its reading end
+// closed.
+inline const std::string closedPipe = "|closed";
 
 struct RunOptions {
     std::string cwd;
@@ -79,16 +84,18 @@ struct RunOptions {
     // SIGXFSZ in its default setting.
     std::optional<long> fileSizeLimit;
     // Where standard output goes instead of a file the runner reads back
-    // (e.g. /dev/full).
+    // (e.g. /dev/full, or closedPipe).
     std::string stdoutPath;
     // Environment variables set for the tool (LC_ALL is C unless set
-    // here); D88CUT_FAIL_READ or
-    // D88CUT_FAIL_SEEK here loads the read-fault library (read_fault.c).
+    // here); any D88CUT_FAIL_ variable here loads the fault library
+    // (read_fault.c).
     std::vector<std::pair<std::string, std::string>> environment;
 };
 
-// Runs the built d88cut with `args` after the program name.
-RunResult runTool(const std::vector<std::string>& args, const RunOptions& options);
+// Runs the built d88cut with `args` after the program name. `whileRunning`,
+// when given, is called with the tool's process id once it has started.
+RunResult runTool(const std::vector<std::string>& args, const RunOptions& options,
+                  const std::function<void(int pid)>& whileRunning = {});
 
 // Path of the built tool.
 std::string toolPath();

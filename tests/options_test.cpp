@@ -1,0 +1,276 @@
+// The options, run through the built tool: one table of command lines, each
+// row with the exact standard output and standard error, the exit status,
+// and the files afterwards: where they went, which hold the new cut, and
+// that every other file is as it was. Every run starts in a directory that
+// holds an earlier file of each name.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+
+#include "d88_writer.h"
+#include "test_support.h"
+
+using fixture::Bytes;
+using fixture::Disk;
+using support::RunResult;
+using support::changed;
+using support::cutSector;
+using support::cuttingLine;
+using support::diagnostic;
+using support::notCut;
+using support::recognitionText;
+
+namespace {
+
+struct OptionCase {
+    const char* what;
+    std::function<Bytes()> image;
+    // "IMAGE" stands for the image's path, "MISSING" for a path that does
+    // not exist.
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> environment;
+    int status;
+    std::function<std::string(const std::string& image)> out;
+    std::function<std::string(const std::string& image)> err;
+    // Where the cut files go, relative to the directory the tool runs in.
+    std::string into;
+    // Files that hold the complete disk's cut afterwards, in `into`.
+    std::set<std::string> written;
+};
+
+std::set<std::string> allNames()
+{
+    std::set<std::string> names;
+    for (const auto& cut : fixture::knownCuts()) {
+        names.insert(cut.name);
+    }
+    return names;
+}
+
+std::string announced(const std::string& recognition = recognitionText)
+{
+    std::string out = recognition;
+    for (const auto& cut : fixture::knownCuts()) {
+        out += cuttingLine(cut.name);
+    }
+    return out;
+}
+
+Bytes earlier(const std::string& name)
+{
+    const std::string text = "earlier " + name;
+    return Bytes(text.begin(), text.end());
+}
+
+std::string nothing(const std::string&)
+{
+    return "";
+}
+
+std::string tryHelp()
+{
+    return "Try '" + support::toolPath() + " --help'.\n";
+}
+
+// A line of the table --list prints.
+std::string listLine(int disk, const fixture::CutSpec& cut, const std::string& state, const std::string& detail)
+{
+    char line[512];
+    std::snprintf(line, sizeof line, "%4d %-6s %5d %5d %6d %-8s %s", disk, cut.name.c_str(), cut.size, cut.track,
+                  cut.sector, state.c_str(), detail.c_str());
+    std::string text = line;
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text + "\n";
+}
+
+const std::string listHeader = "DISK NAME    SIZE TRACK SECTOR STATE    DETAIL\n";
+
+// A disk with a damaged sector in MA005 and none of track 12.
+Disk damagedAndMissing()
+{
+    return changed([](Disk& d) {
+        fixture::findSector(d, 49, 2)->status = 0xB0;
+        d.tracks[12].clear();
+    });
+}
+
+// The table for damagedAndMissing(), as disk `disk` of its image.
+std::string damagedAndMissingList(int disk)
+{
+    std::string out;
+    for (const auto& cut : fixture::knownCuts()) {
+        if (cut.track == 12) {
+            out += listLine(disk, cut, "not-cut", cutSector(12, cut.sector) + ": its track is absent from the disk");
+        } else if (cut.name == "MA005") {
+            out += listLine(disk, cut, "damaged", cutSector(49, 2) + " was read with a CRC error in the data field");
+        } else {
+            out += listLine(disk, cut, "cut", "");
+        }
+    }
+    return out;
+}
+
+std::vector<OptionCase> cases()
+{
+    const auto complete = [] { return fixture::build(fixture::completeDisk()); };
+    const auto announcedAll = [](const std::string&) { return announced(); };
+    const std::set<std::string> none;
+    const std::set<std::string> all = allNames();
+    return {
+        // Where the files go.
+        {"-C into a directory that does not exist yet", complete, {"-C", "new/deeper", "IMAGE"}, {}, 0, announcedAll,
+         nothing, "new/deeper", all},
+        {"--directory= with a final slash", complete, {"--directory=new/", "IMAGE"}, {}, 0, announcedAll, nothing,
+         "new", all},
+        {"-C onto a file", complete, {"-C", "MA000/x", "IMAGE"}, {}, 1, nothing,
+         [](const std::string&) {
+             return support::toolPath() + ": MA000/x: cannot make the directory: Not a directory\n";
+         },
+         "", none},
+
+        // What is done.
+        {"-q: no recognition text, no cutting lines", complete, {"-q", "IMAGE"}, {}, 0, nothing, nothing, "", all},
+        {"-f cuts a disk of another kind", [] { return fixture::build(fixture::completeDisk(false)); },
+         {"--force", "IMAGE"}, {}, 0, announcedAll, nothing, "", all},
+        {"-k keeps every earlier file", complete, {"-k", "IMAGE"}, {}, 0, announcedAll,
+         [](const std::string&) {
+             std::string err;
+             for (const auto& cut : fixture::knownCuts()) {
+                 err += support::toolPath() + ": " + cut.name +
+                        ": not replaced: a file of that name exists (--keep-old-files)\n";
+             }
+             return err;
+         },
+         "", none},
+        {"-k into a new directory writes every file", complete, {"-k", "-C", "new", "IMAGE"}, {}, 0, announcedAll,
+         nothing, "new", all},
+        {"-l writes nothing and lists every file in its state",
+         [] { return fixture::build(damagedAndMissing()); }, {"-l", "IMAGE"}, {}, 2,
+         [](const std::string&) { return listHeader + damagedAndMissingList(1); }, nothing, "", none},
+        {"-l of two disks names each disk", [] {
+             Bytes bytes = fixture::build(fixture::completeDisk());
+             fixture::append(bytes, fixture::build(damagedAndMissing()));
+             return bytes;
+         },
+         {"-l", "-C", "not-made", "IMAGE"}, {}, 2,
+         [](const std::string&) {
+             std::string out = listHeader;
+             for (const auto& cut : fixture::knownCuts()) {
+                 out += listLine(1, cut, "cut", "");
+             }
+             return out + damagedAndMissingList(2);
+         },
+         nothing, "", none},
+        {"-l of a file that is no D88 image", [] { return Bytes(100, 'x'); }, {"--list", "IMAGE"}, {}, 3, nothing,
+         [](const std::string& p) { return support::notD88Text(p); }, "", none},
+        {"-t says what a cut says and writes nothing", [] { return fixture::build(damagedAndMissing()); },
+         {"--test", "IMAGE"}, {}, 2, nothing,
+         [](const std::string& p) {
+             std::string err = diagnostic(p, 0,
+                                          "warning: MA005: " + cutSector(49, 2) +
+                                              " was read with a CRC error in the data field; written as the image "
+                                              "holds it");
+             for (int r = 2; r <= 5; ++r) {
+                 err += diagnostic(p, 0, notCut("MB00" + std::to_string(r - 2),
+                                                cutSector(12, r) + ": its track is absent from the disk"));
+             }
+             return err;
+         },
+         "", none},
+        {"-t of a complete disk", complete, {"-t", "IMAGE"}, {}, 0, nothing, nothing, "", none},
+
+        // Options before the image only.
+        {"what follows the image is never an option", complete, {"IMAGE", "-l"}, {}, 0, announcedAll, nothing, "",
+         all},
+        {"-- ends the options", complete, {"--", "IMAGE"}, {}, 0, announcedAll, nothing, "", all},
+
+        // A wrong command line: one line, the hint, status 1, nothing cut.
+        {"an unknown short option", complete, {"-x", "IMAGE"}, {}, 1, nothing,
+         [](const std::string&) { return support::toolPath() + ": unknown option '-x'\n" + tryHelp(); }, "", none},
+        {"an unknown long option", complete, {"--lisst", "IMAGE"}, {}, 1, nothing,
+         [](const std::string&) { return support::toolPath() + ": unknown option '--lisst'\n" + tryHelp(); }, "",
+         none},
+        {"-C without its directory", complete, {"-C"}, {}, 1, nothing,
+         [](const std::string&) { return support::toolPath() + ": option '-C' needs a directory\n" + tryHelp(); },
+         "", none},
+        {"an empty directory", complete, {"--directory=", "IMAGE"}, {}, 1, nothing,
+         [](const std::string&) {
+             return support::toolPath() + ": option '--directory=' needs a directory\n" + tryHelp();
+         },
+         "", none},
+        {"--list with --test", complete, {"-lt", "IMAGE"}, {}, 1, nothing,
+         [](const std::string&) {
+             return support::toolPath() + ": --list cannot be given together with --test\n" + tryHelp();
+         },
+         "", none},
+
+        // The Japanese texts in a UTF-8 locale: UTF-8 on both streams.
+        {"a UTF-8 locale", complete, {"IMAGE"}, {{"LC_ALL", "C.UTF-8"}}, 0,
+         [](const std::string&) {
+             return announced("DISK 1 \xe3\x82\x92\xe8\xaa\x8d\xe8\xad\x98\xe3\x81\x97\xe3\x81\xbe\xe3\x81\x97\xe3\x81\x9f.\n");
+         },
+         nothing, "", all},
+        {"a UTF-8 locale, an image that cannot be opened", complete, {"MISSING"}, {{"LC_ALL", "C.UTF-8"}}, 1, nothing,
+         [](const std::string& p) {
+             return std::string("\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab\xe3\x82\x92\xe3\x82\xaa\xe3\x83\xbc"
+                                "\xe3\x83\x97\xe3\x83\xb3\xe3\x81\xa7\xe3\x81\x8d\xe3\x81\xbe\xe3\x81\x9b\xe3\x82\x93.\n") +
+                    diagnostic(p, 0, "No such file or directory");
+         },
+         "", none},
+    };
+}
+
+}  // namespace
+
+TEST(OptionsTest, EachCommandLineHasItsExactOutcome)
+{
+    const Disk complete = fixture::completeDisk();
+    for (const OptionCase& c : cases()) {
+        SCOPED_TRACE(c.what);
+        support::ScratchDir images;
+        support::ScratchDir work;
+        for (const std::string& name : allNames()) {
+            ASSERT_TRUE(fixture::writeFile(work.file(name), earlier(name)));
+        }
+        const std::string imagePath = images.file("image.d88");
+        ASSERT_TRUE(fixture::writeFile(imagePath, c.image()));
+        std::vector<std::string> args;
+        std::string given;
+        for (const std::string& arg : c.args) {
+            args.push_back(arg == "IMAGE" ? imagePath : arg == "MISSING" ? images.file("missing.d88") : arg);
+            if (arg == "IMAGE" || arg == "MISSING") {
+                given = args.back();
+            }
+        }
+        support::RunOptions options;
+        options.cwd = work.path();
+        options.environment = c.environment;
+        const RunResult result = support::runTool(args, options);
+
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, c.out(given));
+        EXPECT_EQ(result.err, c.err(given));
+        // The earlier files stay where the cut does not go; where it goes,
+        // exactly the files written.
+        std::set<std::string> here = allNames();
+        if (!c.into.empty()) {
+            here.insert(c.into.substr(0, c.into.find('/')));
+            EXPECT_EQ(support::listDir(work.file(c.into)), c.written);
+        }
+        EXPECT_EQ(support::listDir(work.path()), here);
+        for (const auto& cut : fixture::knownCuts()) {
+            const bool inPlace = c.into.empty();
+            EXPECT_EQ(support::readFile(work.file(cut.name)),
+                      inPlace && c.written.count(cut.name) ? fixture::expectedRun(complete, cut.track, cut.sector,
+                                                                                  cut.size)
+                                                           : earlier(cut.name))
+                << cut.name;
+            if (!inPlace && c.written.count(cut.name)) {
+                EXPECT_EQ(support::readFile(work.file(c.into + "/" + cut.name)),
+                          fixture::expectedRun(complete, cut.track, cut.sector, cut.size))
+                    << cut.name;
+            }
+        }
+    }
+}

@@ -1,0 +1,202 @@
+// Runs that end early or go wrong under the tool's feet: a signal in the
+// middle of the cut, a reader of standard output that has gone, a file-size
+// limit with a temporary file that cannot be removed, a file that appears
+// under an output's name, and an image rewritten while it is read. Each
+// run starts over an earlier file of every name, and afterwards every file
+// is either the earlier one or the exact cut, with no temporary file left
+// unless a line names it.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "d88_writer.h"
+#include "test_support.h"
+
+using fixture::Bytes;
+using fixture::Disk;
+using support::RunResult;
+
+namespace {
+
+Bytes earlier(const std::string& name)
+{
+    const std::string text = "earlier " + name;
+    return Bytes(text.begin(), text.end());
+}
+
+class RunEndTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        image = images.file("image.d88");
+        ASSERT_TRUE(fixture::writeFile(image, fixture::build(disk)));
+        for (const auto& cut : fixture::knownCuts()) {
+            ASSERT_TRUE(fixture::writeFile(work.file(cut.name), earlier(cut.name)));
+        }
+    }
+
+    RunResult run(const std::vector<std::pair<std::string, std::string>>& environment,
+                  const std::function<void(int)>& whileRunning = {}, std::optional<long> fileSizeLimit = {},
+                  const std::string& stdoutPath = {})
+    {
+        support::RunOptions options;
+        options.cwd = work.path();
+        options.environment = environment;
+        options.fileSizeLimit = fileSizeLimit;
+        options.stdoutPath = stdoutPath;
+        return support::runTool({image}, options, whileRunning);
+    }
+
+    // The names of the cuts that hold the new bytes; every other one must
+    // hold its earlier bytes, and nothing else may be in the directory but
+    // `leftOver`.
+    std::set<std::string> checkFiles(const std::set<std::string>& leftOver = {})
+    {
+        std::set<std::string> cut;
+        std::set<std::string> expectedNames = leftOver;
+        for (const auto& spec : fixture::knownCuts()) {
+            expectedNames.insert(spec.name);
+            const auto bytes = support::readFile(work.file(spec.name));
+            if (bytes == fixture::expectedRun(disk, spec.track, spec.sector, spec.size)) {
+                cut.insert(spec.name);
+            } else {
+                EXPECT_EQ(bytes, earlier(spec.name)) << spec.name;
+            }
+        }
+        EXPECT_EQ(support::listDir(work.path()), expectedNames);
+        return cut;
+    }
+
+    const Disk disk = fixture::completeDisk();
+    support::ScratchDir images;
+    support::ScratchDir work;
+    std::string image;
+};
+
+std::string interruptLine(const std::string& image, int position)
+{
+    const auto& cuts = fixture::knownCuts();
+    const int after = static_cast<int>(cuts.size()) - 1 - position;
+    const std::string& name = cuts[static_cast<std::size_t>(position)].name;
+    return support::diagnostic(image, 0,
+                               after == 0 ? "interrupted: " + name + " was not cut"
+                                          : "interrupted: " + name + " and the " + std::to_string(after) + " file" +
+                                                (after == 1 ? "" : "s") + " after it were not cut");
+}
+
+}  // namespace
+
+TEST_F(RunEndTest, ASignalWhileAFileIsWrittenRemovesItsTemporaryFileAndEndsTheRunBySignal)
+{
+    struct Case {
+        int signal;
+        int write;  // the output write (1-based) the signal arrives at
+    };
+    for (const Case c : {Case{SIGINT, 1}, Case{SIGTERM, 22}, Case{SIGHUP, 50}}) {
+        SCOPED_TRACE(testing::Message() << "signal " << c.signal << " at write " << c.write);
+        for (const auto& cut : fixture::knownCuts()) {
+            ASSERT_TRUE(fixture::writeFile(work.file(cut.name), earlier(cut.name)));
+        }
+        const RunResult result =
+            run({{"D88CUT_FAIL_SIGNAL", std::to_string(c.write) + ":" + std::to_string(c.signal)}});
+        EXPECT_EQ(result.signal, c.signal);
+        EXPECT_EQ(result.err, interruptLine(image, c.write - 1));
+        // The files before it are whole and new, the rest as they were.
+        std::set<std::string> before;
+        for (int i = 0; i < c.write - 1; ++i) {
+            before.insert(fixture::knownCuts()[static_cast<std::size_t>(i)].name);
+        }
+        EXPECT_EQ(checkFiles(), before);
+    }
+}
+
+TEST_F(RunEndTest, ASignalFromOutsideInASlowRunLeavesNothingBehind)
+{
+    const RunResult result = run({{"D88CUT_FAIL_DELAY", "20"}}, [](int pid) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(pid, SIGTERM);
+    });
+    EXPECT_EQ(result.signal, SIGTERM);
+    const std::set<std::string> cut = checkFiles();
+    // The line names the file under way; it and those after it were not cut.
+    const auto& cuts = fixture::knownCuts();
+    int position = 0;
+    while (position < static_cast<int>(cuts.size()) && cut.count(cuts[static_cast<std::size_t>(position)].name)) {
+        ++position;
+    }
+    ASSERT_LT(position, static_cast<int>(cuts.size())) << "the run ended before the signal";
+    EXPECT_EQ(cut.size(), static_cast<std::size_t>(position));
+    EXPECT_EQ(result.err, interruptLine(image, position));
+}
+
+TEST_F(RunEndTest, AReaderOfStandardOutputThatHasGoneDoesNotStopTheCut)
+{
+    const RunResult result = run({}, {}, {}, support::closedPipe);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, support::toolPath() + ": write error on standard output: Broken pipe\n");
+    EXPECT_EQ(checkFiles().size(), fixture::knownCuts().size());
+}
+
+TEST_F(RunEndTest, ATemporaryFileThatCannotBeRemovedIsNamed)
+{
+    // Files over 2,048 bytes fail with EFBIG, and their temporary files
+    // cannot be removed.
+    const RunResult result = run({{"D88CUT_FAIL_REMOVE", "1"}}, {}, 2048);
+    EXPECT_EQ(result.status, 1);
+    std::string err;
+    std::set<std::string> leftOver;
+    for (const auto& cut : fixture::knownCuts()) {
+        if (cut.size > 2048) {
+            const std::string temporary = cut.name + ".d88cut-0.tmp";
+            err += support::toolPath() + ": cannot write " + cut.name + ": File too large; its temporary file " +
+                   temporary + " could not be removed: Permission denied\n";
+            leftOver.insert(temporary);
+        }
+    }
+    EXPECT_EQ(result.err, err);
+    std::set<std::string> cut = checkFiles(leftOver);
+    for (const auto& spec : fixture::knownCuts()) {
+        EXPECT_EQ(cut.count(spec.name) != 0, spec.size <= 2048) << spec.name;
+    }
+}
+
+TEST_F(RunEndTest, KeepingOldFilesKeepsAFileThatAppearsWhileItsCutIsWritten)
+{
+    std::filesystem::remove(work.file("OPMDRV"));
+    support::RunOptions options;
+    options.cwd = work.path();
+    options.environment = {{"D88CUT_FAIL_APPEAR", work.file("OPMDRV")}};
+    const RunResult result = support::runTool({"-k", image}, options);
+    EXPECT_EQ(result.status, 0);
+    std::string err;
+    for (const auto& cut : fixture::knownCuts()) {
+        err += support::toolPath() + ": " + cut.name +
+               ": not replaced: a file of that name exists (--keep-old-files)\n";
+    }
+    EXPECT_EQ(result.err, err);
+    EXPECT_EQ(support::readFile(work.file("OPMDRV")), Bytes({'a', 'p', 'p', 'e', 'a', 'r', 'e', 'd'}));
+    ASSERT_TRUE(fixture::writeFile(work.file("OPMDRV"), earlier("OPMDRV")));
+    EXPECT_TRUE(checkFiles().empty());
+}
+
+TEST_F(RunEndTest, AnImageRewrittenWhileItIsReadIsNotTrusted)
+{
+    // The same layout with other bytes, copied over the image as MA022's
+    // third sector is read.
+    const Disk other = fixture::completeDisk(true, 7);
+    const std::string otherPath = images.file("other.d88");
+    ASSERT_TRUE(fixture::writeFile(otherPath, fixture::build(other)));
+    const std::size_t at = fixture::recordOffset(disk, 55, 4) + 16 + 10;
+    const RunResult result = run({{"D88CUT_FAIL_CHANGE", std::to_string(at) + ":" + otherPath}});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              support::diagnostic(image, 0,
+                                  "the image changed while it was read; the files cut from it may mix old and new "
+                                  "data"));
+}
