@@ -125,6 +125,30 @@ std::vector<DiagnosticCase> cases()
          },
          {"IMAGE"}, 3, "", [](const std::string& p) { return support::notKnownText(p, 2); }, {}},
 
+        // Files that are no D88 image are named for what they are.
+        {"a ZIP archive", [] { return Prepared{Bytes{'P', 'K', 3, 4, 20, 0, 0, 0}, {}}; }, {"IMAGE"}, 3, "",
+         [](const std::string& p) {
+             return diagnostic(p, 0, "not a D88 image: a ZIP archive; unpack it first; nothing was cut");
+         },
+         {}},
+        {"a raw sector dump", [] { return Prepared{Bytes(655360, 0xE5), {}}; }, {"IMAGE"}, 3, "",
+         [](const std::string& p) {
+             return diagnostic(p, 0,
+                               "not a D88 image: a raw sector dump of 655,360 bytes; convert it to D88 first (a raw "
+                               "dump cannot hold this disk's mixed sector sizes); nothing was cut");
+         },
+         {}},
+        {"a raw sector dump, forced: said before it is cut", [] { return Prepared{Bytes(655360, 0xE5), {}}; },
+         {"IMAGE", "1"}, 2, recognitionText,
+         [](const std::string& p) {
+             return diagnostic(p, 0,
+                               "warning: does not look like a D88 image: a raw sector dump of 655,360 bytes; convert "
+                               "it to D88 first (a raw dump cannot hold this disk's mixed sector sizes); cutting it "
+                               "anyway, as asked") +
+                    support::noneCutText(p, 0, cutSector(65, 1) + ": its track lies outside the disk");
+         },
+         {}},
+
         // Files not cut, each with its sector and reason.
         {"track 12 absent", [] { return image(changed([](Disk& d) { d.tracks[12].clear(); })); }, {"IMAGE"}, 2,
          announced({"MB000", "MB001", "MB002", "MB003"}),
