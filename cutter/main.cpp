@@ -2,12 +2,19 @@
 
 #ifdef _WIN32
 
+#include "explorer.h"
 #include "platform.h"
 
 // Built with -municode: the arguments come in UTF-16 and go on in UTF-8.
+// Started from Explorer, every argument is an image cut into a folder
+// beside it, and the window waits for Enter before it closes.
 int wmain(int argc, wchar_t** argv)
 {
+    const int given = argc;
     char** arguments = platform::utf8Arguments(argc, argv);
+    if (platform::startedFromExplorer(argc, arguments)) {
+        return platform::runForExplorer(argc, arguments, given, runTool);
+    }
     return runTool(argc, arguments);
 }
 

@@ -4,12 +4,14 @@
 
 #include "platform.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
 #include <windows.h>
 
 namespace platform {
@@ -26,7 +28,7 @@ wchar_t widePaths[2][maxWidePath];
 
 // Turns the UTF-8 `path` into UTF-16 in widePaths[slot]. nullptr with errno
 // set when it is no valid UTF-8 (EINVAL) or does not fit (ENAMETOOLONG).
-const wchar_t* widen(const char* path, int slot)
+wchar_t* widen(const char* path, int slot)
 {
     wchar_t* wide = widePaths[slot];
     if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, maxWidePath) == 0) {
@@ -36,22 +38,115 @@ const wchar_t* widen(const char* path, int slot)
     return wide;
 }
 
+// The system's text for `error`, in the user's language, in UTF-8 like the
+// rest of the line it ends up in; without its line end and final stop.
+const char* systemMessage(DWORD error)
+{
+    static wchar_t wideMessage[256];
+    static char message[3 * 256];
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                  wideMessage, sizeof wideMessage / sizeof wideMessage[0], nullptr);
+    while (length > 0 && (wideMessage[length - 1] == L'\r' || wideMessage[length - 1] == L'\n' ||
+                          wideMessage[length - 1] == L'.' || wideMessage[length - 1] == L' ')) {
+        wideMessage[--length] = L'\0';
+    }
+    if (length == 0 || WideCharToMultiByte(CP_UTF8, 0, wideMessage, -1, message, sizeof message, nullptr, nullptr) == 0) {
+        std::snprintf(message, sizeof message, "error %lu", static_cast<unsigned long>(error));
+    }
+    return message;
+}
+
+// The errno for a system error of a file operation, as the C runtime's own
+// functions would set it.
+struct ErrorNumber {
+    DWORD error;
+    int number;
+};
+const ErrorNumber errorNumbers[] = {
+    {ERROR_FILE_EXISTS, EEXIST},        {ERROR_ALREADY_EXISTS, EEXIST},     {ERROR_FILE_NOT_FOUND, ENOENT},
+    {ERROR_PATH_NOT_FOUND, ENOENT},     {ERROR_INVALID_NAME, ENOENT},       {ERROR_BAD_NETPATH, ENOENT},
+    {ERROR_ACCESS_DENIED, EACCES},      {ERROR_SHARING_VIOLATION, EACCES},  {ERROR_LOCK_VIOLATION, EACCES},
+    {ERROR_WRITE_PROTECT, EACCES},      {ERROR_DISK_FULL, ENOSPC},          {ERROR_HANDLE_DISK_FULL, ENOSPC},
+    {ERROR_TOO_MANY_OPEN_FILES, EMFILE}, {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG},
+    {ERROR_NOT_ENOUGH_MEMORY, ENOMEM},
+};
+
+int errorNumber(DWORD error)
+{
+    for (const ErrorNumber& entry : errorNumbers) {
+        if (entry.error == error) {
+            return entry.number;
+        }
+    }
+    return EIO;
+}
+
+bool isDirectory(const wchar_t* path)
+{
+    const DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool isSeparator(wchar_t ch)
+{
+    return ch == L'\\' || ch == L'/';
+}
+
+// The part of `path` no directory can be made of: a drive ("C:", "C:\"),
+// the root of the current drive, a UNC share ("\\server\share\") and the
+// "\\?\" and "\\.\" forms of these.
+int rootLength(const wchar_t* path)
+{
+    int at = 0;
+    // Skips one component and the separator after it.
+    auto skipComponent = [&]() {
+        while (path[at] != L'\0' && !isSeparator(path[at])) {
+            ++at;
+        }
+        if (path[at] != L'\0') {
+            ++at;
+        }
+    };
+    if (isSeparator(path[0]) && isSeparator(path[1])) {
+        if ((path[2] == L'?' || path[2] == L'.') && isSeparator(path[3])) {
+            at = 4;
+            if ((path[4] == L'U' || path[4] == L'u') && (path[5] == L'N' || path[5] == L'n') &&
+                (path[6] == L'C' || path[6] == L'c') && isSeparator(path[7])) {
+                at = 8;
+                skipComponent();
+                skipComponent();
+            } else {
+                skipComponent();
+            }
+        } else {
+            at = 2;
+            skipComponent();
+            skipComponent();
+        }
+        return at;
+    }
+    if (path[0] != L'\0' && path[1] == L':') {
+        return isSeparator(path[2]) ? 3 : 2;
+    }
+    return isSeparator(path[0]) ? 1 : 0;
+}
+
 bool isContinuationByte(char ch)
 {
     return (static_cast<unsigned char>(ch) & 0xc0) == 0x80;
 }
 
-// UTF-8 bytes of a diagnostic line converted and written to the console in
-// one go; longer lines go in several.
+// UTF-8 bytes of a text converted and written to the console in one go;
+// longer texts go in several.
 constexpr int consoleChunk = 1024;
 
-// Writes the UTF-8 `line` to the console `console` as UTF-16, in chunks that
-// end on a character boundary.
-void writeConsoleLine(HANDLE console, const char* line)
+// Writes the UTF-8 `text` to the console `console` as UTF-16, in chunks
+// that end on a character boundary, converting through `wide` (consoleChunk
+// units). False when the console took not all of it.
+bool writeConsoleLine(HANDLE console, const char* text, wchar_t* wide)
 {
-    static wchar_t wide[consoleChunk];
-    const char* rest = line;
-    std::size_t length = std::strlen(line);
+    const char* rest = text;
+    std::size_t length = std::strlen(text);
     while (length > 0) {
         std::size_t take = length < consoleChunk ? length : consoleChunk;
         if (take < length) {
@@ -72,27 +167,44 @@ void writeConsoleLine(HANDLE console, const char* line)
             DWORD count = 0;
             if (!WriteConsoleW(console, wide + written, static_cast<DWORD>(units - written), &count, nullptr) ||
                 count == 0) {
-                break;
+                return false;
             }
             written += static_cast<int>(count);
         }
         rest += take;
         length -= take;
     }
+    return true;
+}
+
+// The console behind standard output or standard error, or nullptr when it
+// goes to a file, a pipe or nowhere.
+HANDLE consoleOf(std::FILE* stream)
+{
+    const DWORD which = stream == stdout ? STD_OUTPUT_HANDLE : stream == stderr ? STD_ERROR_HANDLE : 0;
+    if (which == 0) {
+        return nullptr;
+    }
+    const HANDLE handle = GetStdHandle(which);
+    DWORD mode = 0;
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) {
+        return nullptr;
+    }
+    return handle;
 }
 
 }  // namespace
 
 char** utf8Arguments(int& argc, wchar_t** argv)
 {
-    // Only the first maxArguments are kept.
+    // Only the first maxArguments are kept: options and several images.
     static char* arguments[maxArguments + 1];
     // A UTF-16 unit takes at most three bytes of UTF-8 (a surrogate pair
     // four for its two units), and all arguments come from one command line.
     static char text[3 * maxCommandLine + maxArguments];
     static char empty[1];
 
-    const int count = argc < maxArguments ? argc : maxArguments;
+    const int count = argc < 0 ? 0 : argc < maxArguments ? argc : maxArguments;
     int used = 0;
     for (int i = 0; i < count; ++i) {
         const int room = static_cast<int>(sizeof text) - used;
@@ -107,7 +219,7 @@ char** utf8Arguments(int& argc, wchar_t** argv)
             used += length;
         }
     }
-    arguments[count < 0 ? 0 : count] = nullptr;
+    arguments[count] = nullptr;
     argc = count;
     return arguments;
 }
@@ -118,24 +230,106 @@ std::FILE* openForReading(const char* path)
     if (wide == nullptr) {
         return nullptr;
     }
-    return _wfopen(wide, L"rb");
+    std::FILE* file = _wfopen(wide, L"rb");
+    if (file == nullptr) {
+        // The C runtime says "Permission denied" for a directory.
+        const int error = errno;
+        errno = isDirectory(wide) ? EISDIR : error;
+    }
+    return file;
 }
 
+bool fileState(std::FILE* file, FileState& state)
+{
+    const intptr_t osHandle = _get_osfhandle(_fileno(file));
+    if (osHandle == -1) {
+        errno = EBADF;
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(reinterpret_cast<HANDLE>(osHandle), &info)) {
+        errno = errorNumber(GetLastError());
+        return false;
+    }
+    state.device = info.dwVolumeSerialNumber;
+    state.identity = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    state.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
+                                           info.nFileSizeLow);
+    // 100-nanosecond intervals since 1601.
+    const std::uint64_t ticks =
+        (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime;
+    state.modifiedSeconds = static_cast<std::int64_t>(ticks / 10000000u);
+    state.modifiedNanoseconds = static_cast<std::int64_t>(ticks % 10000000u) * 100;
+    return true;
+}
+
+const char* makeDirectories(const char* path)
+{
+    if (path[0] == '\0') {
+        return std::strerror(ENOENT);
+    }
+    wchar_t* wide = widen(path, 0);
+    if (wide == nullptr) {
+        return std::strerror(errno);
+    }
+    // Each parent in turn, then the directory itself; one that exists
+    // already is fine, whatever made it.
+    const int root = rootLength(wide);
+    const int length = static_cast<int>(std::wcslen(wide));
+    for (int i = root; i <= length; ++i) {
+        if (i < length && !isSeparator(wide[i])) {
+            continue;
+        }
+        // Nothing since the root or the last separator.
+        if (i == root || isSeparator(wide[i - 1])) {
+            continue;
+        }
+        const wchar_t kept = wide[i];
+        wide[i] = L'\0';
+        if (!CreateDirectoryW(wide, nullptr)) {
+            const DWORD error = GetLastError();
+            if (!isDirectory(wide)) {
+                wide[i] = kept;
+                return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? std::strerror(ENOTDIR)
+                                                                                   : systemMessage(error);
+            }
+        }
+        wide[i] = kept;
+    }
+    if (!isDirectory(wide)) {
+        const DWORD attributes = GetFileAttributesW(wide);
+        return attributes != INVALID_FILE_ATTRIBUTES ? std::strerror(ENOTDIR) : systemMessage(GetLastError());
+    }
+    return nullptr;
+}
+
+// A file that is still open can be removed only when it was opened to
+// share deletion; an interrupt removes the temporary file being written.
 std::FILE* createExclusive(const char* path)
 {
     const wchar_t* wide = widen(path, 0);
     if (wide == nullptr) {
         return nullptr;
     }
-    const int fd = _wopen(wide, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    const HANDLE handle = CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = errorNumber(GetLastError());
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
     if (fd < 0) {
+        const int error = errno;
+        CloseHandle(handle);
+        DeleteFileW(wide);
+        errno = error;
         return nullptr;
     }
     std::FILE* stream = _fdopen(fd, "wb");
     if (stream == nullptr) {
         const int error = errno;
         _close(fd);
-        _wremove(wide);
+        DeleteFileW(wide);
         errno = error;
     }
     return stream;
@@ -152,64 +346,11 @@ const char* replaceFile(const char* from, const char* to)
     if (MoveFileExW(wideFrom, wideTo, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return nullptr;
     }
-    // The system's text, in the user's language, goes on in UTF-8 like the
-    // rest of the line it ends up in.
-    static wchar_t wideMessage[256];
-    static char message[3 * 256];
-    const DWORD error = GetLastError();
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                                  wideMessage, sizeof wideMessage / sizeof wideMessage[0], nullptr);
-    while (length > 0 && (wideMessage[length - 1] == L'\r' || wideMessage[length - 1] == L'\n' ||
-                          wideMessage[length - 1] == L'.')) {
-        wideMessage[--length] = L'\0';
-    }
-    if (length == 0 || WideCharToMultiByte(CP_UTF8, 0, wideMessage, -1, message, sizeof message, nullptr, nullptr) == 0) {
-        std::snprintf(message, sizeof message, "error %lu", static_cast<unsigned long>(error));
-    }
-    return message;
+    return systemMessage(GetLastError());
 }
 
-bool removeFile(const char* path)
-{
-    const wchar_t* wide = widen(path, 0);
-    return wide != nullptr && _wremove(wide) == 0;
-}
-
-// A console shows any character written to it as UTF-16; a file or pipe
-// gets the UTF-8 bytes as they are.
-void writeErrorLine(const char* line)
-{
-    const HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
-    DWORD mode = 0;
-    if (console == nullptr || console == INVALID_HANDLE_VALUE || !GetConsoleMode(console, &mode)) {
-        std::fputs(line, stderr);
-        return;
-    }
-    // Whatever went out through the stream before comes first.
-    std::fflush(stderr);
-    writeConsoleLine(console, line);
-}
-
-
-// Not yet done on Windows: they behave as the simplest safe form.
-bool fileState(std::FILE*, FileState& state)
-{
-    state = FileState{0, 0, 0, 0, 0};
-    return true;
-}
-
-const char* makeDirectories(const char* path)
-{
-    const wchar_t* wide = widen(path, 0);
-    if (wide == nullptr) {
-        return std::strerror(errno);
-    }
-    if (_wmkdir(wide) == 0 || errno == EEXIST) {
-        return nullptr;
-    }
-    return std::strerror(errno);
-}
-
+// Without MOVEFILE_REPLACE_EXISTING, MoveFileEx refuses a name that is
+// taken, in one step.
 const char* renameNoReplace(const char* from, const char* to, bool& existed)
 {
     existed = false;
@@ -226,29 +367,214 @@ const char* renameNoReplace(const char* from, const char* to, bool& existed)
         existed = true;
         return nullptr;
     }
-    return "cannot rename the temporary file";
+    return systemMessage(error);
 }
 
+bool removeFile(const char* path)
+{
+    const wchar_t* wide = widen(path, 0);
+    return wide != nullptr && _wremove(wide) == 0;
+}
+
+// A console shows any character written to it as UTF-16; a file or pipe
+// gets the UTF-8 bytes as they are.
+void writeErrorLine(const char* line)
+{
+    static wchar_t wide[consoleChunk];
+    const HANDLE console = consoleOf(stderr);
+    if (console == nullptr) {
+        std::fputs(line, stderr);
+        return;
+    }
+    // Whatever went out through the stream before comes first.
+    std::fflush(stderr);
+    writeConsoleLine(console, line, wide);
+}
+
+// A Windows console takes characters, whatever its code page, and a file or
+// pipe gets the Shift_JIS bytes as ever.
 bool textIsUtf8()
 {
     return false;
 }
 
-bool isConsole(std::FILE*)
+bool isConsole(std::FILE* stream)
 {
-    return false;
+    return consoleOf(stream) != nullptr;
 }
 
-bool writeConsoleText(std::FILE*, const char*)
+bool writeConsoleText(std::FILE* stream, const char* utf8)
 {
-    return false;
+    static wchar_t wide[consoleChunk];
+    const HANDLE console = consoleOf(stream);
+    if (console == nullptr) {
+        return false;
+    }
+    std::fflush(stream);
+    return writeConsoleLine(console, utf8, wide);
 }
 
-void installInterruptHandling() {}
-void setInterruptLine(const char*) {}
-void setTemporaryFile(const char*) {}
-void holdInterrupts() {}
-void releaseInterrupts() {}
+// --- An interrupted run --------------------------------------------------
+//
+// The console runs its handler on a thread of its own, while the tool goes
+// on. What the handler uses is kept twice: the tool fills the copy not in
+// use and then switches to it. One word says who may act: the tool while it
+// holds interrupts (creating or renaming a file, switching a copy), or the
+// handler once it has taken it to end the process; the handler waits for a
+// hold to end, and the tool, finding the handler at work, waits for the end.
+
+namespace {
+
+constexpr int maxInterruptLine = 16 * 1024;
+
+char interruptLines[2][maxInterruptLine];
+int interruptLineLengths[2];
+std::atomic<int> interruptLineSlot{-1};
+
+wchar_t temporaryPaths[2][maxWidePath];
+std::atomic<int> temporarySlot{-1};
+
+enum : int { nobody = 0, theTool = 1, theHandler = 2 };
+std::atomic<int> actor{nobody};
+// How deep the tool's holds nest; only the tool's thread touches it.
+int holdDepth = 0;
+
+// The handler's own conversion buffer: the tool may be writing a line.
+wchar_t handlerWide[consoleChunk];
+
+[[noreturn]] void waitForTheEnd()
+{
+    for (;;) {
+        Sleep(INFINITE);
+    }
+}
+
+void writeInterruptLine()
+{
+    const int line = interruptLineSlot.load();
+    if (line < 0 || interruptLineLengths[line] == 0) {
+        return;
+    }
+    const char* text = interruptLines[line];
+    const HANDLE console = consoleOf(stderr);
+    if (console != nullptr) {
+        writeConsoleLine(console, text, handlerWide);
+        return;
+    }
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    if (error == nullptr || error == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    DWORD left = static_cast<DWORD>(interruptLineLengths[line]);
+    while (left > 0) {
+        DWORD wrote = 0;
+        if (!WriteFile(error, text, left, &wrote, nullptr) || wrote == 0) {
+            break;
+        }
+        text += wrote;
+        left -= wrote;
+    }
+}
+
+BOOL WINAPI onConsoleEvent(DWORD event)
+{
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
+        return FALSE;
+    }
+    for (;;) {
+        int expected = nobody;
+        if (actor.compare_exchange_strong(expected, theHandler)) {
+            break;
+        }
+        if (expected == theHandler) {
+            // A second event while the first ends the process.
+            waitForTheEnd();
+        }
+        Sleep(1);
+    }
+    const int path = temporarySlot.load();
+    if (path >= 0) {
+        DeleteFileW(temporaryPaths[path]);
+    }
+    writeInterruptLine();
+    // At once, as a signal ends a process: no exit handlers, no flushing of
+    // streams the tool may be in the middle of.
+    TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+    waitForTheEnd();
+}
+
+// The process ends by the handler's hand when it is at work.
+void holdAtExit()
+{
+    holdInterrupts();
+}
+
+}  // namespace
+
+void installInterruptHandling()
+{
+    static bool installed = false;
+    if (installed) {
+        return;
+    }
+    installed = true;
+    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+    std::atexit(holdAtExit);
+}
+
+void setInterruptLine(const char* line)
+{
+    holdInterrupts();
+    const int slot = interruptLineSlot.load() == 0 ? 1 : 0;
+    std::size_t length = std::strlen(line);
+    if (length >= sizeof interruptLines[slot]) {
+        length = sizeof interruptLines[slot] - 1;
+        std::memcpy(interruptLines[slot], line, length - 1);
+        interruptLines[slot][length - 1] = '\n';
+    } else {
+        std::memcpy(interruptLines[slot], line, length);
+    }
+    interruptLines[slot][length] = '\0';
+    interruptLineLengths[slot] = static_cast<int>(length);
+    interruptLineSlot.store(slot);
+    releaseInterrupts();
+}
+
+void setTemporaryFile(const char* path)
+{
+    holdInterrupts();
+    if (path == nullptr) {
+        temporarySlot.store(-1);
+    } else {
+        const int slot = temporarySlot.load() == 0 ? 1 : 0;
+        // Not UTF-8, or longer than any path the tool can create: nothing to
+        // remove.
+        const bool fits =
+            MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, temporaryPaths[slot], maxWidePath) != 0;
+        temporarySlot.store(fits ? slot : -1);
+    }
+    releaseInterrupts();
+}
+
+void holdInterrupts()
+{
+    if (holdDepth++ > 0) {
+        return;
+    }
+    int expected = nobody;
+    if (!actor.compare_exchange_strong(expected, theTool)) {
+        // The handler is ending the process.
+        waitForTheEnd();
+    }
+}
+
+void releaseInterrupts()
+{
+    if (holdDepth == 0 || --holdDepth > 0) {
+        return;
+    }
+    actor.store(nobody);
+}
 
 }  // namespace platform
 
