@@ -5,7 +5,8 @@
 # every output name. At every run:
 #   - each output file is either the earlier file, untouched, or
 #     byte-identical to the file of a clean run;
-#   - no temporary file (or anything else) is left behind;
+#   - no temporary file (or anything else) is left behind, unless the line
+#     of a failed write names it as one that could not be removed;
 #   - a run that exits 0 has exactly the clean run's output, files and (empty)
 #     standard error: an injected fault may pass unnoticed only when it
 #     changed nothing;
@@ -19,6 +20,8 @@
 # probability.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The console texts are checked as their Shift_JIS bytes.
+export LC_ALL=C
 build=${1:-build}
 runs_each=${D88CUT_FAULT_RUNS:-12}
 
@@ -86,7 +89,11 @@ check_run() {
   for entry in "$dir"/* "$dir"/.[!.]* "$dir"/..?*; do
     [ -e "$entry" ] || continue
     name=${entry##*/}
-    [[ " ${outputs[*]} " == *" $name "* ]] || fail "run $runs ($*): left behind: $name"
+    [[ " ${outputs[*]} " == *" $name "* ]] && continue
+    # A temporary file that could not be removed may stay only when its
+    # line says so.
+    grep -aqF "; its temporary file $name could not be removed: " "$work/run.err" ||
+      fail "run $runs ($*): left behind: $name"
   done
   for name in "${outputs[@]}"; do
     [ -f "$dir/$name" ] || fail "run $runs ($*): $name is gone"
@@ -148,6 +155,13 @@ for point in "${points[@]}"; do
     done
   done
 done
+# Failed writes whose temporary files cannot be removed either (remove is
+# only called after a failure).
+unremoved=0
+for _ in $(seq "$runs_each"); do
+  check_run -c "enable_random name=posix/stdio/rw/fwrite,probability=0.25" -c "enable name=posix/stdio/remove"
+  unremoved=$((unremoved + $(grep -ac '; its temporary file .* could not be removed: ' "$work/run.err" || true)))
+done
 # All points at once.
 for _ in $(seq $((runs_each * 2))); do
   options=()
@@ -161,5 +175,6 @@ echo "faults: $runs runs in $((SECONDS - started)) s: $changed changed by a faul
 for point in "${points[@]}"; do
   echo "faults:   ${point##*/}: ${hit_by_point[$point]} of $((runs_each * ${#probabilities[@]})) runs changed"
 done
+echo "faults:   fwrite with remove failing: $unremoved temporary files left and named in $runs_each runs"
 echo "faults: lines: $lines_read read errors, $lines_write write errors, $lines_open runs where nothing could be cut (open or identification)"
 echo "faults: passed"
