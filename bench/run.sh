@@ -21,6 +21,8 @@
 # It fails only when the outputs differ or a command fails; a missed target
 # is reported, and fails the run only with BENCH_STRICT=1.
 set -euo pipefail
+# Both programs print the Japanese text as its Shift_JIS bytes.
+export LC_ALL=C
 
 tool= floor= sample= timer= work= runs=${BENCH_RUNS:-101}
 while [ $# -gt 0 ]; do
