@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The Linux packages: builds a Release tree in build-package/, runs cpack and
 # checks the .deb (control fields, file list, lintian, and the packaged
-# d88cut run on a sample disk) and the .tar.gz (the same files).
+# d88cut run on a sample disk) and the .tar.gz (the same files). When
+# build-web/ holds the browser page (bash .ci/web.sh), both must carry it as
+# usr/share/d88cut/d88cut.html.
 #
 # Run from anywhere: bash .ci/package.sh
 set -euo pipefail
@@ -76,6 +78,13 @@ deb_only=(
   usr/share/doc/d88cut/copyright
   usr/share/doc/d88cut/changelog.gz
 )
+# The browser page, when build-web/ holds it (bash .ci/web.sh builds it).
+page=build-web/d88cut.html
+if [ -s "$page" ]; then
+  expected+=(usr/share/d88cut/d88cut.html)
+else
+  echo "package: no $page: the packages are checked without the browser page"
+fi
 # Files only (directories dropped), without the leading ./ or top folder.
 dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $NF }' | sed 's|^\./||' | sort >"$work/deb.files"
 printf '%s\n' "${expected[@]}" "${deb_only[@]}" | sort >"$work/deb.expected"
@@ -84,6 +93,13 @@ diff -u "$work/deb.expected" "$work/deb.files" || fail "the .deb holds other fil
 tar -tzf "$tgz" | grep -v '/$' | sed "s|^d88cut-${version}-Linux/||" | sort >"$work/tgz.files"
 printf '%s\n' "${expected[@]}" | sort >"$work/tgz.expected"
 diff -u "$work/tgz.expected" "$work/tgz.files" || fail "the .tar.gz holds other files than expected"
+if [ -s "$page" ]; then
+  dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/d88cut/d88cut.html | cmp -s - "$page" ||
+    fail "usr/share/d88cut/d88cut.html in the .deb is not $page"
+  tar -xzOf "$tgz" "d88cut-${version}-Linux/usr/share/d88cut/d88cut.html" | cmp -s - "$page" ||
+    fail "usr/share/d88cut/d88cut.html in the .tar.gz is not $page"
+  echo "package: both hold the browser page as usr/share/d88cut/d88cut.html"
+fi
 echo "package: the .deb and the .tar.gz hold the expected files"
 
 # --- The packaged tool ------------------------------------------------------

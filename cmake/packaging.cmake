@@ -75,6 +75,32 @@ else()
   endif()
 endif()
 
+# The browser page, d88cut.html, built apart with emscripten (web/): in
+# share/d88cut/ on Linux, beside d88cut.exe on Windows. D88CUT_WEB_PAGE names
+# it; by default the page of build-web/ in the source tree, installed when it
+# is there by the time of installing, so that no build but the browser one
+# needs emscripten.
+if(NOT EMSCRIPTEN)
+  set(D88CUT_WEB_PAGE "${PROJECT_SOURCE_DIR}/build-web/d88cut.html" CACHE FILEPATH
+    "The browser page to install and pack (d88cut.html of an emscripten build); empty for none")
+  if(NOT D88CUT_WEB_PAGE STREQUAL "" AND NOT EXISTS "${D88CUT_WEB_PAGE}")
+    message(STATUS "The browser page is not built (no ${D88CUT_WEB_PAGE}): installing and packing go on "
+      "without it; `emcmake cmake -S . -B build-web && cmake --build build-web` builds it")
+  endif()
+  if(NOT D88CUT_WEB_PAGE STREQUAL "")
+    if(WIN32)
+      set(destination .)
+    else()
+      set(destination ${CMAKE_INSTALL_DATADIR}/d88cut)
+    endif()
+    # What install(FILES ... OPTIONAL) would do, but without making the
+    # folder when there is no page to put in it.
+    install(CODE "if(EXISTS \"${D88CUT_WEB_PAGE}\")
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${destination}\" TYPE FILE FILES \"${D88CUT_WEB_PAGE}\")
+endif()")
+  endif()
+endif()
+
 # --- CPack ------------------------------------------------------------------
 # Every CPACK_ value reaches cpack as written here.
 set(CPACK_VERBATIM_VARIABLES ON)

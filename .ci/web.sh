@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# The browser page: builds d88cut.html with emscripten in build-web/ and the
+# native tool in build-web-native/, then drives the page in headless
+# Chromium (tests/web/page_test.py): the demo disk, damaged sectors, a
+# truncated disk, a disk that is not the known one, a file that is not a D88
+# image and 64 disks must give the native tool's exit status, lines and
+# table, and its files byte for byte in the zips; no request may be made.
+# Then the page must be in the win64 zip beside d88cut.exe (a MinGW-w64
+# build in a scratch directory), and `cmake --install` of a native build
+# must install it as share/d88cut/d88cut.html. The .deb and the tarball are
+# checked by .ci/package.sh once the page is built.
+#
+# Leaves build-web/screenshot.png, the page after a cut, for CI to keep.
+#
+# Run from anywhere: bash .ci/web.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+started=$SECONDS
+
+fail() {
+  echo "web: FAIL: $*" >&2
+  exit 1
+}
+step() {
+  echo "web: $* ($((SECONDS - started)) s)"
+}
+
+# --- Packages ---------------------------------------------------------------
+# Debian's python3 has python3-selenium; a python3 of its own on PATH may not.
+python=/usr/bin/python3
+mingw_triplet=x86_64-w64-mingw32
+missing=()
+command -v cmake >/dev/null || missing+=(cmake)
+command -v g++ >/dev/null || missing+=(g++)
+command -v make >/dev/null || missing+=(make)
+command -v unzip >/dev/null || missing+=(unzip)
+command -v emcc >/dev/null || missing+=(emscripten)
+[ -d /usr/share/nodejs/acorn ] || missing+=(node-acorn)
+command -v npm >/dev/null || missing+=(npm)
+command -v chromium >/dev/null || missing+=(chromium)
+command -v chromedriver >/dev/null || missing+=(chromium-driver)
+{ [ -x "$python" ] && "$python" -c 'import selenium' 2>/dev/null; } || missing+=(python3-selenium)
+# A Japanese font, so that the screenshot shows the tool's Japanese line.
+fc-list 2>/dev/null | grep -qi 'ipagothic\|noto sans cjk' || missing+=(fonts-ipafont-gothic)
+command -v "$mingw_triplet-g++-posix" >/dev/null || missing+=(g++-mingw-w64-x86-64-posix)
+if [ ${#missing[@]} -gt 0 ]; then
+  step "installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update </dev/null
+  apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
+fi
+
+# Debian's emcc runs on node with Debian's acorn; a node from elsewhere on
+# PATH finds it only through NODE_PATH.
+if ! node -e 'require("acorn")' >/dev/null 2>&1; then
+  export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+  node -e 'require("acorn")' >/dev/null 2>&1 || fail "node finds no acorn, not even in /usr/share/nodejs (node-acorn)"
+  echo "web: $(command -v node) is not Debian's: NODE_PATH=$NODE_PATH"
+fi
+
+# --- Builds -----------------------------------------------------------------
+step "building the native tool in build-web-native/"
+cmake -S . -B build-web-native -DCMAKE_BUILD_TYPE=Release -DD88CUT_TESTS=OFF >/dev/null
+cmake --build build-web-native --target d88cut d88sample -j "$(nproc)" >/dev/null
+native=$root/build-web-native/d88cut
+sample=$root/build-web-native/tests/d88sample
+
+step "building the page in build-web/ (emscripten $(emcc --version | sed -n '1s/.* \([0-9][0-9.]*\) .*/\1/p'))"
+emcc_started=$SECONDS
+rm -rf build-web
+emcmake cmake -S . -B build-web >/dev/null
+cmake --build build-web -j "$(nproc)" >/dev/null
+page=$root/build-web/d88cut.html
+[ -s "$page" ] || fail "no $page"
+echo "web: d88cut.html is $(stat -c %s "$page") bytes, built in $((SECONDS - emcc_started)) s"
+
+# One file: nothing in it names a file or address to load.
+grep -q "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none';" "$page" ||
+  fail "d88cut.html has no Content-Security-Policy of default-src 'none'"
+if grep -Eqi '<(script|link|img|iframe)[^>]+(src|href)=' "$page"; then
+  fail "d88cut.html loads something: $(grep -Eoi '<(script|link|img|iframe)[^>]+(src|href)=[^>]*' "$page" | head -3)"
+fi
+
+# --- The page in Chromium ---------------------------------------------------
+step "driving the page in headless Chromium"
+"$python" tests/web/page_test.py --page "$page" --tool "$native" --sample "$sample" \
+  --work "$root/build-web/test" --screenshot "$root/build-web/screenshot.png"
+[ -s build-web/screenshot.png ] || fail "no screenshot"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/d88cut-web.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# --- cmake --install --------------------------------------------------------
+step "cmake --install with the page"
+log=$work/configure.log
+cmake -S . -B build-web-native >"$log"
+grep -q 'browser page is not built' "$log" && fail "configuring build-web-native says the page is not built: $(cat "$log")"
+cmake --install build-web-native --prefix "$work/prefix" >/dev/null
+cmp -s "$page" "$work/prefix/share/d88cut/d88cut.html" || fail "cmake --install put no d88cut.html in share/d88cut/"
+# Without the page: configuring says so once, installing goes on without it.
+cmake -S . -B "$work/nopage" -DD88CUT_TESTS=OFF -DD88CUT_WEB_PAGE="$work/none/d88cut.html" >"$log"
+[ "$(grep -c 'browser page is not built' "$log")" -eq 1 ] ||
+  fail "configuring without the page does not say so once: $(cat "$log")"
+cmake --build "$work/nopage" --target d88cut -j "$(nproc)" >/dev/null
+cmake --install "$work/nopage" --prefix "$work/prefix-nopage" >/dev/null
+[ ! -e "$work/prefix-nopage/share/d88cut" ] || fail "an install without the page made share/d88cut/"
+echo "web: cmake --install installs share/d88cut/d88cut.html when the page is built, and goes on without it"
+
+# --- The win64 zip ----------------------------------------------------------
+step "the win64 zip (MinGW-w64 build in a scratch directory)"
+cmake --no-warn-unused-cli -S . -B "$work/mingw" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DD88CUT_WEB_PAGE="$page" >/dev/null
+cmake --build "$work/mingw" --target d88cut -j "$(nproc)" >/dev/null
+(cd "$work/mingw" && cpack </dev/null >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$work/mingw/CMakeCache.txt")
+zip=$work/mingw/d88cut-$version-win64.zip
+[ -f "$zip" ] || fail "cpack made no ${zip##*/}"
+mapfile -t entries < <(unzip -Z1 "$zip" | grep -v '/$')
+exe=$(printf '%s\n' "${entries[@]}" | grep -m 1 'd88cut\.exe$') || fail "${zip##*/} holds no d88cut.exe: ${entries[*]}"
+html=${exe%d88cut.exe}d88cut.html
+printf '%s\n' "${entries[@]}" | grep -qxF "$html" || fail "${zip##*/} holds no $html beside $exe: ${entries[*]}"
+unzip -p "$zip" "$html" | cmp -s - "$page" || fail "$html in ${zip##*/} is not build-web/d88cut.html"
+echo "web: ${zip##*/} holds $html beside $exe"
+
+step "all checks passed"

@@ -1,0 +1,56 @@
+# Puts the page together: the template with its style, the zip writer, the
+# tool (emscripten's script holding the WebAssembly) and the page's script
+# written into it inline, so that the one file needs nothing else.
+#
+#   cmake -DTEMPLATE=page.html -DSTYLE=page.css -DSCRIPT=page.js
+#         -DTOOL=d88cut_page.js -DZIP=fflate.js -DZIP_LICENSE=LICENSE
+#         -DVERSION=1.0.0 -DOUTPUT=d88cut.html -P assemble.cmake
+
+cmake_minimum_required(VERSION 3.16)
+
+foreach(input IN ITEMS TEMPLATE STYLE SCRIPT TOOL ZIP ZIP_LICENSE)
+  if(NOT EXISTS "${${input}}")
+    message(FATAL_ERROR "assemble: ${input} '${${input}}' does not exist")
+  endif()
+endforeach()
+
+file(READ "${TEMPLATE}" page)
+file(READ "${STYLE}" style)
+file(READ "${SCRIPT}" script)
+file(READ "${TOOL}" tool)
+file(READ "${ZIP}" zip)
+file(READ "${ZIP_LICENSE}" zip_license)
+
+# Text inside a <script> or <style> element ends at the first "</script" or
+# "</style"; none of the inlined texts may hold one.
+foreach(text IN ITEMS style script tool zip)
+  string(TOLOWER "${${text}}" lower)
+  foreach(end IN ITEMS "</script" "</style" "<!--")
+    string(FIND "${lower}" "${end}" at)
+    if(NOT at EQUAL -1)
+      message(FATAL_ERROR "assemble: the ${text} text holds '${end}' at ${at}; it cannot be inlined")
+    endif()
+  endforeach()
+endforeach()
+
+string(REPLACE "*/" "* /" zip_license "${zip_license}")
+set(zip "/* fflate, from the npm registry (web/package-lock.json):\n${zip_license}*/\n${zip}")
+
+# Every placeholder is in the template; those of the texts exactly once.
+foreach(pair IN ITEMS "@VERSION@=VERSION" "@STYLE@=style" "@ZIP@=zip" "@SCRIPT@=script" "@TOOL@=tool")
+  string(FIND "${pair}" "=" split)
+  string(SUBSTRING "${pair}" 0 ${split} placeholder)
+  math(EXPR split "${split} + 1")
+  string(SUBSTRING "${pair}" ${split} -1 variable)
+  string(FIND "${page}" "${placeholder}" first)
+  string(FIND "${page}" "${placeholder}" last REVERSE)
+  if(first EQUAL -1 OR (NOT variable STREQUAL "VERSION" AND NOT first EQUAL last))
+    message(FATAL_ERROR "assemble: ${placeholder} is not in ${TEMPLATE} as often as it should be")
+  endif()
+  # The tool's script comes last, so nothing in it is taken for a
+  # placeholder.
+  string(REPLACE "${placeholder}" "${${variable}}" page "${page}")
+endforeach()
+
+file(WRITE "${OUTPUT}.part" "${page}")
+file(RENAME "${OUTPUT}.part" "${OUTPUT}")
