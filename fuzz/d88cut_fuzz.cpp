@@ -9,17 +9,22 @@
 //    against a model of the reader that works on the input bytes in memory,
 //    and every buffer is guarded on both sides, so that a write outside the
 //    bytes asked for shows at once;
-//  - through the process-wide reader, by the scan (unforced and forced) in a
-//    scratch directory, with standard output and standard error caught in
-//    scratch files. The model predicts every read the scan makes; from that
-//    follow the lines the scan must print (the recognition text and the
-//    cutting lines on standard output; the warnings, the files not cut and
-//    why, and the image-level lines on standard error, each line exactly)
-//    and the files it must leave: exactly the cuts that some recognised disk
-//    delivered in full, each with the bytes of the last such disk.
-// The first bytes of the input also serve as the tool's second argument, read
-// as a number. A violated contract aborts, which libFuzzer reports as a
-// crash.
+//  - through the whole tool, runTool in process, unforced and forced, as a
+//    cut, a test (--test), a quiet cut (-q) and a listing (--list), with the
+//    output in a scratch directory and standard output and standard error
+//    caught in scratch files. The model predicts every read the tool makes;
+//    from that, and from the image check's verdict taken on a reader of this
+//    target's own, follow the exit status, every line the run must print
+//    (the recognition text, the cutting lines or the table on standard
+//    output; the warnings, the files not cut and why, and the image-level
+//    lines on standard error, each line exactly) and the files it must
+//    leave: for a cut exactly the cuts that some disk taken delivered in
+//    full, each with the bytes of the last such disk, and for a test or a
+//    listing none. A test and a quiet cut print on standard error what the
+//    cut printed there.
+// The first bytes of the input also serve as the number after the image, and
+// its last byte chooses how the command lines are spelled. A violated
+// contract aborts, which libFuzzer reports as a crash.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,7 +46,7 @@
 #include "cutter.h"
 #include "d88_image.h"
 #include "d88_writer.h"
-#include "messages.h"
+#include "image_check.h"
 
 namespace {
 
@@ -189,20 +194,32 @@ class Model {
 public:
     Model(const std::uint8_t* bytes, std::size_t size) : bytes(bytes), size(static_cast<std::int64_t>(size))
     {
+        // Disks back to back, each header in full; a size field smaller
+        // than a header (0 included) makes its disk the last one, and a
+        // next disk that would start past 2^31 - 1 is none. At 64 disks a
+        // further header in full is noted.
         std::int64_t position = 0;
         while (diskCount < maxIndexedDisks) {
-            if (position + diskHeaderSize > this->size) {
+            if (readAt(position, nullptr, diskHeaderSize) < diskHeaderSize) {
                 break;
             }
             diskOffsets[diskCount++] = position;
-            position += le32(bytes + position + 0x1C);
+            const std::int64_t diskSize = le32(bytes + position + 0x1C);
+            if (diskSize < diskHeaderSize) {
+                break;
+            }
+            position += diskSize;
             if (position > maxPosition) {
                 break;
+            }
+            if (diskCount == maxIndexedDisks) {
+                moreDisks = readAt(position, nullptr, diskHeaderSize) == diskHeaderSize;
             }
         }
     }
 
     int diskCount = 0;
+    bool moreDisks = false;
     std::int64_t diskOffsets[maxIndexedDisks] = {};
     long steps = 0;
     ReadReport report = {ReadReport::noDisk, noSector, -1, 0, 0, noSector, 0};
@@ -707,6 +724,9 @@ void probeReader(const std::uint8_t* data, std::size_t size)
     EXPECT(!image.selectDisk(0));
     EXPECT(image.open(imagePath.c_str()));
     EXPECT(image.getDiskCount() == model.diskCount);
+    EXPECT(image.hasMoreDisks() == model.moreDisks);
+    EXPECT(image.getFileSize() == static_cast<std::int64_t>(size));
+    EXPECT(!image.hasChanged());
     EXPECT(image.getMediaType() == -1);
     // Before any selection nothing can be read.
     for (int track : {0, 1, 163}) {
@@ -823,20 +843,24 @@ std::string damageText(const ReadReport& report)
     return text;
 }
 
-// What the model says the scan reads on one disk, and what the cut list
-// prints when the disk is recognised: standard output gets a cutting line for each cut
-// delivered in full; standard error the warning of each cut written from
-// damaged sectors, then one line for each cut not cut, or one line for a
-// disk that gave none. Lines on standard error are given without the
-// "PROGRAM: IMAGE: [disk K: ]" in front.
+// What the model says the tool reads on one disk, and what it makes of
+// the disk when it takes it: the cutting line of each cut delivered in
+// full; on standard error the warning of each cut written from damaged
+// sectors, then one line for each cut not cut, or one line for a disk that
+// gave none; and the state of each cut as the table of --list gives it.
+// Lines on standard error are given without the "PROGRAM: IMAGE: [disk K: ]"
+// in front.
 struct DiskRuns {
     bool signature = false;
     // The warning of a damaged identification sector (unforced), or empty.
     std::string idWarning;
     std::vector<Bytes> cutBytes;
     std::vector<bool> delivered;
+    bool allDelivered = true;
     std::vector<std::string> out;
     std::vector<std::string> err;
+    // STATE and DETAIL of each cut's line of the table.
+    std::vector<std::pair<std::string, std::string>> listed;
 };
 
 DiskRuns modelDisk(Model& model)
@@ -863,7 +887,9 @@ DiskRuns modelDisk(Model& model)
         EXPECT((report.stop == ReadReport::complete) == (got == cut.size));
         disk.delivered.push_back(got == cut.size);
         if (got < cut.size) {
+            disk.allDelivered = false;
             notCut.push_back(cut.name + " not cut: " + failureText(report));
+            disk.listed.emplace_back("not-cut", failureText(report));
             if (k == 0) {
                 firstFailure = cut.name + ": " + failureText(report);
             }
@@ -872,6 +898,9 @@ DiskRuns modelDisk(Model& model)
         disk.out.push_back("cutting ... " + cut.name);
         if (report.damagedCount > 0) {
             disk.err.push_back("warning: " + cut.name + ": " + damageText(report) + "; written as the image holds it");
+            disk.listed.emplace_back("damaged", damageText(report));
+        } else {
+            disk.listed.emplace_back("cut", "");
         }
     }
     if (notCut.size() == cuts.size()) {
@@ -882,75 +911,154 @@ DiskRuns modelDisk(Model& model)
     return disk;
 }
 
-// Every indexed disk, in the scan's order; disks at one offset are one disk
-// and share their runs.
-struct ScanRuns {
-    std::vector<DiskRuns> distinct;
-    std::vector<std::size_t> ofDisk;
+// The image as the tool must see it: every indexed disk in the scan's
+// order, whether the index left disks out, and whether the image looks
+// like a D88 image (with the words of the verdict).
+struct ImageRuns {
+    std::vector<DiskRuns> disks;
+    bool moreDisks = false;
+    bool plausible = true;
+    std::string why;
 };
 
-ScanRuns modelScan(const std::uint8_t* data, std::size_t size)
+// The verdict of the image check, taken on a reader of this target's own.
+// `why` has the room the tool gives it, so that a long verdict is cut
+// where the tool's line cuts it.
+void judgeImage(ImageRuns& runs)
+{
+    static D88Image reader;
+    EXPECT(reader.open(imagePath.c_str()));
+    char why[512];
+    std::memset(why, 'x', sizeof why);
+    runs.plausible = looksLikeD88(reader, why, sizeof why);
+    EXPECT(std::memchr(why, '\0', sizeof why) != nullptr);
+    runs.why = why;
+    // Words exactly for an image that does not look like one, on one line.
+    EXPECT(runs.plausible == runs.why.empty());
+    EXPECT(runs.why.find('\n') == std::string::npos);
+    // A file without a disk header in full is never taken for an image.
+    EXPECT(reader.getDiskCount() > 0 || !runs.plausible);
+    EXPECT(reader.getDiskCount() == static_cast<int>(runs.disks.size()));
+    EXPECT(reader.open(nullptr));
+}
+
+ImageRuns modelImage(const std::uint8_t* data, std::size_t size)
 {
     Model model(data, size);
-    ScanRuns runs;
-    std::map<std::int64_t, std::size_t> byOffset;
+    ImageRuns runs;
+    runs.moreDisks = model.moreDisks;
     for (int index = 0; index < model.diskCount; ++index) {
-        const auto known = byOffset.emplace(model.diskOffsets[index], runs.distinct.size());
-        if (known.second) {
-            model.select(index);
-            runs.distinct.push_back(modelDisk(model));
-        }
-        runs.ofDisk.push_back(known.first->second);
+        model.select(index);
+        runs.disks.push_back(modelDisk(model));
     }
+    judgeImage(runs);
     return runs;
 }
 
-// A line the scan must print: the whole line, or for the fixed texts (whose
-// wording is not this target's business) its beginning.
-struct Line {
-    std::string text;
-    bool whole;
-};
+// What a run of the tool does with the files: cut them (with the
+// recognition text and the cutting lines, or quietly), list them, or test
+// them.
+enum class Mode { cut, quiet, list, test };
 
-// All the scan must print and leave behind; the files by name, with the
-// bytes of the last recognised disk that delivered them.
-struct ScanExpectation {
-    std::vector<Line> out;
-    std::vector<Line> err;
-    std::map<std::string, const Bytes*> files;
-};
+const char* const modeNames[] = {"cut", "quiet", "list", "test"};
 
-// Each recognised disk in turn: the recognition text, then what its cut
-// list prints; the warning of a damaged identification sector comes first.
-// After all disks, the line for an image without a known disk, or for one
-// too short to hold a disk.
-ScanExpectation expectScan(const ScanRuns& runs, bool forced)
+// The exit statuses.
+constexpr int statusComplete = 0;
+constexpr int statusSomeNotCut = 2;
+constexpr int statusNoneTaken = 3;
+
+// "DISK 1 を認識しました." in Shift_JIS, as the C locale gets it.
+const char recognitionLine[] = "DISK 1 \x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.";
+
+const char listHeader[] = "DISK NAME    SIZE TRACK SECTOR STATE    DETAIL";
+
+std::string padded(const std::string& text, std::size_t width, bool right)
 {
-    ScanExpectation expected;
+    if (text.size() >= width) {
+        return text;
+    }
+    const std::string fill(width - text.size(), ' ');
+    return right ? fill + text : text + fill;
+}
+
+// A line of the table: the columns under the header's, blanks between
+// them, none at the end.
+std::string listRow(int disk, const fixture::CutSpec& cut, const std::pair<std::string, std::string>& state)
+{
+    std::string line = padded(std::to_string(disk), 4, true) + " " + padded(cut.name, 6, false) + " " +
+                       padded(std::to_string(cut.size), 5, true) + " " + padded(std::to_string(cut.track), 5, true) +
+                       " " + padded(std::to_string(cut.sector), 6, true) + " " + padded(state.first, 8, false) + " " +
+                       state.second;
+    while (!line.empty() && line.back() == ' ') {
+        line.pop_back();
+    }
+    return line;
+}
+
+// All a run must print and leave behind, and its exit status; the files by
+// name, with the bytes of the last disk taken that delivered them.
+struct Expectation {
+    std::vector<std::string> out;
+    std::vector<std::string> err;
+    std::map<std::string, const Bytes*> files;
+    int status = 0;
+};
+
+// The image-level lines first (a forced run on a file that does not look
+// like an image, a 65th disk), then each disk taken in turn: the warning of
+// a damaged identification sector, then what the mode makes of its cuts.
+// After all disks, the line for an image of which no disk was taken; a file
+// without a disk gets that line alone.
+Expectation expectRun(const ImageRuns& runs, Mode mode, bool forced)
+{
+    Expectation expected;
     const std::vector<fixture::CutSpec>& cuts = fixture::knownCuts();
-    const int count = static_cast<int>(runs.ofDisk.size());
+    const int count = static_cast<int>(runs.disks.size());
     const std::string image = std::string(programName) + ": " + imagePath + ": ";
+    const std::string notD88 = image + "not a D88 image: " + runs.why + "; nothing was cut";
     if (count == 0) {
-        expected.err.push_back({image + "not a D88 image", false});
+        expected.err.push_back(notD88);
+        expected.status = statusNoneTaken;
         return expected;
     }
-    bool recognisedAny = false;
+    if (forced && !runs.plausible) {
+        expected.err.push_back(image + "warning: does not look like a D88 image: " + runs.why +
+                               "; cutting it anyway, as asked");
+    }
+    if (runs.moreDisks) {
+        expected.err.push_back(image + "holds more than 64 disks; only the first 64 were read");
+    }
+    int taken = 0;
+    bool someNotCut = false;
     for (int index = 0; index < count; ++index) {
-        const DiskRuns& disk = runs.distinct[runs.ofDisk[static_cast<std::size_t>(index)]];
+        const DiskRuns& disk = runs.disks[static_cast<std::size_t>(index)];
         if (!forced && !disk.signature) {
             continue;
         }
-        recognisedAny = true;
+        ++taken;
+        someNotCut = someNotCut || !disk.allDelivered;
         const std::string prefix = count > 1 ? image + "disk " + std::to_string(index + 1) + ": " : image;
         if (!forced && !disk.idWarning.empty()) {
-            expected.err.push_back({prefix + disk.idWarning, true});
+            expected.err.push_back(prefix + disk.idWarning);
         }
-        expected.out.push_back({"DISK 1 ", false});
-        for (const std::string& line : disk.out) {
-            expected.out.push_back({line, true});
+        if (mode == Mode::list) {
+            if (expected.out.empty()) {
+                expected.out.push_back(listHeader);
+            }
+            for (std::size_t k = 0; k < cuts.size(); ++k) {
+                expected.out.push_back(listRow(index + 1, cuts[k], disk.listed[k]));
+            }
+            continue;
+        }
+        if (mode == Mode::cut) {
+            expected.out.push_back(recognitionLine);
+            expected.out.insert(expected.out.end(), disk.out.begin(), disk.out.end());
         }
         for (const std::string& line : disk.err) {
-            expected.err.push_back({prefix + line, true});
+            expected.err.push_back(prefix + line);
+        }
+        if (mode == Mode::test) {
+            continue;
         }
         for (std::size_t k = 0; k < cuts.size(); ++k) {
             if (disk.delivered[k]) {
@@ -958,17 +1066,30 @@ ScanExpectation expectScan(const ScanRuns& runs, bool forced)
             }
         }
     }
-    if (!recognisedAny) {
-        expected.err.push_back({count == 1 ? image + "its disk is not the known disk; "
-                                           : image + "none of its " + std::to_string(count) + " disks is the known disk; ",
-                                false});
+    if (taken == 0) {
+        if (!runs.plausible) {
+            expected.err.push_back(notD88);
+        } else if (count == 1) {
+            expected.err.push_back(image + "its disk is not the known disk; nothing was cut (a second argument of 1 "
+                                           "cuts it anyway)");
+        } else {
+            expected.err.push_back(image + "none of its " + std::to_string(count) +
+                                   " disks is the known disk; nothing was cut (a second argument of 1 cuts every "
+                                   "disk anyway)");
+        }
+        expected.status = statusNoneTaken;
+    } else {
+        expected.status = someNotCut ? statusSomeNotCut : statusComplete;
     }
     return expected;
 }
 
+// The command line of the run under way, for the reports of a violation.
+std::string runDescription;
+
 // The text, a sequence of whole lines, against the expected lines; on a
 // difference both are shown.
-void expectLines(const char* stream, const std::string& text, const std::vector<Line>& expected)
+void expectLines(const char* stream, const std::string& text, const std::vector<std::string>& expected)
 {
     std::vector<std::string_view> lines;
     const std::string_view all = text;
@@ -986,19 +1107,19 @@ void expectLines(const char* stream, const std::string& text, const std::vector<
     }
     bool same = ended && lines.size() == expected.size();
     for (std::size_t i = 0; same && i < lines.size(); ++i) {
-        const Line& line = expected[i];
-        same = line.whole ? lines[i] == line.text : lines[i].substr(0, line.text.size()) == line.text;
+        same = lines[i] == expected[i];
     }
     if (!same) {
-        std::fprintf(stderr, "d88cut_fuzz: %s of the scan, expected:\n", stream);
-        for (const Line& line : expected) {
-            std::fprintf(stderr, "  %s%s\n", line.text.c_str(), line.whole ? "" : "...");
+        std::fprintf(stderr, "d88cut_fuzz: %s\nd88cut_fuzz: %s of the run, expected:\n", runDescription.c_str(),
+                     stream);
+        for (const std::string& line : expected) {
+            std::fprintf(stderr, "  %s\n", line.c_str());
         }
         std::fprintf(stderr, "d88cut_fuzz: printed:\n");
         for (const std::string_view line : lines) {
             std::fprintf(stderr, "  %.*s\n", static_cast<int>(line.size()), line.data());
         }
-        violated("the scan prints the lines the model gives", __LINE__);
+        violated("the run prints the lines the model gives", __LINE__);
     }
 }
 
@@ -1031,16 +1152,19 @@ void checkAndClearOutput(const std::map<std::string, const Bytes*>& expected)
             continue;
         }
         const std::string path = outputDir + "/" + name;
-        // Only the known names, and only those that some disk delivered.
+        // Only the known names, and only those that some disk delivered:
+        // no temporary file stays.
         if (tableSize.count(name) == 0 || expected.count(name) == 0) {
-            std::fprintf(stderr, "d88cut_fuzz: unexpected file %s\n", name.c_str());
+            std::fprintf(stderr, "d88cut_fuzz: %s\nd88cut_fuzz: unexpected file %s\n", runDescription.c_str(),
+                         name.c_str());
             violated("only the delivered cuts appear in the directory", __LINE__);
         }
         struct stat info;
         EXPECT(lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode));
         EXPECT(info.st_size == tableSize[name]);
         if (readWhole(path) != *expected.at(name)) {
-            std::fprintf(stderr, "d88cut_fuzz: %s differs from its sectors\n", name.c_str());
+            std::fprintf(stderr, "d88cut_fuzz: %s\nd88cut_fuzz: %s differs from its sectors\n", runDescription.c_str(),
+                         name.c_str());
             violated("each file equals its sectors on the last disk that delivered it", __LINE__);
         }
         seen.insert(name);
@@ -1083,28 +1207,163 @@ std::string captured(int fd)
     return text;
 }
 
-void checkScan(bool forced, const ScanExpectation& expected)
+// How the command lines of an input are spelled, from its last byte: the
+// fuzzer steers it like any other.
+struct Spelling {
+    bool longNames;      // --force rather than -f, --directory=DIR rather than -C DIR
+    bool directory;      // -C DIR rather than a run started in DIR
+    bool clustered;      // the short options in one word, -C's value attached
+    bool numberAlways;   // the number also where it is not 1 (and forces nothing)
+    bool bothForcings;   // -f as well as a number 1
+    bool endOfOptions;   // "--" before the image
+};
+
+Spelling spellingOf(const std::uint8_t* data, std::size_t size)
 {
-    EXPECT(chdir(outputDir.c_str()) == 0);
+    const int bits = size > 0 ? data[size - 1] : 0;
+    return Spelling{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0,
+                    (bits & 8) != 0, (bits & 16) != 0, (bits & 32) != 0};
+}
+
+// The number after the image: the first bytes of the input as text, up to
+// a NUL or 32 bytes.
+std::string numberText(const std::uint8_t* data, std::size_t size)
+{
+    std::string text;
+    for (std::size_t i = 0; i < size && i < 32 && data[i] != 0; ++i) {
+        text.push_back(static_cast<char>(data[i]));
+    }
+    return text;
+}
+
+// The words of a run's command line. A forced run is forced by the number
+// when the input's number text reads as 1, else by -f; an unforced run
+// never gets a number 1.
+std::vector<std::string> commandLine(Mode mode, bool forced, const Spelling& spelling, const std::string& number)
+{
+    const bool numberForces = parseForcedDisk(number.c_str()) == 1;
+    const bool giveNumber = forced ? numberForces || spelling.numberAlways : !numberForces && spelling.numberAlways;
+    const bool giveF = forced && (!numberForces || spelling.bothForcings);
+    struct Flag {
+        char letter;
+        const char* name;
+    };
+    std::vector<Flag> flags;
+    if (mode == Mode::quiet) {
+        flags.push_back({'q', "--quiet"});
+    } else if (mode == Mode::list) {
+        flags.push_back({'l', "--list"});
+    } else if (mode == Mode::test) {
+        flags.push_back({'t', "--test"});
+    }
+    if (giveF) {
+        flags.push_back({'f', "--force"});
+    }
+    std::vector<std::string> words = {programName};
+    if (spelling.longNames) {
+        for (const Flag& flag : flags) {
+            words.push_back(flag.name);
+        }
+        if (spelling.directory) {
+            words.push_back("--directory=" + outputDir);
+        }
+    } else if (spelling.clustered && (!flags.empty() || spelling.directory)) {
+        std::string word = "-";
+        for (const Flag& flag : flags) {
+            word.push_back(flag.letter);
+        }
+        if (spelling.directory) {
+            word += "C" + outputDir;
+        }
+        words.push_back(word);
+    } else {
+        for (const Flag& flag : flags) {
+            words.push_back(std::string("-") + flag.letter);
+        }
+        if (spelling.directory) {
+            words.push_back("-C");
+            words.push_back(outputDir);
+        }
+    }
+    if (spelling.endOfOptions) {
+        words.push_back("--");
+    }
+    words.push_back(imagePath);
+    if (giveNumber) {
+        words.push_back(number);
+    }
+    return words;
+}
+
+std::string describe(const std::vector<std::string>& words)
+{
+    std::string text = "run:";
+    for (const std::string& word : words) {
+        text += " '";
+        for (const char ch : word) {
+            if (ch >= 0x20 && ch < 0x7F) {
+                text.push_back(ch);
+            } else {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(ch)));
+                text += escaped;
+            }
+        }
+        text += "'";
+    }
+    return text;
+}
+
+struct Captured {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// One whole run of the tool, in process, with its streams caught; started
+// in the output directory unless the command line names it.
+Captured runWith(std::vector<std::string> words, bool startInOutput)
+{
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(&word[0]);
+    }
+    argv.push_back(nullptr);
+    if (startInOutput) {
+        EXPECT(chdir(outputDir.c_str()) == 0);
+    }
     catchStreams();
-    const bool allWritten = scanDisks(forced);
+    const int status = runTool(static_cast<int>(words.size()), argv.data());
     std::fflush(stdout);
     std::fflush(stderr);
     releaseStreams(false);
     EXPECT(fchdir(originalDirectory) == 0);
-    const std::string out = captured(1);
-    const std::string err = captured(2);
-    // The input is a plain file: nothing fails to read.
-    EXPECT(err.find("read error") == std::string::npos);
-    expectLines("standard output", out, expected.out);
-    expectLines("standard error", err, expected.err);
-    EXPECT(allWritten);
-    checkAndClearOutput(expected.files);
+    return Captured{status, captured(1), captured(2)};
 }
 
-// The second argument of the tool, read from the first bytes of the input
-// as text, against the C library's reading of a decimal number, brought
-// into the int range.
+// Runs the tool in `mode` and holds what it printed, left and returned to
+// the model. The streams it printed are returned for comparison between
+// runs.
+Captured checkRun(const ImageRuns& runs, Mode mode, bool forced, const Spelling& spelling, const std::string& number)
+{
+    const std::vector<std::string> words = commandLine(mode, forced, spelling, number);
+    runDescription = describe(words) + " (" + modeNames[static_cast<int>(mode)] + (forced ? ", forced)" : ")");
+    const Expectation expected = expectRun(runs, mode, forced);
+    const Captured got = runWith(words, !spelling.directory);
+    expectLines("standard output", got.out, expected.out);
+    expectLines("standard error", got.err, expected.err);
+    if (got.status != expected.status) {
+        std::fprintf(stderr, "d88cut_fuzz: %s\nd88cut_fuzz: exit status %d, the model's %d\n", runDescription.c_str(),
+                     got.status, expected.status);
+        violated("the exit status is the model's", __LINE__);
+    }
+    checkAndClearOutput(expected.files);
+    return got;
+}
+
+// The number after the image, read from the first bytes of the input as
+// text, against the C library's reading of a decimal number, brought into
+// the int range.
 void checkForcedDiskArgument(const std::uint8_t* data, std::size_t size)
 {
     char text[33];
@@ -1171,6 +1430,12 @@ extern "C" void __sanitizer_report_error_summary(const char* summary)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    // The Japanese texts follow the locale, read at the first run: the C
+    // locale gives the Shift_JIS bytes.
+    if (setenv("LC_ALL", "C", 1) != 0) {
+        std::perror("d88cut_fuzz: setenv");
+        std::abort();
+    }
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/d88cut-fuzz-XXXXXX";
     if (mkdtemp(&pattern[0]) == nullptr) {
@@ -1202,10 +1467,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::fprintf(stderr, "d88cut_fuzz: standard output and standard error are not descriptors 1 and 2\n");
         std::abort();
     }
-    // The lines of the scan name the program and the image as the tool
-    // does.
-    setProgramName(programName);
-    setImageName(imagePath.c_str());
     return 0;
 }
 
@@ -1234,8 +1495,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         EXPECT(diskImage.getReadReport().stop == ReadReport::noDisk);
         EXPECT(diskImage.listSectorIds(0, bytes, 1024) == 0);
     }
-    const ScanRuns runs = modelScan(data, size);
-    checkScan(false, expectScan(runs, false));
-    checkScan(true, expectScan(runs, true));
+    // Every input unforced and forced, each way: cut, tested, quietly cut
+    // and listed. A test prints on standard error what the cut printed
+    // there, and a quiet cut too.
+    const ImageRuns runs = modelImage(data, size);
+    const Spelling spelling = spellingOf(data, size);
+    const std::string number = numberText(data, size);
+    for (const bool forced : {false, true}) {
+        const Captured cut = checkRun(runs, Mode::cut, forced, spelling, number);
+        for (const Mode mode : {Mode::test, Mode::quiet}) {
+            const Captured other = checkRun(runs, mode, forced, spelling, number);
+            if (other.err != cut.err) {
+                violated("standard error of a test or a quiet cut is the cut's", __LINE__);
+            }
+        }
+        checkRun(runs, Mode::list, forced, spelling, number);
+    }
     return 0;
 }

@@ -1,6 +1,7 @@
 // Writes the seed corpus of the fuzz target into a directory: whole disks,
 // multi-disk images and malformed variants, all built by the fixture writer,
-// and a few number texts for the second argument.
+// files of other kinds, a few number texts for the second argument and
+// disks whose last byte chooses how the command lines are spelled.
 // Most seeds use a reduced disk (the identification sector and the tracks of
 // a few cuts) to keep them small; one seed is a complete disk.
 //
@@ -240,13 +241,44 @@ std::vector<std::pair<std::string, Bytes>> seeds()
         add(std::string("argument-") + std::to_string(all.size()), Bytes(text, text + std::strlen(text)));
     }
 
-    // Disk counts.
+    // The index ends at a disk whose size field is smaller than a header:
+    // what follows is no disk of the image.
+    add("disk-size-0-then-signed-disk",
+        concat({build(changed(miniDisk(false), [](Disk& d) { d.diskSize = 0; })), miniBytes}));
+    add("disk-size-687-then-signed-disk",
+        concat({build(changed(miniDisk(false), [](Disk& d) { d.diskSize = 687; })), miniBytes}));
+
+    // Disk counts: 64 and a header cut short say nothing; a 65th header in
+    // full is said.
     {
+        const Bytes one = build(idOnlyDisk());
         Bytes many;
-        for (int i = 0; i < 65; ++i) {
-            fixture::append(many, build(idOnlyDisk()));
+        for (int i = 0; i < 64; ++i) {
+            fixture::append(many, one);
         }
+        add("sixty-four-disks-and-a-short-header", concat({many, truncated(one, 687)}));
+        fixture::append(many, one);
         add("sixty-five-disks", many);
+    }
+
+    // Files that are no D88 image, and D88 disks that do not look like one
+    // (taken when signed or forced, with a warning when forced).
+    add("zip-archive", Bytes({'P', 'K', 3, 4, 20, 0, 0, 0}));
+    add("imd-image", concat({Bytes({'I', 'M', 'D', ' ', '1', '.', '1', '8', ':'}), Bytes(1200, 0x1A)}));
+    add("media-type-0x05-signed", build(changed(mini, [](Disk& d) { d.mediaType = 0x05; })));
+    add("media-type-0x05-unsigned", build(changed(miniDisk(false), [](Disk& d) { d.mediaType = 0x05; })));
+    add("first-sector-size-code-9",
+        build(changed(miniDisk(false), [](Disk& d) { d.tracks[0][0].n = 9; })));
+
+    // The first bytes stand for the number after the image: a disk named
+    // "1" is forced by it. The last byte chooses how the command lines are
+    // spelled (long names, -C, clusters, the number where it forces
+    // nothing, -f with the number, "--").
+    add("named-1-unsigned", build(changed(miniDisk(false), [](Disk& d) { d.name = "1"; })));
+    for (const int spelling : {0x01, 0x06, 0x0A, 0x13, 0x2C, 0x3F}) {
+        Bytes bytes = build(miniDisk(false));
+        bytes.back() = static_cast<std::uint8_t>(spelling);
+        add("spelling-" + std::to_string(spelling), bytes);
     }
     return all;
 }
