@@ -212,9 +212,9 @@
       const pre = element('pre', {
         className: 'lines ' + stream, 'data-stream': stream, tabindex: '0', 'aria-labelledby': id,
       });
+      // One block per line: a long line wraps under itself.
       body.forEach(function (line) {
         pre.appendChild(element('span', { className: 'line', text: line }));
-        pre.appendChild(document.createTextNode('\n'));
       });
       block.appendChild(pre);
     }
@@ -230,24 +230,29 @@
   // The table of one disk's files. `saves` holds the rows (by object) that
   // carry a download.
   function table(rows, id, title, saves, files, imageName) {
+    // The roles are written out: on a narrow screen the rows are laid out
+    // as blocks, and some browsers drop a table's meaning with its layout.
     const heads = ['File', 'Size', 'Track', 'Sector', 'State', 'Where and why', 'Save'];
-    const head = element('tr', {}, heads.map(function (text) {
-      return element('th', { scope: 'col', text: text });
+    const head = element('tr', { role: 'row' }, heads.map(function (text) {
+      return element('th', { scope: 'col', role: 'columnheader', text: text });
     }));
-    const body = element('tbody');
+    const body = element('tbody', { role: 'rowgroup' });
     rows.forEach(function (row) {
       const tr = element('tr', {
-        className: 'state-' + row.state, 'data-disk': String(row.disk), 'data-name': row.name,
+        role: 'row', className: 'state-' + row.state, 'data-disk': String(row.disk), 'data-name': row.name,
         'data-size': String(row.size), 'data-track': String(row.track), 'data-sector': String(row.sector),
         'data-state': row.state, 'data-detail': row.detail,
       });
-      tr.appendChild(element('th', { scope: 'row', className: 'name', text: row.name }));
-      tr.appendChild(element('td', { className: 'number', text: bytesText(row.size) }));
-      tr.appendChild(element('td', { className: 'number', text: String(row.track) }));
-      tr.appendChild(element('td', { className: 'number', text: String(row.sector) }));
-      tr.appendChild(element('td', { className: 'state', text: stateWords[row.state] || row.state }));
-      tr.appendChild(element('td', { className: 'detail', text: row.detail }));
-      const save = element('td', { className: 'save' });
+      const cell = function (className, text) {
+        return element('td', { role: 'cell', className: className, text: text });
+      };
+      tr.appendChild(element('th', { scope: 'row', role: 'rowheader', className: 'name', text: row.name }));
+      tr.appendChild(cell('number size', bytesText(row.size)));
+      tr.appendChild(cell('number track', String(row.track)));
+      tr.appendChild(cell('number sector', String(row.sector)));
+      tr.appendChild(cell('state', stateWords[row.state] || row.state));
+      tr.appendChild(cell('detail', row.detail));
+      const save = cell('save', '');
       if (saves.has(row)) {
         save.appendChild(download(row.name, files[row.name], 'Save ' + row.name + ' from ' + imageName));
       }
@@ -256,7 +261,9 @@
     });
     const caption = element('caption', { id: id, text: title });
     return element('div', { className: 'table-wrap', role: 'region', tabindex: '0', 'aria-labelledby': id }, [
-      element('table', { className: 'files' }, [caption, element('thead', {}, [head]), body]),
+      element('table', { className: 'files', role: 'table', 'aria-labelledby': id }, [
+        caption, element('thead', { role: 'rowgroup' }, [head]), body,
+      ]),
     ]);
   }
 

@@ -57,8 +57,8 @@ DAMAGED = [
     "--remove", "71", "4",           # MB023: not on its track
 ]
 IMAGES = [
-    ("demo.d88", [], False),
     ("damaged sectors.d88", DAMAGED, False),
+    ("demo.d88", [], False),
     ("truncated.d88", ["--truncate", "100000"], False),
     ("unknown.d88", ["--unsigned"], False),
     ("not-a-disk.txt", ["--not-d88"], False),
@@ -227,6 +227,8 @@ def requests_made(driver, page_url):
                 made.append(url)
         elif method == "Network.webSocketCreated":
             made.append(params.get("url", "websocket"))
+    if not loaded:
+        made.append("(the performance log holds no load of the page itself)")
     return made
 
 
@@ -311,10 +313,13 @@ def main():
             compare(name, shown, cut, listing)
             if shown is not None:
                 timings[name] = (shown["elapsed"], wall, native_ms)
-            if name == "demo.d88" and args.screenshot:
+            if name == "damaged sectors.d88" and args.screenshot:
+                # The page as a user sees it after a cut, at a laptop's size.
                 args.screenshot.parent.mkdir(parents=True, exist_ok=True)
-                driver.execute_script("window.scrollTo(0, 0)")
+                driver.set_window_size(900, 1900)
+                driver.execute_script("document.activeElement.blur(); window.scrollTo(0, 0)")
                 driver.save_screenshot(str(args.screenshot))
+                driver.set_window_size(1000, 1300)
 
         # Several images at once, in the order given.
         if force.is_selected():
@@ -326,7 +331,7 @@ def main():
 
         # The zips and a single file, byte for byte.
         sections = driver.find_elements(By.CSS_SELECTOR, "#results section.image")
-        for index, name in ((0, "demo.d88"), (1, "damaged sectors.d88"), (2, "truncated.d88"), (5, "all64.d88")):
+        for index, name in ((0, "damaged sectors.d88"), (1, "demo.d88"), (2, "truncated.d88"), (5, "all64.d88")):
             link = sections[index].find_element(By.CSS_SELECTOR, "a.zip")
             zip_name = link.get_attribute("download")
             check(zip_name == name.rsplit(".", 1)[0] + ".zip", f"{name}: the zip is called {zip_name}")
@@ -342,7 +347,7 @@ def main():
             order = [row["name"] for row in list_rows(expected[name][1].stdout.decode()) if row["state"] != "not-cut"]
             check(names == list(dict.fromkeys(order)), f"{zip_name}: members not in the cut order")
             path.rename(downloads / ("taken-" + zip_name))
-        single = sections[1].find_element(By.CSS_SELECTOR, "tr[data-name='MA009'] a.download")
+        single = sections[0].find_element(By.CSS_SELECTOR, "tr[data-name='MA009'] a.download")
         single.click()
         path = wait_for_download(downloads, "MA009")
         if check(path is not None, "MA009 was not downloaded alone"):
