@@ -3,10 +3,15 @@
 # build-mingw/, runs it under wine on a sample image and checks that it
 # behaves exactly like the native build: same console bytes (CRLF allowed),
 # same exit status, the same fifty files, an earlier file replaced, nothing
-# else left behind, and the open-failure and write-failure paths. Image,
-# directory and program names in Japanese, Cyrillic and emoji work as ASCII
-# ones do, diagnostic lines carry them in UTF-8 when redirected and show
-# them on a console, and the zip package holds a d88cut.exe that cuts alike.
+# else left behind, and the open-failure and write-failure paths; a
+# directory given as the image; -C into a new folder, -k over an earlier
+# file and --list. Image, directory and program names in Japanese, Cyrillic
+# and emoji work as ASCII ones do, diagnostic lines carry them in UTF-8 when
+# redirected and show them on a console, where the Japanese texts show as
+# characters too (redirected they stay Shift_JIS bytes). Started as Explorer
+# starts it (a console of its own, on a virtual X display), d88cut.exe cuts
+# each image into a folder beside it, sums up and waits for Enter. The zip
+# package holds a d88cut.exe that cuts alike.
 #
 # Run from anywhere: bash .ci/windows.sh
 set -euo pipefail
@@ -38,6 +43,11 @@ command -v wine >/dev/null || missing+=(wine)
 if ! command -v wine64 >/dev/null && [ ! -x /usr/lib/wine/wine64 ]; then
   missing+=(wine64)
 fi
+# A console of its own (as Explorer gives a program) is a window: wine needs
+# an X display for it, and Xvfb is one without a screen.
+command -v xvfb-run >/dev/null || missing+=(xvfb)
+command -v xauth >/dev/null || missing+=(xauth)
+ldconfig -p 2>/dev/null | grep -q 'libX11\.so\.6' || missing+=(libx11-6 libxext6 libxrender1)
 if [ ${#missing[@]} -gt 0 ]; then
   step "installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
@@ -106,12 +116,15 @@ export WINEPREFIX=$work/prefix
 export WINELOADER=$wine_loader
 export WINEDEBUG=-all
 # A UTF-8 locale: wine turns the UTF-8 names of the shell into UTF-16 ones.
+# The native tool runs in the C locale, where its Japanese texts are the
+# Shift_JIS bytes that d88cut.exe writes to a file or pipe.
 export LANG=C.UTF-8
 unset LC_ALL
 # No mono or gecko install prompts; a console program needs neither.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # A console program needs no display: keep wine away from any X or Wayland
-# session so that nothing opens a window or waits for one.
+# session so that nothing opens a window or waits for one. Only the Explorer
+# runs at the end have a display, a virtual one of their own.
 unset DISPLAY WAYLAND_DISPLAY
 cleanup() {
   timeout -k 5 20 wineserver -k >/dev/null 2>&1 || true
@@ -124,6 +137,10 @@ trap cleanup EXIT
 step "creating the wine prefix"
 timeout -k 5 120 "$wine_loader" wineboot --init </dev/null >"$work/wineboot.log" 2>&1 ||
   { cat "$work/wineboot.log" >&2; fail "wineboot --init failed or timed out"; }
+# Consoles of their own (the Explorer runs) 400 columns wide, so that no
+# line of the tool wraps on the screen that is read back.
+timeout -k 5 60 "$wine_loader" reg add 'HKCU\Console' /v ScreenBufferSize /t REG_DWORD /d 0x00c80190 /f \
+  </dev/null >>"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; fail "cannot set the console size"; }
 timeout -k 5 60 wineserver -w || fail "wineserver did not finish the prefix setup"
 
 # Runs the program $1 (d88cut.exe or a copy) in directory $2 with the
@@ -185,10 +202,20 @@ printf '\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x83\x49\x81\x5b\x83\x76\x83\x93
 
 # --- Native reference -------------------------------------------------------
 mkdir "$work/native"
-(cd "$work/native" && "$native" ../sample.d88 </dev/null >"$work/native.out" 2>"$work/native.err") ||
+(cd "$work/native" && LC_ALL=C "$native" ../sample.d88 </dev/null >"$work/native.out" 2>"$work/native.err") ||
   fail "native d88cut failed on the sample image"
 same_bytes "native stdout" "$work/native.out" "$work/expected.out"
 [ ! -s "$work/native.err" ] || fail "native d88cut wrote to stderr: $(cat "$work/native.err")"
+# What a console shows: the same lines with the Japanese texts as
+# characters, as the native build writes them in a UTF-8 locale.
+mkdir "$work/native-utf8"
+(cd "$work/native-utf8" && LC_ALL=C.UTF-8 "$native" ../sample.d88 </dev/null >"$work/native.out.utf8" 2>/dev/null) ||
+  fail "native d88cut failed on the sample image in a UTF-8 locale"
+iconv -f SHIFT_JIS -t UTF-8 "$work/expected.open-failure" >"$work/open-failure.utf8"
+same_bytes "native stdout in a UTF-8 locale" "$work/native.out.utf8" <(iconv -f SHIFT_JIS -t UTF-8 "$work/expected.out")
+(cd "$work/native-utf8" && LC_ALL=C.UTF-8 "$native" no-such.d88 </dev/null 2>&1 >/dev/null | head -n 1) \
+  >"$work/native.err" || true
+same_bytes "native open-failure text in a UTF-8 locale" "$work/native.err" "$work/open-failure.utf8"
 
 # Checks that directory $1 holds exactly the fifty outputs, each identical to
 # the native one, except the names given after it.
@@ -249,7 +276,7 @@ expected_missing() {  # expected_missing NAME WINDOWS-ARGV0 > file
   local name=$1 program=$2 dir
   dir=$(mktemp -d "$work/native-missing.XXXXXX")
   local status=0
-  (cd "$dir" && "$native" "$name" </dev/null >/dev/null 2>"$dir/err") || status=$?
+  (cd "$dir" && LC_ALL=C "$native" "$name" </dev/null >/dev/null 2>"$dir/err") || status=$?
   [ "$status" -eq 1 ] || fail "native d88cut on a missing $name exited with $status, expected 1"
   cmp -s <(head -n 1 "$dir/err") "$work/expected.open-failure" ||
     fail "native d88cut on a missing $name does not start with the open-failure text"
@@ -293,7 +320,7 @@ for arguments in "" "a b c" "a b c d"; do
   run_program "$moved_exe" "$work" $arguments
   [ "$status" -eq 1 ] || fail "d88cut.exe ${arguments:-(no arguments)} exited with $status, expected 1"
   # shellcheck disable=SC2086
-  "$native" $arguments </dev/null >/dev/null 2>"$work/native.err" || true
+  LC_ALL=C "$native" $arguments </dev/null >/dev/null 2>"$work/native.err" || true
   line=$(cat "$work/native.err")
   [[ $line == "Usage: $native "* ]] || fail "native d88cut ${arguments:-(no arguments)} said '$line'"
   printf 'Usage: %s %s\n' "$moved_argv0" "${line#"Usage: $native "}" >"$work/expected.err"
@@ -321,18 +348,97 @@ fi
 check_outputs "$work/blocked" MA005
 echo "windows: a directory MA005 gives '${line#"$argv0: "}' and exit status 1; the other 49 files are written"
 
+# --- A directory given as the image ------------------------------------------
+step "a directory as the image under wine"
+mkdir -p "$work/as-image/曲データ.d88"
+run_exe "$work/as-image" 曲データ.d88
+[ "$status" -eq 1 ] || fail "d88cut.exe on a directory exited with $status, expected 1"
+{
+  cat "$work/expected.open-failure"
+  printf '%s: 曲データ.d88: Is a directory\n' "$argv0"
+} >"$work/expected.err"
+lf "$work/err" >"$work/err.lf"
+same_bytes "stderr of d88cut.exe on a directory" "$work/err.lf" "$work/expected.err"
+[ ! -s "$work/out" ] || fail "d88cut.exe on a directory wrote to stdout"
+native_status=0
+(cd "$work/as-image" && LC_ALL=C "$native" 曲データ.d88 </dev/null >/dev/null 2>"$work/native.err") || native_status=$?
+[ "$native_status" -eq 1 ] && [ "$(tail -n 1 "$work/native.err")" == "$native: 曲データ.d88: Is a directory" ] ||
+  fail "native d88cut on a directory said '$(tail -n 1 "$work/native.err")' with status $native_status"
+echo "windows: a directory as the image gives the open-failure text, 'Is a directory' and exit status 1, as natively"
+
+# --- The options: -C into a new folder, -k over an earlier file, --list ------
+# Each runs natively and under wine on the same files; the outputs must be
+# the same bytes, the exit statuses and the files alike. Lines on standard
+# error name the program, which differs.
+# compare_native WHAT DIR ARGS...: DIR holds a copy for each side, made by the
+# caller as DIR.wine and DIR.native.
+compare_native() {
+  local what=$1 dir=$2
+  shift 2
+  run_exe "$dir.wine" "$@"
+  local native_status=0
+  (cd "$dir.native" && LC_ALL=C "$native" "$@" </dev/null >"$work/native-opt.out" 2>"$work/native-opt.err") ||
+    native_status=$?
+  [ "$status" -eq "$native_status" ] || { cat "$work/err" >&2; fail "$what: d88cut.exe exited with $status, natively $native_status"; }
+  lf "$work/out" >"$work/out.lf"
+  same_bytes "stdout of $what" "$work/out.lf" "$work/native-opt.out"
+  lf "$work/err" >"$work/err.lf"
+  local line
+  while IFS= read -r line || [ -n "$line" ]; do
+    if [[ $line == "$native: "* ]]; then
+      printf '%s\n' "$argv0: ${line#"$native: "}"
+    else
+      printf '%s\n' "$line"
+    fi
+  done <"$work/native-opt.err" >"$work/native-opt.err.named"
+  same_bytes "stderr of $what" "$work/err.lf" "$work/native-opt.err.named"
+  diff -r "$dir.wine" "$dir.native" >/dev/null || fail "$what: the files differ from the native build's: $(diff -rq "$dir.wine" "$dir.native" | head -3)"
+}
+
+step "-C, -k and --list under wine, against the native build"
+mkdir "$work/opt-c.wine" "$work/opt-c.native"
+compare_native "-C into a new Japanese folder" "$work/opt-c" -C "出力先/曲データ" ../sample.d88
+[ "$status" -eq 0 ] || fail "-C into a new folder exited with $status"
+[ "$(ls -A "$work/opt-c.wine")" == "出力先" ] || fail "-C left $(ls -A "$work/opt-c.wine") in the current directory"
+check_outputs "$work/opt-c.wine/出力先/曲データ"
+echo "windows: -C 出力先/曲データ makes the folders and cuts the fifty files there, as natively"
+
+mkdir "$work/opt-k.wine" "$work/opt-k.native"
+head -c 9000 /dev/zero | tr '\0' 'x' | tee "$work/opt-k.wine/MA005" >"$work/opt-k.native/MA005"
+compare_native "-k over an earlier MA005" "$work/opt-k" -k ../sample.d88
+[ "$(tr -d x <"$work/opt-k.wine/MA005" | wc -c)" -eq 0 ] && [ "$(wc -c <"$work/opt-k.wine/MA005")" -eq 9000 ] ||
+  fail "-k replaced the earlier MA005"
+[ -s "$work/err.lf" ] || fail "-k over an earlier MA005 said nothing of it"
+check_outputs "$work/opt-k.wine" MA005
+line=$(head -n 1 "$work/err.lf")
+echo "windows: -k keeps the earlier MA005 ('${line#"$argv0: "}'), status $status, as natively"
+
+mkdir "$work/opt-l.wine" "$work/opt-l.native"
+compare_native "--list" "$work/opt-l" -l ../sample.d88
+[ "$status" -eq 0 ] || fail "--list exited with $status"
+[ -z "$(ls -A "$work/opt-l.wine")" ] || fail "--list wrote $(ls -A "$work/opt-l.wine")"
+[ "$(wc -l <"$work/out.lf")" -eq 51 ] || fail "--list printed $(wc -l <"$work/out.lf") lines, expected a header and fifty"
+echo "windows: --list prints the same table of fifty files as natively and writes nothing"
+
 # --- On a console ------------------------------------------------------------
 # Run under script(1), wine gives a program a console. A probe built here
 # against the Windows platform library writes long lines of one- to four-byte
 # characters through platform::writeErrorLine to a screen buffer and reads
 # them back (a chunk that split a character would show U+FFFD), and runs
-# d88cut.exe with its output on a screen buffer to read the diagnostic line
-# as the console shows it.
-step "diagnostic lines on a console under wine"
+# d88cut.exe with its output on a screen buffer, in a Western code page, to
+# read its lines as the console shows them. d88cut.exe shares the console
+# with the probe there, as with a shell: no Explorer summary, no waiting.
+# For the Explorer runs the probe watches the console of d88cut.exe's own,
+# reads it once the prompt shows and presses Enter.
+step "the Japanese texts and diagnostic lines on a console under wine"
 cat >"$work/console_probe.cpp" <<'EOF'
 // console_probe chunks REPORT
 // console_probe run REPORT PROGRAM ARGS...  (exits with PROGRAM's status)
+// console_probe watch REPORT EXE-NAME       (0: it waited for Enter, then
+//                                            ended; its status is reported)
 #include <windows.h>
+
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstring>
@@ -415,6 +521,9 @@ int run(std::FILE* report, HANDLE screen, int count, wchar_t** arguments)
     startup.hStdOutput = screen;
     startup.hStdError = screen;
     PROCESS_INFORMATION process = {};
+    // A code page without Japanese: the texts must show all the same.
+    SetConsoleOutputCP(850);
+    std::fprintf(report, "code page %u\n", GetConsoleOutputCP());
     if (!CreateProcessW(arguments[0], commandLine, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
         std::fprintf(report, "cannot start the program: error %lu\n", GetLastError());
         return 2;
@@ -439,6 +548,120 @@ int run(std::FILE* report, HANDLE screen, int count, wchar_t** arguments)
     return static_cast<int>(status);
 }
 
+DWORD findProcess(const wchar_t* name)
+{
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        return 0;
+    }
+    PROCESSENTRY32W entry;
+    entry.dwSize = sizeof entry;
+    DWORD id = 0;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && id == 0; more = Process32NextW(snapshot, &entry)) {
+        if (_wcsicmp(entry.szExeFile, name) == 0) {
+            id = entry.th32ProcessID;
+        }
+    }
+    CloseHandle(snapshot);
+    return id;
+}
+
+// Reads the rows of `screen` up to its cursor; true when one holds `wanted`.
+bool readScreen(HANDLE screen, std::FILE* report, const wchar_t* wanted)
+{
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(screen, &info)) {
+        return false;
+    }
+    bool found = false;
+    for (SHORT row = 0; row <= info.dwCursorPosition.Y; ++row) {
+        const COORD start = {0, row};
+        DWORD read = 0;
+        ReadConsoleOutputCharacterW(screen, shown, static_cast<DWORD>(info.dwSize.X), start, &read);
+        while (read > 0 && shown[read - 1] == L' ') {
+            --read;
+        }
+        shown[read] = L'\0';
+        found = found || std::wcsstr(shown, wanted) != nullptr;
+        if (report != nullptr) {
+            const int bytes = read == 0 ? 0
+                                        : WideCharToMultiByte(CP_UTF8, 0, shown, static_cast<int>(read), utf8,
+                                                              static_cast<int>(sizeof utf8), nullptr, nullptr);
+            std::fprintf(report, "%.*s\n", bytes, utf8);
+        }
+    }
+    return found;
+}
+
+int watch(std::FILE* report, const wchar_t* name)
+{
+    DWORD id = 0;
+    for (int tries = 0; tries < 300 && id == 0; ++tries) {
+        id = findProcess(name);
+        if (id == 0) {
+            Sleep(100);
+        }
+    }
+    const HANDLE process = id == 0 ? nullptr : OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    if (process == nullptr) {
+        std::fprintf(report, "no process %ls\n", name);
+        return 2;
+    }
+    FreeConsole();
+    bool attached = false;
+    for (int tries = 0; tries < 100 && !attached; ++tries) {
+        attached = AttachConsole(id) != 0;
+        if (!attached) {
+            Sleep(100);
+        }
+    }
+    const HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+    if (!attached || screen == INVALID_HANDLE_VALUE || input == INVALID_HANDLE_VALUE) {
+        std::fprintf(report, "cannot attach to the console of %ls: error %lu\n", name, GetLastError());
+        return 2;
+    }
+    const wchar_t prompt[] = L"Press Enter to close this window.";
+    bool prompted = false;
+    for (int tries = 0; tries < 300 && !prompted; ++tries) {
+        prompted = readScreen(screen, nullptr, prompt);
+        if (!prompted) {
+            Sleep(100);
+        }
+    }
+    readScreen(screen, report, prompt);
+    if (!prompted) {
+        std::fprintf(report, "no prompt\n");
+        return 3;
+    }
+    // It waits for Enter ...
+    if (WaitForSingleObject(process, 500) != WAIT_TIMEOUT) {
+        std::fprintf(report, "ended before Enter\n");
+        return 4;
+    }
+    INPUT_RECORD keys[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        keys[k].EventType = KEY_EVENT;
+        keys[k].Event.KeyEvent.bKeyDown = k == 0;
+        keys[k].Event.KeyEvent.wRepeatCount = 1;
+        keys[k].Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
+        keys[k].Event.KeyEvent.uChar.UnicodeChar = L'\r';
+    }
+    DWORD written = 0;
+    WriteConsoleInputW(input, keys, 2, &written);
+    // ... and ends once it came.
+    if (WaitForSingleObject(process, 20000) != WAIT_OBJECT_0) {
+        std::fprintf(report, "still running after Enter\n");
+        return 5;
+    }
+    DWORD status = 99;
+    GetExitCodeProcess(process, &status);
+    std::fprintf(report, "status %lu\n", status);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -451,6 +674,11 @@ int wmain(int argc, wchar_t** argv)
         return 2;
     }
     int status = 2;
+    if (std::wcscmp(argv[1], L"watch") == 0 && argc > 3) {
+        status = watch(report, argv[3]);
+        std::fclose(report);
+        return status;
+    }
     HANDLE screen = newScreen();
     if (screen == INVALID_HANDLE_VALUE) {
         std::fprintf(report, "no console screen buffer: error %lu\n", GetLastError());
@@ -482,19 +710,114 @@ run_on_console chunks
 [ "$status" -eq 0 ] || { lf "$work/console.report" >&2; fail "lines of 3,000 bytes differ on the console"; }
 echo "windows: lines of 3,000 bytes of one- to four-byte characters show on a console as written"
 
+# Checks the code page line the probe's run writes first: anything but 932.
+check_code_page() {
+  local line
+  line=$(head -n 1 "$work/console.report" | tr -d '\r')
+  [[ $line == "code page "* ]] || fail "the console probe reported '$line', expected its code page"
+  [ "${line#code page }" != 932 ] || fail "the console has code page 932; the check needs another"
+  console_code_page=${line#code page }
+}
+
+# The cut on a console: the recognition text shows as characters.
+mkdir "$work/console-cut"
+run_on_console run "$argv0" -C console-cut sample.d88
+[ "$status" -eq 0 ] || { lf "$work/console.report" >&2; fail "d88cut.exe on a console exited with $status, expected 0"; }
+check_code_page
+lf "$work/console.report" | tail -n +2 >"$work/console.lines"
+same_bytes "the lines of d88cut.exe on a console" "$work/console.lines" "$work/native.out.utf8"
+check_outputs "$work/console-cut"
+echo "windows: on a console in code page $console_code_page the recognition text shows as '$(head -n 1 "$work/console.lines")', the cutting lines follow and the fifty files are cut"
+
 name="Нет-曲データ🎵.d88"
 expected_missing "$name" "$argv0" >"$work/expected.err"
-if [ "$(wc -l <"$work/expected.err")" -gt 1 ]; then
-  run_on_console run "$argv0" "$name"
-  [ "$status" -eq 1 ] || { lf "$work/console.report" >&2; fail "d88cut.exe on a missing $name on a console exited with $status, expected 1"; }
-  # The first row is the Shift_JIS text in whatever code page the console has.
-  lf "$work/console.report" | tail -n +2 >"$work/console.lines"
-  tail -n +2 "$work/expected.err" >"$work/expected.lines"
-  same_bytes "diagnostic lines of d88cut.exe on a console" "$work/console.lines" "$work/expected.lines"
-  echo "windows: on a console the diagnostic line shows '$(tail -n 1 "$work/console.lines")' as written"
-else
-  echo "windows: the tool names no path on an open failure; no diagnostic line to look at on a console"
-fi
+run_on_console run "$argv0" "$name"
+[ "$status" -eq 1 ] || { lf "$work/console.report" >&2; fail "d88cut.exe on a missing $name on a console exited with $status, expected 1"; }
+check_code_page
+lf "$work/console.report" | tail -n +2 >"$work/console.lines"
+{
+  cat "$work/open-failure.utf8"
+  tail -n +2 "$work/expected.err"
+} >"$work/expected.lines"
+same_bytes "the lines of d88cut.exe on a missing image on a console" "$work/console.lines" "$work/expected.lines"
+echo "windows: on a console the open-failure text shows as '$(head -n 1 "$work/console.lines")' and the diagnostic line as '$(tail -n 1 "$work/console.lines")'"
+
+# --- Started as Explorer starts it -----------------------------------------
+# Explorer starts d88cut.exe in a console of its own, with the full paths of
+# the files dropped onto it. `wine start /wait /unix` does the same; the new
+# console is a window, so these runs have a virtual X display. The probe
+# attaches to that console, reads it once the prompt shows, checks that the
+# program still waits, and presses Enter.
+step "started as from Explorer, under wine on a virtual display"
+# A wine session begun without a display opens no windows: it must end
+# first, and so must the one begun here, before the runs without a display.
+end_wine_session() {
+  timeout -k 5 20 wineserver -k >/dev/null 2>&1 || true
+  timeout -k 5 30 wineserver -w || fail "the wine session did not end"
+}
+mkdir "$work/ディスク"
+cp "$work/sample.d88" "$work/ディスク/ディスク.d88"
+printf 'not a disk image\n' >"$work/ディスク/メモ.txt"
+# Runs d88cut.exe as Explorer would with the given (DOS) paths; the screen
+# goes to $work/explorer.report, its last line "status N".
+run_from_explorer() {
+  {
+    printf '%q ' "$wine_loader" start /wait /unix "$exe" "$@"
+    printf '&\n'
+    printf '%q ' "$wine_loader" "$work/console_probe.exe" watch explorer.report d88cut.exe
+    printf '\nwatched=$?\nwait\nexit $watched\n'
+  } >"$work/explorer.sh"
+  rm -f "$work/explorer.report"
+  end_wine_session
+  status=0
+  (cd "$work" && timeout -k 5 90 xvfb-run -a bash "$work/explorer.sh" </dev/null >"$work/explorer.log" 2>&1) ||
+    status=$?
+  end_wine_session
+  [ -f "$work/explorer.report" ] || { cat "$work/explorer.log" >&2; fail "the Explorer run wrote no report"; }
+  [ "$status" -eq 0 ] || { cat "$work/explorer.report" "$work/explorer.log" >&2; fail "the Explorer run failed ($status)"; }
+}
+disk_image=$(dos_path "$work/ディスク/ディスク.d88")
+disk_folder=$(dos_path "$work/ディスク")\\ディスク
+memo=$(dos_path "$work/ディスク/メモ.txt")
+memo_folder=$(dos_path "$work/ディスク")\\メモ
+run_from_explorer "$disk_image" "$memo"
+# What the screen must hold: each image's lines (those of the native build
+# cutting into its folder), the summary and the prompt.
+mkdir "$work/native-memo"
+cp "$work/ディスク/メモ.txt" "$work/native-memo/"
+native_status=0
+(cd "$work/native-memo" && LC_ALL=C.UTF-8 "$native" -C メモ -- メモ.txt </dev/null >/dev/null 2>"$work/native.err") ||
+  native_status=$?
+[ "$native_status" -eq 3 ] || fail "native d88cut on a text file exited with $native_status, expected 3"
+line=$(cat "$work/native.err")
+[[ $line == "$native: メモ.txt: "* ]] || fail "native d88cut on a text file said '$line'"
+{
+  printf 'Cutting %s into %s\n' "$disk_image" "$disk_folder"
+  cat "$work/native.out.utf8"
+  printf '\nCutting %s into %s\n' "$memo" "$memo_folder"
+  printf '%s: %s: %s\n' "$argv0" "$memo" "${line#"$native: メモ.txt: "}"
+  printf '\n'
+  printf 'ディスク.d88: the fifty files are in %s\n' "$disk_folder"
+  printf 'メモ.txt: nothing was cut: it is not the known disk, or not a D88 image\n'
+  printf '\nPress Enter to close this window.\n'
+  printf 'status 3\n'
+} >"$work/expected.explorer"
+lf "$work/explorer.report" >"$work/explorer.lines"
+same_bytes "the screen of d88cut.exe started from Explorer" "$work/explorer.lines" "$work/expected.explorer"
+check_outputs "$work/ディスク/ディスク"
+[ "$(ls -A "$work/ディスク" | sort | tr '\n' ' ')" == "ディスク ディスク.d88 メモ.txt " ] ||
+  fail "beside the images: $(ls -A "$work/ディスク" | tr '\n' ' '), expected the folder ディスク only"
+echo "windows: dropped ディスク.d88 and メモ.txt: the fifty files in ディスク\\, no folder for メモ.txt, the lines and the summary on the screen; it waited for Enter and ended with status 3"
+
+# A double-click: no image, a word on how to use it, the same wait.
+run_from_explorer
+lf "$work/explorer.report" >"$work/explorer.lines"
+grep -qx 'To use it, drop a D88 image (a .d88 file) onto d88cut.exe: its files go' "$work/explorer.lines" &&
+  grep -qx '    d88cut.exe IMAGE' "$work/explorer.lines" &&
+  [ "$(tail -n 2 "$work/explorer.lines" | head -n 1)" == "Press Enter to close this window." ] &&
+  [ "$(tail -n 1 "$work/explorer.lines")" == "status 0" ] ||
+  { cat "$work/explorer.lines" >&2; fail "a double-click did not say how to use d88cut.exe"; }
+echo "windows: a double-click says how to use it ('$(head -n 1 "$work/explorer.lines")'), waits for Enter and ends with status 0"
 
 # --- The zip package ---------------------------------------------------------
 # cpack in build-mingw makes d88cut-VERSION-win64.zip: d88cut.exe, README.txt
@@ -515,7 +838,14 @@ else
   folder=
   [[ ${entries[0]} == */* ]] && folder=${entries[0]%%/*}/
   listed=$(printf '%s\n' "${entries[@]}" | sort)
-  wanted=$(for file in LICENSE.txt README.txt d88cut.exe; do printf '%s%s\n' "$folder" "$file"; done | sort)
+  # The browser page goes beside d88cut.exe when it was built (see
+  # cmake/packaging.cmake).
+  web_page=$(sed -n 's/^D88CUT_WEB_PAGE:[A-Z]*=//p' build-mingw/CMakeCache.txt)
+  packed=(LICENSE.txt README.txt d88cut.exe)
+  if [ -n "$web_page" ] && [ -f "$web_page" ]; then
+    packed+=(d88cut.html)
+  fi
+  wanted=$(for file in "${packed[@]}"; do printf '%s%s\n' "$folder" "$file"; done | sort)
   [ "$listed" == "$wanted" ] || fail "${zip##*/} holds ${listed//$'\n'/ }, expected ${wanted//$'\n'/ }"
   mkdir "$work/zip"
   unzip -q "$zip" -d "$work/zip"
@@ -524,6 +854,9 @@ else
   ! grep -q -v $'\r$' "$readme" || fail "README.txt in ${zip##*/} has lines without CRLF: $(grep -n -m 3 -v $'\r$' "$readme" | cut -c 1-60)"
   cmp -s <(tr -d '\r' <"$readme") README.md || fail "README.txt in ${zip##*/} is not README.md"
   [ -s "$work/zip/${folder}LICENSE.txt" ] || fail "LICENSE.txt in ${zip##*/} is empty"
+  if [[ " ${packed[*]} " == *" d88cut.html "* ]]; then
+    cmp -s "$work/zip/${folder}d88cut.html" "$web_page" || fail "d88cut.html in ${zip##*/} is not $web_page"
+  fi
   zipped_exe=$work/zip/${folder}d88cut.exe
   check_imports "$zipped_exe" "the zipped d88cut.exe"
   mkdir "$work/zip-cut"
@@ -533,7 +866,7 @@ else
   same_bytes "stdout of the zipped d88cut.exe" "$work/out.lf" "$work/native.out"
   [ ! -s "$work/err" ] || fail "the zipped d88cut.exe wrote to stderr: $(cat "$work/err")"
   check_outputs "$work/zip-cut"
-  echo "windows: ${zip##*/} holds ${folder}{d88cut.exe,README.txt,LICENSE.txt}, README.txt with CRLF; its d88cut.exe cuts the sample like the native build"
+  echo "windows: ${zip##*/} holds ${packed[*]/#/$folder}, README.txt with CRLF; its d88cut.exe cuts the sample like the native build"
 fi
 
 step "all checks passed"

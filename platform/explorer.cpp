@@ -60,8 +60,8 @@ bool isDirectory(const char* path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// Takes away the folder made for an image that gave nothing, if it is
-// empty; one that held anything stays.
+// Takes away the folder made for an image that went wrong, if it is
+// empty; one that holds anything stays.
 void removeEmptyFolder(const char* path)
 {
     static wchar_t wide[32768];
@@ -121,6 +121,7 @@ int runForExplorer(int argc, char** argv, int given, int (*tool)(int, char**))
     static char directoryOption[] = "-C";
     static char endOfOptions[] = "--";
     static int statuses[maxArguments];
+    static bool holds[maxArguments];
     int status = 0;
     for (int i = 1; i < argc; ++i) {
         char* image = argv[i];
@@ -136,16 +137,17 @@ int runForExplorer(int argc, char** argv, int given, int (*tool)(int, char**))
         statuses[i] = tool(5, arguments);
         std::fflush(stdout);
         std::fflush(stderr);
-        if (statuses[i] == 3 && !existed) {
+        if (statuses[i] != 0 && !existed) {
             removeEmptyFolder(folder);
         }
+        holds[i] = isDirectory(folder);
         status = combinedStatus(status, statuses[i]);
     }
 
     show("\n");
     for (int i = 1; i < argc; ++i) {
         const bool named = folderForImage(argv[i], folder, sizeof folder);
-        describeOutcome(argv[i], named ? folder : nullptr, statuses[i], line, sizeof line);
+        describeOutcome(argv[i], named ? folder : nullptr, named && holds[i], statuses[i], line, sizeof line);
         show(line);
     }
     if (given > argc) {

@@ -102,7 +102,7 @@ int combinedStatus(int sofar, int status)
     return weight(normal) > weight(sofar) ? normal : sofar;
 }
 
-void describeOutcome(const char* image, const char* folder, int status, char* text, int size)
+void describeOutcome(const char* image, const char* folder, bool folderHolds, int status, char* text, int size)
 {
     if (size < 2) {
         return;
@@ -119,9 +119,11 @@ void describeOutcome(const char* image, const char* folder, int status, char* te
                              name, folder);
     } else if (status == statusNoneTaken) {
         used = std::snprintf(text, room, "%s: nothing was cut: it is not the known disk, or not a D88 image\n", name);
-    } else {
+    } else if (folderHolds) {
         used = std::snprintf(text, room, "%s: not all went well, see the lines above; any files cut are in %s\n", name,
                              folder);
+    } else {
+        used = std::snprintf(text, room, "%s: not all went well, see the lines above; nothing was cut\n", name);
     }
     // Cut short, it still ends as a line.
     if (used < 0 || used > size - 2) {

@@ -39,8 +39,10 @@ int combinedStatus(int sofar, int status);
 
 // One line of the summary (with its line feed) for `image` and the tool's
 // exit `status` for it; `folder` is where its files went, nullptr when no
-// folder could be named after it. The image is named by its file name.
-void describeOutcome(const char* image, const char* folder, int status, char* text, int size);
+// folder could be named after it, and `folderHolds` whether that folder is
+// there after the run (one left empty is taken away again). The image is
+// named by its file name.
+void describeOutcome(const char* image, const char* folder, bool folderHolds, int status, char* text, int size);
 
 }  // namespace platform
 

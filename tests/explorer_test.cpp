@@ -32,10 +32,10 @@ std::string folderFor(const char* image, int size = 4096)
     return folder.data();
 }
 
-std::string outcome(const char* image, const char* folder, int status, int size = 512)
+std::string outcome(const char* image, const char* folder, bool holds, int status, int size = 512)
 {
     std::vector<char> text(static_cast<std::size_t>(size), '#');
-    platform::describeOutcome(image, folder, status, text.data(), size);
+    platform::describeOutcome(image, folder, holds, status, text.data(), size);
     return text.data();
 }
 
@@ -167,24 +167,29 @@ TEST(ExplorerSummary, OneLinePerImageByItsStatus)
     const char* const folder = "C:\\Disks\\" SONG_DATA;
     struct Case {
         const char* folder;
+        bool holds;
         int status;
         const char* line;
     };
     const Case cases[] = {
-        {folder, 0, SONG_DATA ".d88: the fifty files are in C:\\Disks\\" SONG_DATA "\n"},
-        {folder, 2,
+        {folder, true, 0, SONG_DATA ".d88: the fifty files are in C:\\Disks\\" SONG_DATA "\n"},
+        {folder, true, 2,
          SONG_DATA ".d88: some files could not be cut, see the lines above; the others are in C:\\Disks\\" SONG_DATA
                    "\n"},
-        {folder, 3, SONG_DATA ".d88: nothing was cut: it is not the known disk, or not a D88 image\n"},
-        {folder, 1,
+        {folder, false, 3, SONG_DATA ".d88: nothing was cut: it is not the known disk, or not a D88 image\n"},
+        {folder, true, 3, SONG_DATA ".d88: nothing was cut: it is not the known disk, or not a D88 image\n"},
+        {folder, true, 1,
          SONG_DATA ".d88: not all went well, see the lines above; any files cut are in C:\\Disks\\" SONG_DATA "\n"},
-        {folder, 9,
+        {folder, true, 9,
          SONG_DATA ".d88: not all went well, see the lines above; any files cut are in C:\\Disks\\" SONG_DATA "\n"},
-        {nullptr, 1, SONG_DATA ".d88: no folder can be named after it; nothing was cut\n"},
+        // Nothing reached its folder (the image could not be opened).
+        {folder, false, 1, SONG_DATA ".d88: not all went well, see the lines above; nothing was cut\n"},
+        {nullptr, false, 1, SONG_DATA ".d88: no folder can be named after it; nothing was cut\n"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(outcome(image, c.folder, c.status), c.line) << "status " << c.status;
+        EXPECT_EQ(outcome(image, c.folder, c.holds, c.status), c.line) << "status " << c.status << ", folder there "
+                                                                         << c.holds;
     }
     // Cut short by its buffer, it still ends as a line.
-    EXPECT_EQ(outcome("C:\\a.d88", "C:\\a", 0, 12), "a.d88: the\n");
+    EXPECT_EQ(outcome("C:\\a.d88", "C:\\a", true, 0, 12), "a.d88: the\n");
 }
