@@ -4,7 +4,8 @@
 # Chromium (tests/web/page_test.py): the demo disk, damaged sectors, a
 # truncated disk, a disk that is not the known one, a file that is not a D88
 # image and 64 disks must give the native tool's exit status, lines and
-# table, and its files byte for byte in the zips; no request may be made.
+# table, and its files byte for byte in the zips; no request may be made,
+# from file:// or from a plain web server.
 # Then the page must be in the win64 zip beside d88cut.exe (a MinGW-w64
 # build in a scratch directory), and `cmake --install` of a native build
 # must install it as share/d88cut/d88cut.html. The .deb and the tarball are

@@ -9,7 +9,8 @@ exit status, its standard output and standard error line for line, and the
 table of its -l output row for row; the zip and the single files it offers
 must hold the native cut's files byte for byte. The page is opened from
 file:// and must make no request at all, keep to its Content-Security-Policy,
-work from the keyboard and fit a phone's width. Prints the time from giving
+work from the keyboard and fit a phone's width; served by a plain web server
+it must cut alike and ask for nothing but itself. Prints the time from giving
 the page an image to its table shown, beside the native tool's.
 
     page_test.py --page build-web/d88cut.html --tool build-web-native/d88cut
@@ -18,11 +19,13 @@ the page an image to its table shown, beside the native tool's.
 """
 
 import argparse
+import functools
+import http.server
 import os
 import shutil
 import subprocess
 import sys
-import tempfile
+import threading
 import time
 import zipfile
 import json
@@ -232,6 +235,39 @@ def requests_made(driver, page_url):
     return made
 
 
+def check_static_host(args, page, images, expected, work):
+    """The same page served by a plain static web server cuts the demo disk
+    alike and asks the server for nothing but itself."""
+    asked = []
+
+    class Handler(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, format, *log_args):
+            asked.append(self.path)
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
+                                             functools.partial(Handler, directory=str(page.parent)))
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    url = f"http://127.0.0.1:{server.server_address[1]}/{page.name}"
+    driver = start_browser(work / "downloads", work / "profile-host")
+    try:
+        driver.get(url)
+        WebDriverWait(driver, 30).until(
+            lambda d: d.execute_script("return document.body.dataset.ready === 'true'"))
+        driver.find_element(By.ID, "images").send_keys(str(images / "demo.d88"))
+        WebDriverWait(driver, 60, poll_frequency=0.01).until(
+            lambda d: d.execute_script("return document.body.dataset.imagesDone") == "1")
+        cut, listing, _, _ = expected["demo.d88"]
+        compare("demo.d88", page_section(driver, 1), cut, listing, "demo.d88 (from a web server)")
+        made = requests_made(driver, url)
+        check(made == [], f"the page from a web server made requests: {made[:5]}")
+    finally:
+        driver.quit()
+        server.shutdown()
+        server.server_close()
+    check(asked == ["/" + page.name], f"the web server was asked for {asked}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--page", required=True, type=Path)
@@ -391,6 +427,7 @@ def main():
     print("web: zip made too), and the native tool's cut and -l:")
     for name, (elapsed, wall, native_ms) in timings.items():
         print(f"web:   {name:22} page {elapsed:7.1f} ms (test {wall:7.1f} ms), native {native_ms:6.1f} ms")
+    check_static_host(args, page, images, expected, work)
     if failures:
         print(f"web: {len(failures)} check(s) failed", file=sys.stderr)
         return 1
