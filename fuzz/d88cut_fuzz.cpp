@@ -31,6 +31,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdint>
@@ -846,10 +847,10 @@ std::string damageText(const ReadReport& report)
 // What the model says the tool reads on one disk, and what it makes of
 // the disk when it takes it: the cutting line of each cut delivered in
 // full; on standard error the warning of each cut written from damaged
-// sectors, then one line for each cut not cut, or one line for a disk that
-// gave none; and the state of each cut as the table of --list gives it.
-// Lines on standard error are given without the "PROGRAM: IMAGE: [disk K: ]"
-// in front.
+// sectors, then, after the list, one line for each cut not cut, or one line
+// for a disk that gave none; and the state of each cut as the table of
+// --list gives it. Lines on standard error are given without the
+// "PROGRAM: IMAGE: [disk K: ]" in front.
 struct DiskRuns {
     bool signature = false;
     // The warning of a damaged identification sector (unforced), or empty.
@@ -858,7 +859,8 @@ struct DiskRuns {
     std::vector<bool> delivered;
     bool allDelivered = true;
     std::vector<std::string> out;
-    std::vector<std::string> err;
+    std::vector<std::string> warnings;
+    std::vector<std::string> afterList;
     // STATE and DETAIL of each cut's line of the table.
     std::vector<std::pair<std::string, std::string>> listed;
 };
@@ -875,7 +877,6 @@ DiskRuns modelDisk(Model& model)
     }
     model.setSectorRange(1, 5);
     disk.cutBytes.resize(cuts.size());
-    std::vector<std::string> notCut;
     std::string firstFailure;
     for (std::size_t k = 0; k < cuts.size(); ++k) {
         const fixture::CutSpec& cut = cuts[k];
@@ -888,7 +889,7 @@ DiskRuns modelDisk(Model& model)
         disk.delivered.push_back(got == cut.size);
         if (got < cut.size) {
             disk.allDelivered = false;
-            notCut.push_back(cut.name + " not cut: " + failureText(report));
+            disk.afterList.push_back(cut.name + " not cut: " + failureText(report));
             disk.listed.emplace_back("not-cut", failureText(report));
             if (k == 0) {
                 firstFailure = cut.name + ": " + failureText(report);
@@ -897,16 +898,14 @@ DiskRuns modelDisk(Model& model)
         }
         disk.out.push_back("cutting ... " + cut.name);
         if (report.damagedCount > 0) {
-            disk.err.push_back("warning: " + cut.name + ": " + damageText(report) + "; written as the image holds it");
+            disk.warnings.push_back("warning: " + cut.name + ": " + damageText(report) + "; written as the image holds it");
             disk.listed.emplace_back("damaged", damageText(report));
         } else {
             disk.listed.emplace_back("cut", "");
         }
     }
-    if (notCut.size() == cuts.size()) {
-        disk.err.push_back("none of the fifty files could be cut (" + firstFailure + ")");
-    } else {
-        disk.err.insert(disk.err.end(), notCut.begin(), notCut.end());
+    if (disk.afterList.size() == cuts.size()) {
+        disk.afterList.assign(1, "none of the fifty files could be cut (" + firstFailure + ")");
     }
     return disk;
 }
@@ -956,11 +955,11 @@ ImageRuns modelImage(const std::uint8_t* data, std::size_t size)
 }
 
 // What a run of the tool does with the files: cut them (with the
-// recognition text and the cutting lines, or quietly), list them, or test
-// them.
-enum class Mode { cut, quiet, list, test };
+// recognition text and the cutting lines, or quietly, or keeping the files
+// that are there), list them, or test them.
+enum class Mode { cut, quiet, keep, list, test };
 
-const char* const modeNames[] = {"cut", "quiet", "list", "test"};
+const char* const modeNames[] = {"cut", "quiet", "keep", "list", "test"};
 
 // The exit statuses.
 constexpr int statusComplete = 0;
@@ -1008,8 +1007,11 @@ struct Expectation {
 // like an image, a 65th disk), then each disk taken in turn: the warning of
 // a damaged identification sector, then what the mode makes of its cuts.
 // After all disks, the line for an image of which no disk was taken; a file
-// without a disk gets that line alone.
-Expectation expectRun(const ImageRuns& runs, Mode mode, bool forced)
+// without a disk gets that line alone. A run that keeps old files runs over
+// the files of a cut of the same image: every cut delivered is one of them
+// and is kept, with a line that names it (`directory` in front, when given)
+// in place of its warning of damage.
+Expectation expectRun(const ImageRuns& runs, Mode mode, bool forced, const std::string& directory)
 {
     Expectation expected;
     const std::vector<fixture::CutSpec>& cuts = fixture::knownCuts();
@@ -1050,11 +1052,24 @@ Expectation expectRun(const ImageRuns& runs, Mode mode, bool forced)
             }
             continue;
         }
-        if (mode == Mode::cut) {
+        if (mode == Mode::cut || mode == Mode::keep) {
             expected.out.push_back(recognitionLine);
             expected.out.insert(expected.out.end(), disk.out.begin(), disk.out.end());
         }
-        for (const std::string& line : disk.err) {
+        if (mode == Mode::keep) {
+            for (std::size_t k = 0; k < cuts.size(); ++k) {
+                if (disk.delivered[k]) {
+                    expected.err.push_back(std::string(programName) + ": " + directory +
+                                           (directory.empty() ? "" : "/") + cuts[k].name +
+                                           ": not replaced: a file of that name exists (--keep-old-files)");
+                }
+            }
+        } else {
+            for (const std::string& line : disk.warnings) {
+                expected.err.push_back(prefix + line);
+            }
+        }
+        for (const std::string& line : disk.afterList) {
             expected.err.push_back(prefix + line);
         }
         if (mode == Mode::test) {
@@ -1137,21 +1152,27 @@ Bytes readWhole(const std::string& path)
     return bytes;
 }
 
-void checkAndClearOutput(const std::map<std::string, const Bytes*>& expected)
+// The files in `directory` against the expected ones (a directory that is
+// not there holds none); with `clear` they are removed afterwards.
+void checkOutput(const std::string& directory, const std::map<std::string, const Bytes*>& expected, bool clear)
 {
     std::map<std::string, int> tableSize;
     for (const fixture::CutSpec& cut : fixture::knownCuts()) {
         tableSize[cut.name] = cut.size;
     }
     std::set<std::string> seen;
-    DIR* dir = opendir(outputDir.c_str());
-    EXPECT(dir != nullptr);
+    DIR* dir = opendir(directory.c_str());
+    if (dir == nullptr) {
+        EXPECT(errno == ENOENT);
+        EXPECT(expected.empty());
+        return;
+    }
     while (dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..") {
             continue;
         }
-        const std::string path = outputDir + "/" + name;
+        const std::string path = directory + "/" + name;
         // Only the known names, and only those that some disk delivered:
         // no temporary file stays.
         if (tableSize.count(name) == 0 || expected.count(name) == 0) {
@@ -1172,7 +1193,7 @@ void checkAndClearOutput(const std::map<std::string, const Bytes*>& expected)
     closedir(dir);
     EXPECT(seen.size() == expected.size());
     for (const std::string& name : seen) {
-        EXPECT(unlink((outputDir + "/" + name).c_str()) == 0);
+        EXPECT(!clear || unlink((directory + "/" + name).c_str()) == 0);
     }
 }
 
@@ -1216,13 +1237,30 @@ struct Spelling {
     bool numberAlways;   // the number also where it is not 1 (and forces nothing)
     bool bothForcings;   // -f as well as a number 1
     bool endOfOptions;   // "--" before the image
+    bool made;           // -C names a directory two levels below the scratch one, which the tool makes
+    bool trailingSlash;  // -C's value ends in '/'
 };
 
 Spelling spellingOf(const std::uint8_t* data, std::size_t size)
 {
     const int bits = size > 0 ? data[size - 1] : 0;
-    return Spelling{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0,
-                    (bits & 8) != 0, (bits & 16) != 0, (bits & 32) != 0};
+    return Spelling{(bits & 1) != 0,  (bits & 2) != 0,  (bits & 4) != 0,   (bits & 8) != 0,
+                    (bits & 16) != 0, (bits & 32) != 0, (bits & 64) != 0, (bits & 128) != 0};
+}
+
+// Where the files of a run go: the directory -C names, or the scratch
+// output directory the run starts in.
+std::string filesDirectory(const Spelling& spelling)
+{
+    return spelling.directory && spelling.made ? outputDir + "/made/here" : outputDir;
+}
+
+// The directory the lines of a run put in front of a file's name: -C's
+// value as given, but for a '/' at its end; none when the run started in
+// the output directory.
+std::string namedDirectory(const Spelling& spelling)
+{
+    return spelling.directory ? filesDirectory(spelling) : std::string();
 }
 
 // The number after the image: the first bytes of the input as text, up to
@@ -1255,17 +1293,20 @@ std::vector<std::string> commandLine(Mode mode, bool forced, const Spelling& spe
         flags.push_back({'l', "--list"});
     } else if (mode == Mode::test) {
         flags.push_back({'t', "--test"});
+    } else if (mode == Mode::keep) {
+        flags.push_back({'k', "--keep-old-files"});
     }
     if (giveF) {
         flags.push_back({'f', "--force"});
     }
+    const std::string directory = filesDirectory(spelling) + (spelling.trailingSlash ? "/" : "");
     std::vector<std::string> words = {programName};
     if (spelling.longNames) {
         for (const Flag& flag : flags) {
             words.push_back(flag.name);
         }
         if (spelling.directory) {
-            words.push_back("--directory=" + outputDir);
+            words.push_back("--directory=" + directory);
         }
     } else if (spelling.clustered && (!flags.empty() || spelling.directory)) {
         std::string word = "-";
@@ -1273,7 +1314,7 @@ std::vector<std::string> commandLine(Mode mode, bool forced, const Spelling& spe
             word.push_back(flag.letter);
         }
         if (spelling.directory) {
-            word += "C" + outputDir;
+            word += "C" + directory;
         }
         words.push_back(word);
     } else {
@@ -1282,7 +1323,7 @@ std::vector<std::string> commandLine(Mode mode, bool forced, const Spelling& spe
         }
         if (spelling.directory) {
             words.push_back("-C");
-            words.push_back(outputDir);
+            words.push_back(directory);
         }
     }
     if (spelling.endOfOptions) {
@@ -1342,13 +1383,14 @@ Captured runWith(std::vector<std::string> words, bool startInOutput)
 }
 
 // Runs the tool in `mode` and holds what it printed, left and returned to
-// the model. The streams it printed are returned for comparison between
-// runs.
-Captured checkRun(const ImageRuns& runs, Mode mode, bool forced, const Spelling& spelling, const std::string& number)
+// the model; the files it left are removed unless `clear` is false. The
+// streams it printed are returned for comparison between runs.
+Captured checkRun(const ImageRuns& runs, Mode mode, bool forced, const Spelling& spelling, const std::string& number,
+                  bool clear = true)
 {
     const std::vector<std::string> words = commandLine(mode, forced, spelling, number);
     runDescription = describe(words) + " (" + modeNames[static_cast<int>(mode)] + (forced ? ", forced)" : ")");
-    const Expectation expected = expectRun(runs, mode, forced);
+    const Expectation expected = expectRun(runs, mode, forced, namedDirectory(spelling));
     const Captured got = runWith(words, !spelling.directory);
     expectLines("standard output", got.out, expected.out);
     expectLines("standard error", got.err, expected.err);
@@ -1357,7 +1399,7 @@ Captured checkRun(const ImageRuns& runs, Mode mode, bool forced, const Spelling&
                      got.status, expected.status);
         violated("the exit status is the model's", __LINE__);
     }
-    checkAndClearOutput(expected.files);
+    checkOutput(filesDirectory(spelling), expected.files, clear);
     return got;
 }
 
@@ -1495,21 +1537,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         EXPECT(diskImage.getReadReport().stop == ReadReport::noDisk);
         EXPECT(diskImage.listSectorIds(0, bytes, 1024) == 0);
     }
-    // Every input unforced and forced, each way: cut, tested, quietly cut
-    // and listed. A test prints on standard error what the cut printed
-    // there, and a quiet cut too.
+    // Every input unforced and forced, each way: tested, listed, quietly
+    // cut and cut (and, forced, cut again keeping the files of that cut). A
+    // test and a listing make no directory and write no file; a test and a
+    // quiet cut print on standard error what the cut printed there.
     const ImageRuns runs = modelImage(data, size);
     const Spelling spelling = spellingOf(data, size);
     const std::string number = numberText(data, size);
     for (const bool forced : {false, true}) {
-        const Captured cut = checkRun(runs, Mode::cut, forced, spelling, number);
-        for (const Mode mode : {Mode::test, Mode::quiet}) {
-            const Captured other = checkRun(runs, mode, forced, spelling, number);
-            if (other.err != cut.err) {
-                violated("standard error of a test or a quiet cut is the cut's", __LINE__);
-            }
-        }
+        const Captured test = checkRun(runs, Mode::test, forced, spelling, number);
         checkRun(runs, Mode::list, forced, spelling, number);
+        if (spelling.directory && spelling.made) {
+            EXPECT(access((outputDir + "/made").c_str(), F_OK) != 0 && errno == ENOENT);
+        }
+        const Captured quiet = checkRun(runs, Mode::quiet, forced, spelling, number);
+        const Captured cut = checkRun(runs, Mode::cut, forced, spelling, number, !forced);
+        if (test.err != cut.err || quiet.err != cut.err) {
+            violated("standard error of a test or a quiet cut is the cut's", __LINE__);
+        }
+        if (forced) {
+            checkRun(runs, Mode::keep, forced, spelling, number);
+        }
+        if (spelling.directory && spelling.made) {
+            // Made by the cuts, with nothing left in it.
+            EXPECT(rmdir((outputDir + "/made/here").c_str()) == 0);
+            EXPECT(rmdir((outputDir + "/made").c_str()) == 0);
+        }
+        checkOutput(outputDir, {}, true);
     }
     return 0;
 }

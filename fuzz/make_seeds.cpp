@@ -273,9 +273,10 @@ std::vector<std::pair<std::string, Bytes>> seeds()
     // The first bytes stand for the number after the image: a disk named
     // "1" is forced by it. The last byte chooses how the command lines are
     // spelled (long names, -C, clusters, the number where it forces
-    // nothing, -f with the number, "--").
+    // nothing, -f with the number, "--", a directory to make, a '/' at the
+    // end of it).
     add("named-1-unsigned", build(changed(miniDisk(false), [](Disk& d) { d.name = "1"; })));
-    for (const int spelling : {0x01, 0x06, 0x0A, 0x13, 0x2C, 0x3F}) {
+    for (const int spelling : {0x01, 0x06, 0x0A, 0x13, 0x2C, 0x3F, 0x46, 0x83, 0xC2, 0xFF}) {
         Bytes bytes = build(miniDisk(false));
         bytes.back() = static_cast<std::uint8_t>(spelling);
         add("spelling-" + std::to_string(spelling), bytes);
