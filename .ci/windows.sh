@@ -436,6 +436,10 @@ cat >"$work/console_probe.cpp" <<'EOF'
 // console_probe run REPORT PROGRAM ARGS...  (exits with PROGRAM's status)
 // console_probe watch REPORT EXE-NAME       (0: it waited for Enter, then
 //                                            ended; its status is reported)
+// console_probe interrupt REPORT c|break held|writing PATH
+//     makes the temporary file PATH as the tool does and has Ctrl-C or
+//     Ctrl-Break sent while it holds interrupts or while it writes; the
+//     handler must remove PATH, say so and end the process.
 #include <windows.h>
 
 #include <tlhelp32.h>
@@ -506,8 +510,16 @@ int chunks(std::FILE* report, HANDLE screen)
     return failures == 0 ? 0 : 1;
 }
 
+// The process running another one on its console lets that one's Ctrl-C
+// pass it by.
+BOOL WINAPI passEvent(DWORD)
+{
+    return TRUE;
+}
+
 int run(std::FILE* report, HANDLE screen, int count, wchar_t** arguments)
 {
+    SetConsoleCtrlHandler(passEvent, TRUE);
     commandLine[0] = L'\0';
     for (int i = 0; i < count; ++i) {
         std::wcscat(commandLine, i == 0 ? L"\"" : L" \"");
@@ -591,6 +603,42 @@ bool readScreen(HANDLE screen, std::FILE* report, const wchar_t* wanted)
         }
     }
     return found;
+}
+
+int interrupted(std::FILE* report, const wchar_t* how, const wchar_t* when, const wchar_t* path)
+{
+    static char name[4 * 32768];
+    WideCharToMultiByte(CP_UTF8, 0, path, -1, name, sizeof name, nullptr, nullptr);
+    platform::installInterruptHandling();
+    platform::setInterruptLine("console_probe: interrupted; its temporary file is gone\n");
+    platform::setTemporaryFile(name);
+    platform::holdInterrupts();
+    std::FILE* file = platform::createExclusive(name);
+    if (file == nullptr) {
+        std::fprintf(report, "cannot create %s\n", name);
+        return 10;
+    }
+    const bool held = std::wcscmp(when, L"held") == 0;
+    if (!held) {
+        platform::releaseInterrupts();
+    }
+    std::fputs("written before the interrupt", file);
+    std::fflush(file);
+    GenerateConsoleCtrlEvent(std::wcscmp(how, L"break") == 0 ? CTRL_BREAK_EVENT : CTRL_C_EVENT, 0);
+    Sleep(500);
+    if (held) {
+        if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
+            std::fprintf(report, "the file went while interrupts were held\n");
+            return 11;
+        }
+        std::fputs(", and while it waited", file);
+        std::fflush(file);
+        std::fprintf(report, "alive while held\n");
+        platform::releaseInterrupts();
+        Sleep(5000);
+    }
+    std::fprintf(report, "not ended by the interrupt\n");
+    return 12;
 }
 
 int watch(std::FILE* report, const wchar_t* name)
@@ -679,6 +727,12 @@ int wmain(int argc, wchar_t** argv)
         std::fclose(report);
         return status;
     }
+    if (std::wcscmp(argv[1], L"interrupt") == 0 && argc > 5) {
+        std::setvbuf(report, nullptr, _IONBF, 0);
+        status = interrupted(report, argv[3], argv[4], argv[5]);
+        std::fclose(report);
+        return status;
+    }
     HANDLE screen = newScreen();
     if (screen == INVALID_HANDLE_VALUE) {
         std::fprintf(report, "no console screen buffer: error %lu\n", GetLastError());
@@ -741,6 +795,34 @@ lf "$work/console.report" | tail -n +2 >"$work/console.lines"
 } >"$work/expected.lines"
 same_bytes "the lines of d88cut.exe on a missing image on a console" "$work/console.lines" "$work/expected.lines"
 echo "windows: on a console the open-failure text shows as '$(head -n 1 "$work/console.lines")' and the diagnostic line as '$(tail -n 1 "$work/console.lines")'"
+
+# Ctrl-C: the handler, on a thread of its own, waits while a file is being
+# created, then removes the temporary file even while it is open for
+# writing, writes its line and ends the process with STATUS_CONTROL_C_EXIT
+# (0xC000013A; the shell sees its low byte). Wine sends no Ctrl-Break
+# (GenerateConsoleCtrlEvent refuses it) and closes no console window, so
+# those two, which take the same path, are not run here.
+probe_argv0=$(dos_path "$work/console_probe.exe")
+for how in c; do
+  for when in held writing; do
+    rm -f "$work/interrupt.report" "$work/interrupt.tmp"
+    run_on_console run "$probe_argv0" interrupt interrupt.report "$how" "$when" interrupt.tmp
+    what="Ctrl-C while $when"
+    [ "$status" -eq $((0xC000013A & 0xff)) ] ||
+      { cat "$work/interrupt.report" "$work/console.report" >&2; fail "$what: the probe exited with $status, expected STATUS_CONTROL_C_EXIT"; }
+    [ ! -e "$work/interrupt.tmp" ] || fail "$what: the temporary file is still there"
+    if [ "$when" == held ]; then
+      [ "$(tr -d '\r' <"$work/interrupt.report")" == "alive while held" ] ||
+        fail "$what: the interrupt did not wait for the hold to end: '$(cat "$work/interrupt.report")'"
+    else
+      [ ! -s "$work/interrupt.report" ] || fail "$what: $(cat "$work/interrupt.report")"
+    fi
+    lf "$work/console.report" | tail -n +2 >"$work/console.lines"
+    [ "$(cat "$work/console.lines")" == "console_probe: interrupted; its temporary file is gone" ] ||
+      fail "$what: the console showed '$(cat "$work/console.lines")'"
+  done
+done
+echo "windows: Ctrl-C while a file is created and while it is written: the temporary file is removed, the interrupt line shows, STATUS_CONTROL_C_EXIT"
 
 # --- Started as Explorer starts it -----------------------------------------
 # Explorer starts d88cut.exe in a console of its own, with the full paths of
