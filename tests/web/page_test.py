@@ -4,7 +4,8 @@ native tool on the same files.
 
 For each image (the demo disk, one with damaged sectors and a missing one, a
 truncated one, one without the known disk, a file that is not a D88 image,
-and 64 disks cut with "cut any disk") the page must show the native cut's
+and 64 disks cut with "cut any disk"), chosen one by one, several at once
+or dropped onto the drop zone, the page must show the native cut's
 exit status, its standard output and standard error line for line, and the
 table of its -l output row for row; the zip and the single files it offers
 must hold the native cut's files byte for byte. The page is opened from
@@ -19,6 +20,7 @@ the page an image to its table shown, beside the native tool's.
 """
 
 import argparse
+import base64
 import functools
 import http.server
 import os
@@ -364,6 +366,26 @@ def main():
         for name, shown in zip(together, give(together)[0]):
             cut, listing, _, _ = expected[name]
             compare(name, shown, cut, listing, name + " (given together)")
+
+        # Dropped onto the drop zone rather than chosen.
+        dropped = base64.b64encode((images / "damaged sectors.d88").read_bytes()).decode("ascii")
+        driver.execute_script("""
+            const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+            const files = new DataTransfer();
+            files.items.add(new File([bytes], arguments[1]));
+            const zone = document.getElementById('drop');
+            for (const type of ['dragenter', 'dragover', 'drop']) {
+                zone.dispatchEvent(new DragEvent(type, { dataTransfer: files, bubbles: true, cancelable: true }));
+            }
+        """, dropped, "damaged sectors.d88")
+        number += 1
+        try:
+            WebDriverWait(driver, 60, poll_frequency=0.01).until(lambda d: d.execute_script(
+                "return document.body.dataset.imagesDone") == str(number))
+            cut, listing, _, _ = expected["damaged sectors.d88"]
+            compare("damaged sectors.d88", page_section(driver, number), cut, listing, "damaged sectors.d88 (dropped)")
+        except TimeoutException:
+            check(False, "the page did not cut an image dropped onto it")
 
         # The zips and a single file, byte for byte.
         sections = driver.find_elements(By.CSS_SELECTOR, "#results section.image")
