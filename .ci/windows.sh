@@ -403,6 +403,23 @@ compare_native "-C into a new Japanese folder" "$work/opt-c" -C "出力先/曲�
 check_outputs "$work/opt-c.wine/出力先/曲データ"
 echo "windows: -C 出力先/曲データ makes the folders and cuts the fifty files there, as natively"
 
+# The folders of -C made past a drive and a \\?\ prefix; a file in the way.
+mkdir "$work/opt-root"
+for prefix in "" '\\?\'; do
+  folder="$prefix$(dos_path "$work/opt-root")\\新${prefix:+-長い}\\深い"
+  run_exe "$work" -q -C "$folder" sample.d88
+  [ "$status" -eq 0 ] || { cat "$work/err" >&2; fail "-C $folder exited with $status"; }
+  [ ! -s "$work/out" ] && [ ! -s "$work/err" ] || fail "-q -C $folder printed: $(cat "$work/out" "$work/err")"
+done
+check_outputs "$work/opt-root/新/深い"
+check_outputs "$work/opt-root/新-長い/深い"
+echo "windows: -C makes folders under Z:\\ and \\\\?\\Z:\\ paths alike"
+mkdir "$work/opt-file.wine" "$work/opt-file.native"
+printf 'a file\n' | tee "$work/opt-file.wine/出力" >"$work/opt-file.native/出力"
+compare_native "-C through a file" "$work/opt-file" -C 出力/曲 ../sample.d88
+[ "$status" -eq 1 ] || fail "-C through a file exited with $status, expected 1"
+echo "windows: -C through a file says '$(sed "s/^.*: //" "$work/err.lf")' and exits with status 1, as natively"
+
 mkdir "$work/opt-k.wine" "$work/opt-k.native"
 head -c 9000 /dev/zero | tr '\0' 'x' | tee "$work/opt-k.wine/MA005" >"$work/opt-k.native/MA005"
 compare_native "-k over an earlier MA005" "$work/opt-k" -k ../sample.d88
@@ -434,8 +451,11 @@ step "the Japanese texts and diagnostic lines on a console under wine"
 cat >"$work/console_probe.cpp" <<'EOF'
 // console_probe chunks REPORT
 // console_probe run REPORT PROGRAM ARGS...  (exits with PROGRAM's status)
-// console_probe watch REPORT EXE-NAME       (0: it waited for Enter, then
-//                                            ended; its status is reported)
+// console_probe watch REPORT EXE-NAME [PATH]
+//     0 when EXE-NAME showed the prompt, waited for Enter, then ended (its
+//     status is reported). A process attached to its console would make it
+//     share it, so the probe attaches only once EXE-NAME has decided: once
+//     PATH exists, or after three seconds.
 // console_probe interrupt REPORT c|break held|writing PATH
 //     makes the temporary file PATH as the tool does and has Ctrl-C or
 //     Ctrl-Break sent while it holds interrupts or while it writes; the
@@ -641,7 +661,7 @@ int interrupted(std::FILE* report, const wchar_t* how, const wchar_t* when, cons
     return 12;
 }
 
-int watch(std::FILE* report, const wchar_t* name)
+int watch(std::FILE* report, const wchar_t* name, const wchar_t* sign)
 {
     DWORD id = 0;
     for (int tries = 0; tries < 300 && id == 0; ++tries) {
@@ -654,6 +674,13 @@ int watch(std::FILE* report, const wchar_t* name)
     if (process == nullptr) {
         std::fprintf(report, "no process %ls\n", name);
         return 2;
+    }
+    if (sign != nullptr) {
+        for (int tries = 0; tries < 300 && GetFileAttributesW(sign) == INVALID_FILE_ATTRIBUTES; ++tries) {
+            Sleep(100);
+        }
+    } else {
+        Sleep(3000);
     }
     FreeConsole();
     bool attached = false;
@@ -723,7 +750,7 @@ int wmain(int argc, wchar_t** argv)
     }
     int status = 2;
     if (std::wcscmp(argv[1], L"watch") == 0 && argc > 3) {
-        status = watch(report, argv[3]);
+        status = watch(report, argv[3], argc > 4 ? argv[4] : nullptr);
         std::fclose(report);
         return status;
     }
@@ -841,12 +868,13 @@ mkdir "$work/ディスク"
 cp "$work/sample.d88" "$work/ディスク/ディスク.d88"
 printf 'not a disk image\n' >"$work/ディスク/メモ.txt"
 # Runs d88cut.exe as Explorer would with the given (DOS) paths; the screen
-# goes to $work/explorer.report, its last line "status N".
+# goes to $work/explorer.report, its last line "status N". The probe reads
+# the screen once the folder $sign_folder is there (if set).
 run_from_explorer() {
   {
     printf '%q ' "$wine_loader" start /wait /unix "$exe" "$@"
     printf '&\n'
-    printf '%q ' "$wine_loader" "$work/console_probe.exe" watch explorer.report d88cut.exe
+    printf '%q ' "$wine_loader" "$work/console_probe.exe" watch explorer.report d88cut.exe ${sign_folder:+"$sign_folder"}
     printf '\nwatched=$?\nwait\nexit $watched\n'
   } >"$work/explorer.sh"
   rm -f "$work/explorer.report"
@@ -862,6 +890,7 @@ disk_image=$(dos_path "$work/ディスク/ディスク.d88")
 disk_folder=$(dos_path "$work/ディスク")\\ディスク
 memo=$(dos_path "$work/ディスク/メモ.txt")
 memo_folder=$(dos_path "$work/ディスク")\\メモ
+sign_folder=$disk_folder
 run_from_explorer "$disk_image" "$memo"
 # What the screen must hold: each image's lines (those of the native build
 # cutting into its folder), the summary and the prompt.
@@ -892,6 +921,7 @@ check_outputs "$work/ディスク/ディスク"
 echo "windows: dropped ディスク.d88 and メモ.txt: the fifty files in ディスク\\, no folder for メモ.txt, the lines and the summary on the screen; it waited for Enter and ended with status 3"
 
 # A double-click: no image, a word on how to use it, the same wait.
+sign_folder=
 run_from_explorer
 lf "$work/explorer.report" >"$work/explorer.lines"
 grep -qx 'To use it, drop a D88 image (a .d88 file) onto d88cut.exe: its files go' "$work/explorer.lines" &&

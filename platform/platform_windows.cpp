@@ -255,10 +255,12 @@ bool fileState(std::FILE* file, FileState& state)
     state.identity = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     state.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
                                            info.nFileSizeLow);
-    // 100-nanosecond intervals since 1601.
+    // 100-nanosecond intervals since 1601, made seconds since 1970 as on
+    // POSIX systems.
+    constexpr std::int64_t secondsFrom1601To1970 = 11644473600;
     const std::uint64_t ticks =
         (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime;
-    state.modifiedSeconds = static_cast<std::int64_t>(ticks / 10000000u);
+    state.modifiedSeconds = static_cast<std::int64_t>(ticks / 10000000u) - secondsFrom1601To1970;
     state.modifiedNanoseconds = static_cast<std::int64_t>(ticks % 10000000u) * 100;
     return true;
 }
