@@ -70,7 +70,7 @@ sample=$root/build-web-native/tests/d88sample
 step "building the page in build-web/ (emscripten $(emcc --version | sed -n '1s/.* \([0-9][0-9.]*\) .*/\1/p'))"
 emcc_started=$SECONDS
 rm -rf build-web
-emcmake cmake -S . -B build-web >/dev/null
+emcmake cmake -S . -B build-web -DD88CUT_WERROR=ON >/dev/null
 cmake --build build-web -j "$(nproc)" >/dev/null
 page=$root/build-web/d88cut.html
 [ -s "$page" ] || fail "no $page"

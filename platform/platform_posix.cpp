@@ -219,7 +219,6 @@ volatile std::sig_atomic_t temporarySlot = -1;
 volatile std::sig_atomic_t holding = 0;
 volatile std::sig_atomic_t pendingSignal = 0;
 
-const int interruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Async-signal-safe calls only from here on.
 [[noreturn]] void actOnInterrupt(int signalNumber)
@@ -254,6 +253,10 @@ const int interruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
     _exit(128 + signalNumber);
 }
 
+#if !defined(__EMSCRIPTEN__)
+// The page in a browser gets no signals.
+const int interruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 void onInterrupt(int signalNumber)
 {
     if (holding) {
@@ -262,6 +265,7 @@ void onInterrupt(int signalNumber)
     }
     actOnInterrupt(signalNumber);
 }
+#endif
 
 }  // namespace
 
