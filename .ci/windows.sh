@@ -47,7 +47,13 @@ fi
 # an X display for it, and Xvfb is one without a screen.
 command -v xvfb-run >/dev/null || missing+=(xvfb)
 command -v xauth >/dev/null || missing+=(xauth)
-ldconfig -p 2>/dev/null | grep -q 'libX11\.so\.6' || missing+=(libx11-6 libxext6 libxrender1)
+# Wine's X driver takes these X libraries (recommended, not required, by
+# Debian's wine packages).
+for library in libxrender1:libXrender.so.1 libxrandr2:libXrandr.so.2 libxi6:libXi.so.6 \
+  libxcursor1:libXcursor.so.1 libxfixes3:libXfixes.so.3 libxcomposite1:libXcomposite.so.1 \
+  libxinerama1:libXinerama.so.1 libxxf86vm1:libXxf86vm.so.1; do
+  ldconfig -p 2>/dev/null | grep -qF "${library#*:}" || missing+=("${library%%:*}")
+done
 if [ ${#missing[@]} -gt 0 ]; then
   step "installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
@@ -830,26 +836,39 @@ echo "windows: on a console the open-failure text shows as '$(head -n 1 "$work/c
 # (GenerateConsoleCtrlEvent refuses it) and closes no console window, so
 # those two, which take the same path, are not run here.
 probe_argv0=$(dos_path "$work/console_probe.exe")
-for how in c; do
-  for when in held writing; do
-    rm -f "$work/interrupt.report" "$work/interrupt.tmp"
-    run_on_console run "$probe_argv0" interrupt interrupt.report "$how" "$when" interrupt.tmp
-    what="Ctrl-C while $when"
-    [ "$status" -eq $((0xC000013A & 0xff)) ] ||
-      { cat "$work/interrupt.report" "$work/console.report" >&2; fail "$what: the probe exited with $status, expected STATUS_CONTROL_C_EXIT"; }
-    [ ! -e "$work/interrupt.tmp" ] || fail "$what: the temporary file is still there"
-    if [ "$when" == held ]; then
-      [ "$(tr -d '\r' <"$work/interrupt.report")" == "alive while held" ] ||
-        fail "$what: the interrupt did not wait for the hold to end: '$(cat "$work/interrupt.report")'"
-    else
-      [ ! -s "$work/interrupt.report" ] || fail "$what: $(cat "$work/interrupt.report")"
-    fi
-    lf "$work/console.report" | tail -n +2 >"$work/console.lines"
-    [ "$(cat "$work/console.lines")" == "console_probe: interrupted; its temporary file is gone" ] ||
-      fail "$what: the console showed '$(cat "$work/console.lines")'"
-  done
+# check_interrupt WHAT WHEN: the probe's status, its report and its file.
+check_interrupt() {
+  local what=$1 when=$2
+  [ "$status" -eq $((0xC000013A & 0xff)) ] ||
+    { cat "$work/interrupt.report" "$work/console.report" >&2; fail "$what: the probe exited with $status, expected STATUS_CONTROL_C_EXIT"; }
+  [ ! -e "$work/interrupt.tmp" ] || fail "$what: the temporary file is still there"
+  if [ "$when" == held ]; then
+    [ "$(tr -d '\r' <"$work/interrupt.report")" == "alive while held" ] ||
+      fail "$what: the interrupt did not wait for the hold to end: '$(cat "$work/interrupt.report")'"
+  else
+    [ ! -s "$work/interrupt.report" ] || fail "$what: $(cat "$work/interrupt.report")"
+  fi
+}
+interrupt_line="console_probe: interrupted; its temporary file is gone"
+for when in held writing; do
+  rm -f "$work/interrupt.report" "$work/interrupt.tmp"
+  run_on_console run "$probe_argv0" interrupt interrupt.report c "$when" interrupt.tmp
+  check_interrupt "Ctrl-C while $when" "$when"
+  lf "$work/console.report" | tail -n +2 >"$work/console.lines"
+  [ "$(cat "$work/console.lines")" == "$interrupt_line" ] ||
+    fail "Ctrl-C while $when: the console showed '$(cat "$work/console.lines")'"
 done
-echo "windows: Ctrl-C while a file is created and while it is written: the temporary file is removed, the interrupt line shows, STATUS_CONTROL_C_EXIT"
+# Alone on the console, with standard error to a file: the line as bytes.
+rm -f "$work/interrupt.report" "$work/interrupt.tmp"
+printf '%q ' "$wine_loader" "$work/console_probe.exe" interrupt interrupt.report c writing interrupt.tmp >"$work/console.sh"
+printf '2>interrupt.err\n' >>"$work/console.sh"
+status=0
+(cd "$work" && timeout -k 5 60 script -qec "bash $(printf %q "$work/console.sh")" /dev/null </dev/null \
+  >"$work/console.tty" 2>&1) || status=$?
+check_interrupt "Ctrl-C with standard error redirected" writing
+[ "$(cat "$work/interrupt.err")" == "$interrupt_line" ] ||
+  fail "Ctrl-C with standard error redirected wrote '$(cat -v "$work/interrupt.err")'"
+echo "windows: Ctrl-C while a file is created and while it is written: the temporary file is removed, the interrupt line shows on the console or goes to a file, STATUS_CONTROL_C_EXIT"
 
 # --- Started as Explorer starts it -----------------------------------------
 # Explorer starts d88cut.exe in a console of its own, with the full paths of
