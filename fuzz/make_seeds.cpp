@@ -265,6 +265,42 @@ std::vector<std::pair<std::string, Bytes>> seeds()
     // (taken when signed or forced, with a warning when forced).
     add("zip-archive", Bytes({'P', 'K', 3, 4, 20, 0, 0, 0}));
     add("imd-image", concat({Bytes({'I', 'M', 'D', ' ', '1', '.', '1', '8', ':'}), Bytes(1200, 0x1A)}));
+    {
+        // Other kinds told by their first bytes, each followed by a few
+        // bytes of nothing in particular.
+        const char* const heads[] = {"\x1F\x8B\x08", "Rar!\x1A\x07", "7z\xBC\xAF\x27\x1C", "xx-lh5-",
+                                     "HXCPICFE", "TD", "MV - CPCEMU", "EXTENDED CPC DSK", "T98FDDIMAGE.R0",
+                                     "SCP", "MAMEFLOPPYIMAGE"};
+        int k = 0;
+        for (const char* head : heads) {
+            Bytes bytes(head, head + std::strlen(head));
+            // Teledisk's volume sequence is the NUL after its "TD".
+            bytes.resize(bytes.size() + 24, 0);
+            add("other-kind-" + std::to_string(k++), bytes);
+        }
+    }
+    {
+        // DMK: one single-sided track of 6,400 bytes after the 16-byte
+        // header, so the header's figures give the file's length.
+        Bytes dmk(16 + 6400, 0);
+        dmk[1] = 1;
+        dmk[2] = 0x00;
+        dmk[3] = 0x19;
+        dmk[4] = 0x10;
+        add("dmk-image", dmk);
+        // PC-98 FDI: a 4,096-byte header, then 1 cylinder of 2 heads of 8
+        // sectors of 1,024 bytes.
+        Bytes fdi(4096 + 16384, 0);
+        const std::uint32_t fields[] = {0, 0, 4096, 16384, 1024, 8, 2, 1};
+        for (int i = 0; i < 8; ++i) {
+            for (int b = 0; b < 4; ++b) {
+                fdi[static_cast<std::size_t>(4 * i + b)] = static_cast<std::uint8_t>(fields[i] >> (8 * b));
+            }
+        }
+        add("pc98-fdi-image", fdi);
+        // A raw dump of a 2D disk: no header, only sectors.
+        add("raw-2d-dump", Bytes(327680, 0xE5));
+    }
     add("media-type-0x05-signed", build(changed(mini, [](Disk& d) { d.mediaType = 0x05; })));
     add("media-type-0x05-unsigned", build(changed(miniDisk(false), [](Disk& d) { d.mediaType = 0x05; })));
     add("first-sector-size-code-9",
