@@ -368,7 +368,7 @@ same_bytes "stderr of d88cut.exe on a directory" "$work/err.lf" "$work/expected.
 [ ! -s "$work/out" ] || fail "d88cut.exe on a directory wrote to stdout"
 native_status=0
 (cd "$work/as-image" && LC_ALL=C "$native" 曲データ.d88 </dev/null >/dev/null 2>"$work/native.err") || native_status=$?
-[ "$native_status" -eq 1 ] && [ "$(tail -n 1 "$work/native.err")" == "$native: 曲データ.d88: Is a directory" ] ||
+{ [ "$native_status" -eq 1 ] && [ "$(tail -n 1 "$work/native.err")" == "$native: 曲データ.d88: Is a directory" ]; } ||
   fail "native d88cut on a directory said '$(tail -n 1 "$work/native.err")' with status $native_status"
 echo "windows: a directory as the image gives the open-failure text, 'Is a directory' and exit status 1, as natively"
 
@@ -411,15 +411,16 @@ echo "windows: -C 出力先/曲データ makes the folders and cuts the fifty fi
 
 # The folders of -C made past a drive and a \\?\ prefix; a file in the way.
 mkdir "$work/opt-root"
+# shellcheck disable=SC1003 # a backslash, not an escape
 for prefix in "" '\\?\'; do
   folder="$prefix$(dos_path "$work/opt-root")\\新${prefix:+-長い}\\深い"
   run_exe "$work" -q -C "$folder" sample.d88
   [ "$status" -eq 0 ] || { cat "$work/err" >&2; fail "-C $folder exited with $status"; }
-  [ ! -s "$work/out" ] && [ ! -s "$work/err" ] || fail "-q -C $folder printed: $(cat "$work/out" "$work/err")"
+  { [ ! -s "$work/out" ] && [ ! -s "$work/err" ]; } || fail "-q -C $folder printed: $(cat "$work/out" "$work/err")"
 done
 check_outputs "$work/opt-root/新/深い"
 check_outputs "$work/opt-root/新-長い/深い"
-echo "windows: -C makes folders under Z:\\ and \\\\?\\Z:\\ paths alike"
+printf '%s\n' 'windows: -C makes folders under Z:\ and \\?\Z:\ paths alike'
 mkdir "$work/opt-file.wine" "$work/opt-file.native"
 printf 'a file\n' | tee "$work/opt-file.wine/出力" >"$work/opt-file.native/出力"
 compare_native "-C through a file" "$work/opt-file" -C 出力/曲 ../sample.d88
@@ -429,7 +430,7 @@ echo "windows: -C through a file says '$(sed "s/^.*: //" "$work/err.lf")' and ex
 mkdir "$work/opt-k.wine" "$work/opt-k.native"
 head -c 9000 /dev/zero | tr '\0' 'x' | tee "$work/opt-k.wine/MA005" >"$work/opt-k.native/MA005"
 compare_native "-k over an earlier MA005" "$work/opt-k" -k ../sample.d88
-[ "$(tr -d x <"$work/opt-k.wine/MA005" | wc -c)" -eq 0 ] && [ "$(wc -c <"$work/opt-k.wine/MA005")" -eq 9000 ] ||
+{ [ "$(tr -d x <"$work/opt-k.wine/MA005" | wc -c)" -eq 0 ] && [ "$(wc -c <"$work/opt-k.wine/MA005")" -eq 9000 ]; } ||
   fail "-k replaced the earlier MA005"
 [ -s "$work/err.lf" ] || fail "-k over an earlier MA005 said nothing of it"
 check_outputs "$work/opt-k.wine" MA005
@@ -894,6 +895,7 @@ run_from_explorer() {
     printf '%q ' "$wine_loader" start /wait /unix "$exe" "$@"
     printf '&\n'
     printf '%q ' "$wine_loader" "$work/console_probe.exe" watch explorer.report d88cut.exe ${sign_folder:+"$sign_folder"}
+    # shellcheck disable=SC2016 # for the script written here
     printf '\nwatched=$?\nwait\nexit $watched\n'
   } >"$work/explorer.sh"
   rm -f "$work/explorer.report"
@@ -935,18 +937,18 @@ line=$(cat "$work/native.err")
 lf "$work/explorer.report" >"$work/explorer.lines"
 same_bytes "the screen of d88cut.exe started from Explorer" "$work/explorer.lines" "$work/expected.explorer"
 check_outputs "$work/ディスク/ディスク"
-[ "$(ls -A "$work/ディスク" | sort | tr '\n' ' ')" == "ディスク ディスク.d88 メモ.txt " ] ||
-  fail "beside the images: $(ls -A "$work/ディスク" | tr '\n' ' '), expected the folder ディスク only"
+beside=$(cd "$work/ディスク" && printf '%s\n' * .[!.]* | grep -vx '\.\[!\.\]\*' | sort | tr '\n' ' ')
+[ "$beside" == "ディスク ディスク.d88 メモ.txt " ] || fail "beside the images: $beside, expected the folder ディスク only"
 echo "windows: dropped ディスク.d88 and メモ.txt: the fifty files in ディスク\\, no folder for メモ.txt, the lines and the summary on the screen; it waited for Enter and ended with status 3"
 
 # A double-click: no image, a word on how to use it, the same wait.
 sign_folder=
 run_from_explorer
 lf "$work/explorer.report" >"$work/explorer.lines"
-grep -qx 'To use it, drop a D88 image (a .d88 file) onto d88cut.exe: its files go' "$work/explorer.lines" &&
+{ grep -qx 'To use it, drop a D88 image (a .d88 file) onto d88cut.exe: its files go' "$work/explorer.lines" &&
   grep -qx '    d88cut.exe IMAGE' "$work/explorer.lines" &&
   [ "$(tail -n 2 "$work/explorer.lines" | head -n 1)" == "Press Enter to close this window." ] &&
-  [ "$(tail -n 1 "$work/explorer.lines")" == "status 0" ] ||
+  [ "$(tail -n 1 "$work/explorer.lines")" == "status 0" ]; } ||
   { cat "$work/explorer.lines" >&2; fail "a double-click did not say how to use d88cut.exe"; }
 echo "windows: a double-click says how to use it ('$(head -n 1 "$work/explorer.lines")'), waits for Enter and ends with status 0"
 
