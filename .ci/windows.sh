@@ -886,6 +886,8 @@ end_wine_session() {
 }
 mkdir "$work/ディスク"
 cp "$work/sample.d88" "$work/ディスク/ディスク.d88"
+# Without sector 2 of track 12: MB000 is not cut.
+"$sample_writer" "$work/ディスク/欠け.d88" --remove 12 2
 printf 'not a disk image\n' >"$work/ディスク/メモ.txt"
 # Runs d88cut.exe as Explorer would with the given (DOS) paths; the screen
 # goes to $work/explorer.report, its last line "status N". The probe reads
@@ -909,37 +911,53 @@ run_from_explorer() {
 }
 disk_image=$(dos_path "$work/ディスク/ディスク.d88")
 disk_folder=$(dos_path "$work/ディスク")\\ディスク
+gap=$(dos_path "$work/ディスク/欠け.d88")
+gap_folder=$(dos_path "$work/ディスク")\\欠け
 memo=$(dos_path "$work/ディスク/メモ.txt")
 memo_folder=$(dos_path "$work/ディスク")\\メモ
 sign_folder=$disk_folder
-run_from_explorer "$disk_image" "$memo"
+run_from_explorer "$disk_image" "$gap" "$memo"
 # What the screen must hold: each image's lines (those of the native build
-# cutting into its folder), the summary and the prompt.
-mkdir "$work/native-memo"
-cp "$work/ディスク/メモ.txt" "$work/native-memo/"
-native_status=0
-(cd "$work/native-memo" && LC_ALL=C.UTF-8 "$native" -C メモ -- メモ.txt </dev/null >/dev/null 2>"$work/native.err") ||
-  native_status=$?
-[ "$native_status" -eq 3 ] || fail "native d88cut on a text file exited with $native_status, expected 3"
-line=$(cat "$work/native.err")
-[[ $line == "$native: メモ.txt: "* ]] || fail "native d88cut on a text file said '$line'"
+# cutting into its folder, standard output and error in the order written,
+# naming the image as given), the summary and the prompt.
+mkdir "$work/native-explorer"
+cp "$work/ディスク/欠け.d88" "$work/ディスク/メモ.txt" "$work/native-explorer/"
+native_lines() {  # native_lines IMAGE DOS-IMAGE STATUS
+  local image=$1 dos_image=$2 wanted=$3 line native_status=0
+  (cd "$work/native-explorer" && LC_ALL=C.UTF-8 "$native" -C "${image%.*}" -- "$image" </dev/null \
+    >"$work/native.lines" 2>&1) || native_status=$?
+  [ "$native_status" -eq "$wanted" ] || fail "native d88cut on $image exited with $native_status, expected $wanted"
+  while IFS= read -r line; do
+    if [[ $line == "$native: $image: "* ]]; then
+      printf '%s\n' "$argv0: $dos_image: ${line#"$native: $image: "}"
+    else
+      printf '%s\n' "$line"
+    fi
+  done <"$work/native.lines"
+}
 {
   printf 'Cutting %s into %s\n' "$disk_image" "$disk_folder"
   cat "$work/native.out.utf8"
+  printf '\nCutting %s into %s\n' "$gap" "$gap_folder"
+  native_lines 欠け.d88 "$gap" 2
   printf '\nCutting %s into %s\n' "$memo" "$memo_folder"
-  printf '%s: %s: %s\n' "$argv0" "$memo" "${line#"$native: メモ.txt: "}"
+  native_lines メモ.txt "$memo" 3
   printf '\n'
   printf 'ディスク.d88: the fifty files are in %s\n' "$disk_folder"
+  printf '欠け.d88: some files could not be cut, see the lines above; the others are in %s\n' "$gap_folder"
   printf 'メモ.txt: nothing was cut: it is not the known disk, or not a D88 image\n'
   printf '\nPress Enter to close this window.\n'
-  printf 'status 3\n'
+  printf 'status 2\n'
 } >"$work/expected.explorer"
 lf "$work/explorer.report" >"$work/explorer.lines"
 same_bytes "the screen of d88cut.exe started from Explorer" "$work/explorer.lines" "$work/expected.explorer"
 check_outputs "$work/ディスク/ディスク"
+check_outputs "$work/ディスク/欠け" MB000
+[ ! -e "$work/ディスク/欠け/MB000" ] || fail "MB000 was cut from 欠け.d88"
 beside=$(cd "$work/ディスク" && printf '%s\n' * .[!.]* | grep -vx '\.\[!\.\]\*' | sort | tr '\n' ' ')
-[ "$beside" == "ディスク ディスク.d88 メモ.txt " ] || fail "beside the images: $beside, expected the folder ディスク only"
-echo "windows: dropped ディスク.d88 and メモ.txt: the fifty files in ディスク\\, no folder for メモ.txt, the lines and the summary on the screen; it waited for Enter and ended with status 3"
+[ "$beside" == "$(printf '%s\n' ディスク ディスク.d88 欠け 欠け.d88 メモ.txt | sort | tr '\n' ' ')" ] ||
+  fail "beside the images: $beside, expected the folders ディスク and 欠け only"
+echo "windows: dropped ディスク.d88, 欠け.d88 and メモ.txt: their files in ディスク\\ and 欠け\\ (all but MB000), no folder for メモ.txt; the lines and the summary on the screen; it waited for Enter and ended with status 2"
 
 # A double-click: no image, a word on how to use it, the same wait.
 sign_folder=
