@@ -53,7 +53,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// While the scan runs, standard output and standard error (descriptors 1
+// While the tool runs, standard output and standard error (descriptors 1
 // and 2) go to scratch files; `saved` holds what the descriptors were.
 struct Capture {
     int file = -1;
@@ -63,8 +63,8 @@ Capture captures[2];
 volatile std::sig_atomic_t capturing = 0;
 
 // Gives descriptors 1 and 2 back what they were and, with `replay`, copies
-// what the scan has written to standard error onto the real one, so that a
-// crash report from inside the scan reaches the fuzzer's log. Only calls
+// what the tool has written to standard error onto the real one, so that a
+// crash report from inside the tool reaches the fuzzer's log. Only calls
 // that are safe in a signal handler.
 void releaseStreams(bool replay)
 {
@@ -122,7 +122,7 @@ constexpr std::uint8_t guardByte = 0xA5;
 constexpr std::uint64_t guardWord = 0xA5A5A5A5A5A5A5A5u;
 
 // Model steps (sector headers visited) an input may spend on the probing of
-// the reader; the scan is not limited. Keeps each input fast.
+// the reader; the runs of the tool have no such limit. Keeps each input fast.
 constexpr long probeBudget = 200000;
 
 std::uint32_t le16(const std::uint8_t* p)
@@ -774,7 +774,7 @@ void probeReader(const std::uint8_t* data, std::size_t size)
     EXPECT(image.getDiskCount() == 0);
 }
 
-// The texts the lines of the scan are made of.
+// The texts the lines of the tool are made of.
 const char programName[] = "d88cut";
 
 std::string sectorText(const SectorAddress& s)
@@ -898,7 +898,8 @@ DiskRuns modelDisk(Model& model)
         }
         disk.out.push_back("cutting ... " + cut.name);
         if (report.damagedCount > 0) {
-            disk.warnings.push_back("warning: " + cut.name + ": " + damageText(report) + "; written as the image holds it");
+            disk.warnings.push_back("warning: " + cut.name + ": " + damageText(report) +
+                                    "; written as the image holds it");
             disk.listed.emplace_back("damaged", damageText(report));
         } else {
             disk.listed.emplace_back("cut", "");
@@ -1346,7 +1347,8 @@ std::string describe(const std::vector<std::string>& words)
                 text.push_back(ch);
             } else {
                 char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(ch)));
+                std::snprintf(escaped, sizeof escaped, "\\x%02X",
+                              static_cast<unsigned>(static_cast<unsigned char>(ch)));
                 text += escaped;
             }
         }
@@ -1418,8 +1420,8 @@ void checkForcedDiskArgument(const std::uint8_t* data, std::size_t size)
     EXPECT(parseForcedDisk(text) == expected);
 }
 
-// A crash inside the scan must still reach the fuzzer's log. The fatal
-// signals first give the streams back (with what the scan wrote to standard
+// A crash inside the tool must still reach the fuzzer's log. The fatal
+// signals first give the streams back (with what the tool wrote to standard
 // error), then go on to the handler that was there before: the fuzzer's or
 // the sanitizer's. Sanitizer reports come through the error summary below.
 constexpr int fatalSignals[] = {SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV};
