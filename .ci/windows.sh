@@ -45,8 +45,7 @@ if ! command -v wine64 >/dev/null && [ ! -x /usr/lib/wine/wine64 ]; then
 fi
 # A console of its own (as Explorer gives a program) is a window: wine needs
 # an X display for it, and Xvfb is one without a screen.
-command -v xvfb-run >/dev/null || missing+=(xvfb)
-command -v xauth >/dev/null || missing+=(xauth)
+command -v Xvfb >/dev/null || missing+=(xvfb)
 # Wine's X driver takes these X libraries (recommended, not required, by
 # Debian's wine packages).
 for library in libxrender1:libXrender.so.1 libxrandr2:libXrandr.so.2 libxi6:libXi.so.6 \
@@ -132,8 +131,12 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # session so that nothing opens a window or waits for one. Only the Explorer
 # runs at the end have a display, a virtual one of their own.
 unset DISPLAY WAYLAND_DISPLAY
+xvfb_pid=
 cleanup() {
   timeout -k 5 20 wineserver -k >/dev/null 2>&1 || true
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -874,17 +877,18 @@ echo "windows: Ctrl-C while a file is created and while it is written: the tempo
 # --- Started as Explorer starts it -----------------------------------------
 # Explorer starts d88cut.exe in a console of its own, with the full paths of
 # the files dropped onto it. `wine start /wait /unix` does the same; the new
-# console is a window, so these runs have a virtual X display. The probe
-# attaches to that console, reads it once the prompt shows, checks that the
-# program still waits, and presses Enter.
+# console is a window, so these runs have a virtual X display (Xvfb). The
+# probe attaches to that console, reads it once the prompt shows, checks that
+# the program still waits, and presses Enter.
 step "started as from Explorer, under wine on a virtual display"
-# A wine session begun without a display opens no windows: it must end
-# first, and so must the one begun here, before the runs without a display.
+# A wine session begun without a display opens no windows: the session ends
+# before the display comes, and again before the runs without one. The DOS
+# paths are had first, as winepath begins a session too.
 end_wine_session() {
   timeout -k 5 20 wineserver -k >/dev/null 2>&1 || true
   timeout -k 5 30 wineserver -w || fail "the wine session did not end"
 }
-mkdir "$work/ディスク"
+mkdir "$work/ディスク" "$work/多い"
 cp "$work/sample.d88" "$work/ディスク/ディスク.d88"
 # Without sector 2 of track 12: MB000 is not cut.
 "$sample_writer" "$work/ディスク/欠け.d88" --remove 12 2
@@ -901,11 +905,9 @@ run_from_explorer() {
     printf '\nwatched=$?\nwait\nexit $watched\n'
   } >"$work/explorer.sh"
   rm -f "$work/explorer.report"
-  end_wine_session
   status=0
-  (cd "$work" && timeout -k 5 90 xvfb-run -a bash "$work/explorer.sh" </dev/null >"$work/explorer.log" 2>&1) ||
-    status=$?
-  end_wine_session
+  (cd "$work" && DISPLAY=$explorer_display timeout -k 5 90 bash "$work/explorer.sh" </dev/null \
+    >"$work/explorer.log" 2>&1) || status=$?
   [ -f "$work/explorer.report" ] || { cat "$work/explorer.log" >&2; fail "the Explorer run wrote no report"; }
   [ "$status" -eq 0 ] || { cat "$work/explorer.report" "$work/explorer.log" >&2; fail "the Explorer run failed ($status)"; }
 }
@@ -915,6 +917,17 @@ gap=$(dos_path "$work/ディスク/欠け.d88")
 gap_folder=$(dos_path "$work/ディスク")\\欠け
 memo=$(dos_path "$work/ディスク/メモ.txt")
 memo_folder=$(dos_path "$work/ディスク")\\メモ
+many_folder=$(dos_path "$work/多い")
+end_wine_session
+# Xvfb takes a free display and says which.
+Xvfb -displayfd 3 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; fail "Xvfb gave no display"; }
+explorer_display=:$(head -n 1 "$work/display")
 sign_folder=$disk_folder
 run_from_explorer "$disk_image" "$gap" "$memo"
 # What the screen must hold: each image's lines (those of the native build
@@ -959,6 +972,26 @@ beside=$(cd "$work/ディスク" && printf '%s\n' * .[!.]* | grep -vx '\.\[!\.\]
   fail "beside the images: $beside, expected the folders ディスク and 欠け only"
 echo "windows: dropped ディスク.d88, 欠け.d88 and メモ.txt: their files in ディスク\\ and 欠け\\ (all but MB000), no folder for メモ.txt; the lines and the summary on the screen; it waited for Enter and ended with status 2"
 
+# More files dropped than the tool takes: the first 63 (of 64 arguments
+# with the program's own) are cut, the summary says how many were left.
+many=()
+for i in $(seq -w 1 66); do
+  printf 'not a disk image\n' >"$work/多い/メモ$i.txt"
+  many+=("$many_folder\\メモ$i.txt")
+done
+sign_folder=
+run_from_explorer "${many[@]}"
+lf "$work/explorer.report" >"$work/explorer.lines"
+{
+  printf 'メモ63.txt: nothing was cut: it is not the known disk, or not a D88 image\n'
+  printf '3 more files were dropped; at most 63 are taken at a time\n'
+  printf '\nPress Enter to close this window.\n'
+  printf 'status 1\n'
+} >"$work/expected.explorer"
+same_bytes "the end of the summary of 66 files dropped" <(tail -n 5 "$work/explorer.lines") "$work/expected.explorer"
+! grep -q 'メモ64' "$work/explorer.lines" || fail "a 64th file dropped was taken"
+echo "windows: 66 files dropped: 63 taken, the summary says 3 more were left, status 1"
+
 # A double-click: no image, a word on how to use it, the same wait.
 sign_folder=
 run_from_explorer
@@ -969,6 +1002,10 @@ lf "$work/explorer.report" >"$work/explorer.lines"
   [ "$(tail -n 1 "$work/explorer.lines")" == "status 0" ]; } ||
   { cat "$work/explorer.lines" >&2; fail "a double-click did not say how to use d88cut.exe"; }
 echo "windows: a double-click says how to use it ('$(head -n 1 "$work/explorer.lines")'), waits for Enter and ends with status 0"
+end_wine_session
+kill "$xvfb_pid" 2>/dev/null || true
+wait "$xvfb_pid" 2>/dev/null || true
+xvfb_pid=
 
 # --- The zip package ---------------------------------------------------------
 # cpack in build-mingw makes d88cut-VERSION-win64.zip: d88cut.exe, README.txt

@@ -151,8 +151,9 @@ int runForExplorer(int argc, char** argv, int given, int (*tool)(int, char**))
         show(line);
     }
     if (given > argc) {
-        std::snprintf(line, sizeof line, "%d more files were dropped; at most %d are taken at a time\n",
-                      given - argc, argc - 1);
+        const int left = given - argc;
+        std::snprintf(line, sizeof line, "%d more file%s dropped; at most %d are taken at a time\n", left,
+                      left == 1 ? " was" : "s were", argc - 1);
         show(line);
         status = combinedStatus(status, 1);
     }
