@@ -3,6 +3,7 @@
 #include "cutter.h"
 #include "listing.h"
 #include "messages.h"
+#include "output_file.h"
 
 D88Image diskImage;
 
@@ -41,7 +42,8 @@ ScanOutcome scanDisks(bool forced)
 {
     ScanOutcome outcome{0, false, false};
     const int count = diskImage.getDiskCount();
-    const bool announces = !toolOptions.list && !toolOptions.test && !toolOptions.quiet;
+    const bool writes = !toolOptions.list && !toolOptions.test;
+    const bool announces = writes && !toolOptions.quiet;
     for (int i = 0; i < count; ++i) {
         setDiskContext(i, count);
         if (!diskImage.selectDisk(i)) {
@@ -66,6 +68,14 @@ ScanOutcome scanDisks(bool forced)
             ++outcome.taken;
             if (!forced && id.damagedCount > 0) {
                 warnAboutIdentification(id);
+            }
+            if (writes) {
+                const char* reason = makeOutputDirectory();
+                if (reason != nullptr) {
+                    reportLine("%s: cannot make the directory: %s", getOutputDirectory(), reason);
+                    outcome.trouble = true;
+                    break;
+                }
             }
             if (announces) {
                 writeRecognitionText();

@@ -21,6 +21,7 @@ const char separator[] = "/";
 constexpr int maxPath = 3 * 32768 + 64;
 
 const char* outputDirectory = nullptr;
+bool directoryMade = false;
 char finalPath[maxPath];
 char temporaryPath[maxPath];
 char reasonText[2 * maxPath];
@@ -93,6 +94,22 @@ const char keptText[] = "a file of that name exists and was kept";
 void setOutputDirectory(const char* directory)
 {
     outputDirectory = directory;
+    directoryMade = false;
+}
+
+const char* makeOutputDirectory()
+{
+    if (directoryMade || outputDirectory == nullptr || *outputDirectory == '\0') {
+        return nullptr;
+    }
+    const char* reason = platform::makeDirectories(outputDirectory);
+    directoryMade = reason == nullptr;
+    return reason;
+}
+
+const char* getOutputDirectory()
+{
+    return outputDirectory != nullptr ? outputDirectory : "";
 }
 
 const char* outputPath(const char* name)

@@ -6,6 +6,13 @@
 // The directory the files go into; nullptr or "" for the current one.
 void setOutputDirectory(const char* directory);
 
+// Makes that directory, with its parents, unless it is there already.
+// Returns nullptr when it is a directory, else the reason as text.
+const char* makeOutputDirectory();
+
+// The directory as given, for lines; "" for the current one.
+const char* getOutputDirectory();
+
 // The path of the output file `name` in that directory, as lines name it.
 // Valid until the next call.
 const char* outputPath(const char* name);

@@ -92,14 +92,9 @@ int cutImage(const Options& options)
         reportAboutImage("%s", std::strerror(diskImage.getLastError()));
         return statusTrouble;
     }
+    // The directory is made when the first disk is taken, so that a file
+    // that gives nothing leaves none behind.
     setOutputDirectory(writes ? options.directory : nullptr);
-    if (writes && options.directory != nullptr) {
-        const char* reason = platform::makeDirectories(options.directory);
-        if (reason != nullptr) {
-            reportLine("%s: cannot make the directory: %s", options.directory, reason);
-            return statusTrouble;
-        }
-    }
 
     char why[512];
     const bool plausible = looksLikeD88(diskImage, why, sizeof why);

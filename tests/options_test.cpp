@@ -129,6 +129,10 @@ std::vector<OptionCase> cases()
          },
          "", none},
 
+        {"-C for a file that gives nothing makes no directory", [] { return Bytes(100, 'x'); },
+         {"-C", "new", "IMAGE"}, {}, 3, nothing, [](const std::string& p) { return support::notD88Text(p); }, "",
+         none},
+
         // What is done.
         {"-q: no recognition text, no cutting lines", complete, {"-q", "IMAGE"}, {}, 0, nothing, nothing, "", all},
         {"-f cuts a disk of another kind", [] { return fixture::build(fixture::completeDisk(false)); },
