@@ -1541,8 +1541,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Every input unforced and forced, each way: tested, listed, quietly
     // cut and cut (and, forced, cut again keeping the files of that cut). A
-    // test and a listing make no directory and write no file; a test and a
-    // quiet cut print on standard error what the cut printed there.
+    // test and a listing make no directory and write no file, a cut makes
+    // it only once it takes a disk; a test and a quiet cut print on
+    // standard error what the cut printed there.
     const ImageRuns runs = modelImage(data, size);
     const Spelling spelling = spellingOf(data, size);
     const std::string number = numberText(data, size);
@@ -1561,9 +1562,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             checkRun(runs, Mode::keep, forced, spelling, number);
         }
         if (spelling.directory && spelling.made) {
-            // Made by the cuts, with nothing left in it.
-            EXPECT(rmdir((outputDir + "/made/here").c_str()) == 0);
-            EXPECT(rmdir((outputDir + "/made").c_str()) == 0);
+            // Made by the cuts once they took a disk, with nothing left in
+            // it; a file that gave no disk leaves no directory.
+            bool taken = false;
+            for (const DiskRuns& disk : runs.disks) {
+                taken = taken || forced || disk.signature;
+            }
+            if (taken) {
+                EXPECT(rmdir((outputDir + "/made/here").c_str()) == 0);
+                EXPECT(rmdir((outputDir + "/made").c_str()) == 0);
+            } else {
+                EXPECT(access((outputDir + "/made").c_str(), F_OK) != 0 && errno == ENOENT);
+            }
         }
         checkOutput(outputDir, {}, true);
     }
