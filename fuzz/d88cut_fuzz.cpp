@@ -135,7 +135,7 @@ Bytes readWhole(const std::string& path)
 void checkOutput(const std::string& directory, const std::map<std::string, const Bytes*>& expected, bool clear)
 {
     std::map<std::string, int> tableSize;
-    for (const fixture::CutSpec& cut : fixture::knownCuts()) {
+    for (const fixture::KnownCut& cut : fixture::knownCuts()) {
         tableSize[cut.name] = cut.size;
     }
     std::set<std::string> seen;

@@ -89,7 +89,7 @@ std::string damageText(const ReadReport& report)
 // The disk selected in `model`, as the tool reads it.
 DiskRuns modelDisk(Model& model)
 {
-    const std::vector<fixture::CutSpec>& cuts = fixture::knownCuts();
+    const std::vector<fixture::KnownCut>& cuts = fixture::knownCuts();
     DiskRuns disk;
     Bytes id;
     const int idLength = model.readSector(0, 0, 0, 1, 1, &id, 19);
@@ -101,7 +101,7 @@ DiskRuns modelDisk(Model& model)
     disk.cutBytes.resize(cuts.size());
     std::string firstFailure;
     for (std::size_t k = 0; k < cuts.size(); ++k) {
-        const fixture::CutSpec& cut = cuts[k];
+        const fixture::KnownCut& cut = cuts[k];
         const int got =
             model.readSectors(cut.track, cut.track >> 1, cut.track & 1, cut.sector, 3, disk.cutBytes[k], cut.size);
         const ReadReport& report = model.report;
@@ -175,7 +175,7 @@ std::string padded(const std::string& text, std::size_t width, bool right)
 
 // A line of the table: the columns under the header's, blanks between
 // them, none at the end.
-std::string listRow(int disk, const fixture::CutSpec& cut, const std::pair<std::string, std::string>& state)
+std::string listRow(int disk, const fixture::KnownCut& cut, const std::pair<std::string, std::string>& state)
 {
     std::string line = padded(std::to_string(disk), 4, true) + " " + padded(cut.name, 6, false) + " " +
                        padded(std::to_string(cut.size), 5, true) + " " + padded(std::to_string(cut.track), 5, true) +
@@ -214,7 +214,7 @@ Expectation expectRun(const ImageRuns& runs, Mode mode, bool forced, const std::
                       const std::string& imagePath)
 {
     Expectation expected;
-    const std::vector<fixture::CutSpec>& cuts = fixture::knownCuts();
+    const std::vector<fixture::KnownCut>& cuts = fixture::knownCuts();
     const int count = static_cast<int>(runs.disks.size());
     const std::string image = std::string(programName) + ": " + imagePath + ": ";
     const std::string notD88 = image + "not a D88 image: " + runs.why + "; nothing was cut";

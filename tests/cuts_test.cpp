@@ -12,6 +12,7 @@ using fixture::Bytes;
 using fixture::Disk;
 using fixture::Sector;
 using support::RunResult;
+using support::allNames;
 using support::cuttingLine;
 using support::recognitionText;
 
@@ -28,15 +29,6 @@ std::string expectedOutput(const Disk& disk)
         }
     }
     return out;
-}
-
-std::set<std::string> allNames()
-{
-    std::set<std::string> names;
-    for (const auto& cut : fixture::knownCuts()) {
-        names.insert(cut.name);
-    }
-    return names;
 }
 
 class CutTest : public ::testing::Test {

@@ -215,10 +215,10 @@ Bytes expectedRun(const Disk& disk, int track, int r, int length)
     return run;
 }
 
-const std::vector<CutSpec>& knownCuts()
+const std::vector<KnownCut>& knownCuts()
 {
-    static const std::vector<CutSpec> cuts = [] {
-        std::vector<CutSpec> list = {{"OPMDRV", 65, 1, 5120}, {"PSGDRV", 58, 1, 3072}};
+    static const std::vector<KnownCut> cuts = [] {
+        std::vector<KnownCut> list = {{"OPMDRV", 65, 1, 5120}, {"PSGDRV", 58, 1, 3072}};
         const int ma[24][3] = {
             {48, 1, 1024}, {48, 2, 1024}, {48, 3, 1024}, {48, 4, 2048}, {49, 1, 1024}, {49, 2, 1024},
             {49, 3, 1024}, {49, 4, 1024}, {49, 5, 1024}, {50, 1, 2048}, {50, 3, 3072}, {51, 1, 1024},

@@ -76,13 +76,13 @@ bool isCutAreaTrack(int track);
 Bytes expectedRun(const Disk& disk, int track, int r, int length);
 
 // The fifty cuts of the known disk, in the tool's order.
-struct CutSpec {
+struct KnownCut {
     std::string name;
     int track;
     int sector;
     int size;
 };
-const std::vector<CutSpec>& knownCuts();
+const std::vector<KnownCut>& knownCuts();
 
 }  // namespace fixture
 

@@ -15,10 +15,12 @@ using fixture::Bytes;
 using fixture::Disk;
 using fixture::Sector;
 using support::RunResult;
+using support::allNames;
 using support::changed;
 using support::cutSector;
 using support::cuttingLine;
 using support::diagnostic;
+using support::earlier;
 using support::notCut;
 using support::recognitionText;
 
@@ -49,15 +51,6 @@ struct DiagnosticCase {
 Prepared image(const Disk& disk)
 {
     return {fixture::build(disk), {}};
-}
-
-std::set<std::string> allNames()
-{
-    std::set<std::string> names;
-    for (const auto& cut : fixture::knownCuts()) {
-        names.insert(cut.name);
-    }
-    return names;
 }
 
 std::set<std::string> allBut(const std::set<std::string>& missing)
@@ -311,12 +304,6 @@ std::vector<DiagnosticCase> cases()
         {"three arguments", [] { return Prepared{}; }, {"a", "b", "c"}, 1, "",
          [](const std::string&) { return "Usage: " + support::toolPath() + " [d88file]\n"; }, {}},
     };
-}
-
-Bytes earlier(const std::string& name)
-{
-    const std::string text = "earlier " + name;
-    return Bytes(text.begin(), text.end());
 }
 
 }  // namespace

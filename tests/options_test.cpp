@@ -14,10 +14,12 @@
 using fixture::Bytes;
 using fixture::Disk;
 using support::RunResult;
+using support::allNames;
 using support::changed;
 using support::cutSector;
 using support::cuttingLine;
 using support::diagnostic;
+using support::earlier;
 using support::notCut;
 using support::recognitionText;
 
@@ -39,15 +41,6 @@ struct OptionCase {
     std::set<std::string> written;
 };
 
-std::set<std::string> allNames()
-{
-    std::set<std::string> names;
-    for (const auto& cut : fixture::knownCuts()) {
-        names.insert(cut.name);
-    }
-    return names;
-}
-
 std::string announced(const std::string& recognition = recognitionText)
 {
     std::string out = recognition;
@@ -55,12 +48,6 @@ std::string announced(const std::string& recognition = recognitionText)
         out += cuttingLine(cut.name);
     }
     return out;
-}
-
-Bytes earlier(const std::string& name)
-{
-    const std::string text = "earlier " + name;
-    return Bytes(text.begin(), text.end());
 }
 
 std::string nothing(const std::string&)
@@ -74,7 +61,7 @@ std::string tryHelp()
 }
 
 // A line of the table --list prints.
-std::string listLine(int disk, const fixture::CutSpec& cut, const std::string& state, const std::string& detail)
+std::string listLine(int disk, const fixture::KnownCut& cut, const std::string& state, const std::string& detail)
 {
     char line[512];
     std::snprintf(line, sizeof line, "%4d %-6s %5d %5d %6d %-8s %s", disk, cut.name.c_str(), cut.size, cut.track,

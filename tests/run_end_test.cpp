@@ -20,14 +20,9 @@
 using fixture::Bytes;
 using fixture::Disk;
 using support::RunResult;
+using support::earlier;
 
 namespace {
-
-Bytes earlier(const std::string& name)
-{
-    const std::string text = "earlier " + name;
-    return Bytes(text.begin(), text.end());
-}
 
 class RunEndTest : public ::testing::Test {
 protected:
@@ -59,13 +54,13 @@ protected:
     {
         std::set<std::string> cut;
         std::set<std::string> expectedNames = leftOver;
-        for (const auto& spec : fixture::knownCuts()) {
-            expectedNames.insert(spec.name);
-            const auto bytes = support::readFile(work.file(spec.name));
-            if (bytes == fixture::expectedRun(disk, spec.track, spec.sector, spec.size)) {
-                cut.insert(spec.name);
+        for (const auto& known : fixture::knownCuts()) {
+            expectedNames.insert(known.name);
+            const auto bytes = support::readFile(work.file(known.name));
+            if (bytes == fixture::expectedRun(disk, known.track, known.sector, known.size)) {
+                cut.insert(known.name);
             } else {
-                EXPECT_EQ(bytes, earlier(spec.name)) << spec.name;
+                EXPECT_EQ(bytes, earlier(known.name)) << known.name;
             }
         }
         EXPECT_EQ(support::listDir(work.path()), expectedNames);
@@ -161,8 +156,8 @@ TEST_F(RunEndTest, ATemporaryFileThatCannotBeRemovedIsNamed)
     }
     EXPECT_EQ(result.err, err);
     std::set<std::string> cut = checkFiles(leftOver);
-    for (const auto& spec : fixture::knownCuts()) {
-        EXPECT_EQ(cut.count(spec.name) != 0, spec.size <= 2048) << spec.name;
+    for (const auto& known : fixture::knownCuts()) {
+        EXPECT_EQ(cut.count(known.name) != 0, known.size <= 2048) << known.name;
     }
 }
 

@@ -64,6 +64,21 @@ std::string toolPath()
     return D88CUT_TOOL_PATH;
 }
 
+std::set<std::string> allNames()
+{
+    std::set<std::string> names;
+    for (const auto& cut : fixture::knownCuts()) {
+        names.insert(cut.name);
+    }
+    return names;
+}
+
+fixture::Bytes earlier(const std::string& name)
+{
+    const std::string text = "earlier " + name;
+    return fixture::Bytes(text.begin(), text.end());
+}
+
 std::string diagnostic(const std::string& image, int disk, const std::string& text)
 {
     std::string line = toolPath() + ": " + image + ": ";

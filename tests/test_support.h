@@ -50,6 +50,13 @@ std::string notD88Text(const std::string& image);
 // The line for a recognised disk that gave none of the fifty files.
 std::string noneCutText(const std::string& image, int disk, const std::string& firstFailure);
 
+// The names of the fifty files.
+std::set<std::string> allNames();
+
+// What a test puts under a name before a run, to tell an earlier file from
+// a cut: "earlier NAME".
+fixture::Bytes earlier(const std::string& name);
+
 // A fresh directory, removed with everything in it at the end of its scope.
 class ScratchDir {
 public:
