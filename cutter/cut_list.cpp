@@ -5,7 +5,6 @@
 #include "listing.h"
 #include "messages.h"
 #include "output_file.h"
-#include "platform.h"
 
 namespace {
 
@@ -68,11 +67,6 @@ struct NotCut {
 
 NotCut notCut[cutCount];
 
-bool writesFiles()
-{
-    return !toolOptions.list && !toolOptions.test;
-}
-
 void reportNotCut(const char* name, const ReadReport& report)
 {
     char reason[512];
@@ -89,17 +83,15 @@ void reportDamage(const char* name, const ReadReport& report)
 
 // What an interrupt says while `name`, the cut at `position` of the list,
 // is under way.
-void prepareInterruptLine(const char* name, int position)
+void prepareCutInterruptLine(const char* name, int position)
 {
-    static char line[64 * 1024];
     const int after = cutCount - 1 - position;
     if (after == 0) {
-        composeAboutImage(line, sizeof line, "interrupted: %s was not cut", name);
+        prepareInterruptLine("interrupted: %s was not cut", name);
     } else {
-        composeAboutImage(line, sizeof line, "interrupted: %s and the %d file%s after it were not cut", name, after,
-                          after == 1 ? "" : "s");
+        prepareInterruptLine("interrupted: %s and the %d file%s after it were not cut", name, after,
+                             after == 1 ? "" : "s");
     }
-    platform::setInterruptLine(line);
 }
 
 CutOutcome cut(const char* name, int track, int c, int h, int r, int n, int skip, int length)
@@ -118,7 +110,7 @@ CutOutcome cut(const char* name, int track, int c, int h, int r, int n, int skip
         return CutOutcome::notDelivered;
     }
     const ReadReport& report = diskImage.getReadReport();
-    if (!writesFiles()) {
+    if (!toolOptions.writesFiles()) {
         if (toolOptions.test && report.damagedCount > 0) {
             reportDamage(name, report);
         }
@@ -172,8 +164,8 @@ CutListOutcome runCutList()
     int position = 0;
     bool readFailed = false;
     auto take = [&](const char* name, const CutEntry& entry) {
-        if (writesFiles()) {
-            prepareInterruptLine(name, position);
+        if (toolOptions.writesFiles()) {
+            prepareCutInterruptLine(name, position);
         }
         ++position;
         const CutOutcome outcome = cutOne(name, entry);
@@ -200,10 +192,8 @@ CutListOutcome runCutList()
             take(name, named.table[row]);
         }
     }
-    if (writesFiles()) {
-        char line[64 * 1024];
-        composeAboutImage(line, sizeof line, "interrupted; no file was being written");
-        platform::setInterruptLine(line);
+    if (toolOptions.writesFiles()) {
+        prepareInterruptLine("interrupted; no file was being written");
     }
 
     // The files not cut, after the list: one line for a disk that gave none

@@ -41,7 +41,7 @@ struct ScanOutcome {
 // Visits every indexed disk, announces each one it takes as the known disk
 // and runs the cut list on it (or lists or tests the cuts, as toolOptions
 // say).
-ScanOutcome scanDisks(bool forced);
+ScanOutcome scanDisks();
 
 // Reads skip + length bytes of the run from (c, h, r, n) in `track` and, when
 // the run delivered all of them, announces the cut and writes `length` bytes

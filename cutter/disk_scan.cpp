@@ -38,11 +38,12 @@ void warnAboutIdentification(const ReadReport& report)
 
 }  // namespace
 
-ScanOutcome scanDisks(bool forced)
+ScanOutcome scanDisks()
 {
+    const bool forced = toolOptions.forced;
     ScanOutcome outcome{0, false, false};
     const int count = diskImage.getDiskCount();
-    const bool writes = !toolOptions.list && !toolOptions.test;
+    const bool writes = toolOptions.writesFiles();
     const bool announces = writes && !toolOptions.quiet;
     for (int i = 0; i < count; ++i) {
         setDiskContext(i, count);

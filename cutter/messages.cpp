@@ -94,7 +94,17 @@ int append(int used, const char* format, ...)
     return used;
 }
 
-void finishLine(int used)
+// "PROGRAM: IMAGE: [disk K: ]" and the formatted text, into lineBuffer.
+int composeAboutImage(const char* format, std::va_list arguments)
+{
+    int used = append(0, "%s: %s: ", programName, imageName);
+    if (diskCount > 1) {
+        used = append(used, "disk %d: ", diskIndex + 1);
+    }
+    return appendv(used, format, arguments);
+}
+
+void endLine(int used)
 {
     // A line cut short by the buffer still ends as a line.
     if (used >= static_cast<int>(sizeof lineBuffer) - 1) {
@@ -102,6 +112,11 @@ void finishLine(int used)
     }
     lineBuffer[used] = '\n';
     lineBuffer[used + 1] = '\0';
+}
+
+void finishLine(int used)
+{
+    endLine(used);
     flushOutput();
     platform::writeErrorLine(lineBuffer);
 }
@@ -145,13 +160,9 @@ void reportLine(const char* format, ...)
 
 void reportAboutImage(const char* format, ...)
 {
-    int used = append(0, "%s: %s: ", programName, imageName);
-    if (diskCount > 1) {
-        used = append(used, "disk %d: ", diskIndex + 1);
-    }
     std::va_list arguments;
     va_start(arguments, format);
-    used = appendv(used, format, arguments);
+    const int used = composeAboutImage(format, arguments);
     va_end(arguments);
     finishLine(used);
 }
@@ -164,25 +175,15 @@ void writeOutput(const char* text)
     }
 }
 
-void composeAboutImage(char* text, int size, const char* format, ...)
+void prepareInterruptLine(const char* format, ...)
 {
-    int used = std::snprintf(text, static_cast<std::size_t>(size), "%s: %s: ", programName, imageName);
-    if (used >= 0 && used < size && diskCount > 1) {
-        used += std::snprintf(text + used, static_cast<std::size_t>(size - used), "disk %d: ", diskIndex + 1);
-    }
-    if (used >= 0 && used < size) {
-        std::va_list arguments;
-        va_start(arguments, format);
-        const int wrote = std::vsnprintf(text + used, static_cast<std::size_t>(size - used), format, arguments);
-        va_end(arguments);
-        used = wrote < 0 ? used : used + wrote;
-    }
-    // Cut short, it still ends as a line.
-    if (used < 0 || used > size - 2) {
-        used = size - 2;
-    }
-    text[used] = '\n';
-    text[used + 1] = '\0';
+    std::va_list arguments;
+    va_start(arguments, format);
+    const int used = composeAboutImage(format, arguments);
+    va_end(arguments);
+    endLine(used);
+    // The platform layer keeps a copy; the buffer is free again.
+    platform::setInterruptLine(lineBuffer);
 }
 
 namespace {

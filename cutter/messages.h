@@ -32,9 +32,9 @@ void reportLine(const char* format, ...) D88CUT_PRINTF(1, 2);
 // "PROGRAM: IMAGE: [disk K: ]" and the formatted text, one line.
 void reportAboutImage(const char* format, ...) D88CUT_PRINTF(1, 2);
 
-// "PROGRAM: IMAGE: [disk K: ]" and the formatted text, with a line feed,
-// into `text`; for lines written later (an interrupt's).
-void composeAboutImage(char* text, int size, const char* format, ...) D88CUT_PRINTF(3, 4);
+// "PROGRAM: IMAGE: [disk K: ]" and the formatted text, one line, as what an
+// interrupt of the run from now on writes (platform::setInterruptLine).
+void prepareInterruptLine(const char* format, ...) D88CUT_PRINTF(1, 2);
 
 // A fixed text to standard output; a write error is remembered for
 // finishOutput().

@@ -19,6 +19,9 @@ struct Options {
     bool keep;              // -k: never replace an existing file
     bool quiet;             // -q: no recognition text, no cutting lines
     bool forced;            // -f or a number 1 after the image
+
+    // A cut writes files; a listing and a test write none.
+    bool writesFiles() const { return !list && !test; }
 };
 
 // Reads the command line. Options come before the image only: what follows

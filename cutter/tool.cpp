@@ -60,13 +60,6 @@ constexpr int statusTrouble = 1;
 constexpr int statusSomeNotCut = 2;
 constexpr int statusNoneTaken = 3;
 
-void prepareInterruptLine(const char* text)
-{
-    static char line[64 * 1024];
-    composeAboutImage(line, sizeof line, "%s", text);
-    platform::setInterruptLine(line);
-}
-
 // Says why no disk was taken: the file is no D88 image, or none of its
 // disks is the known disk.
 void reportNoneTaken(bool plausible, const char* why)
@@ -85,8 +78,8 @@ void reportNoneTaken(bool plausible, const char* why)
 
 int cutImage(const Options& options)
 {
-    const bool writes = !options.list && !options.test;
-    prepareInterruptLine(writes ? "interrupted before a file was cut" : "interrupted");
+    const bool writes = options.writesFiles();
+    prepareInterruptLine("%s", writes ? "interrupted before a file was cut" : "interrupted");
     if (!diskImage.open(options.image)) {
         writeOpenFailureText();
         reportAboutImage("%s", std::strerror(diskImage.getLastError()));
@@ -109,7 +102,7 @@ int cutImage(const Options& options)
         reportAboutImage("holds more than %d disks; only the first %d were read", maxDisks, maxDisks);
     }
 
-    const ScanOutcome scan = scanDisks(options.forced);
+    const ScanOutcome scan = scanDisks();
     bool trouble = scan.trouble;
     if (scan.taken == 0 && !scan.trouble) {
         reportNoneTaken(plausible, why);
