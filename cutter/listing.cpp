@@ -24,20 +24,6 @@ void setListingDisk(int disk)
     listedDisk = disk;
 }
 
-void describeDamage(const ReadReport& report, char* text, int size)
-{
-    char sector[96];
-    char status[32];
-    describeSector(report.damaged, sector, sizeof sector);
-    const char* words = describeDriveStatus(report.damagedStatus, status, sizeof status);
-    char more[64] = "";
-    if (report.damagedCount > 1) {
-        std::snprintf(more, sizeof more, " (and %d more damaged sector%s)", report.damagedCount - 1,
-                      report.damagedCount > 2 ? "s" : "");
-    }
-    std::snprintf(text, static_cast<std::size_t>(size), "sector %s was read with %s%s", sector, words, more);
-}
-
 void listFile(const char* name, int size, int track, int r, bool delivered, const ReadReport& report)
 {
     if (!headerWritten) {

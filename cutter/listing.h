@@ -21,8 +21,4 @@ void setListingDisk(int disk);
 // read reported in `report` went; `delivered` when the run gave every byte.
 void listFile(const char* name, int size, int track, int r, bool delivered, const ReadReport& report);
 
-// The words for a run that came from damaged sectors: "sector (...) was read
-// with STATUS[ (and M more damaged sectors)]". Writes into `text`.
-void describeDamage(const ReadReport& report, char* text, int size);
-
 #endif

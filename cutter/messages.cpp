@@ -238,6 +238,20 @@ int finishOutput(int status)
     return 1;
 }
 
+void describeDamage(const ReadReport& report, char* text, int size)
+{
+    char sector[96];
+    char status[32];
+    describeSector(report.damaged, sector, sizeof sector);
+    const char* words = describeDriveStatus(report.damagedStatus, status, sizeof status);
+    char more[64] = "";
+    if (report.damagedCount > 1) {
+        std::snprintf(more, sizeof more, " (and %d more damaged sector%s)", report.damagedCount - 1,
+                      report.damagedCount > 2 ? "s" : "");
+    }
+    std::snprintf(text, static_cast<std::size_t>(size), "sector %s was read with %s%s", sector, words, more);
+}
+
 void describeSector(const SectorAddress& sector, char* text, int size)
 {
     std::snprintf(text, static_cast<std::size_t>(size), "(track %d, C %d, H %d, R %d, N %d)", sector.track,

@@ -59,6 +59,10 @@ int finishOutput(int status);
 // "sector (track T, C c, H h, R r, N n): REASON". Writes into `text`.
 void describeReadFailure(const ReadReport& report, char* text, int size);
 
+// The words for a run that came from damaged sectors: "sector (...) was read
+// with STATUS[ (and M more damaged sectors)]". Writes into `text`.
+void describeDamage(const ReadReport& report, char* text, int size);
+
 // The sector in the form "(track T, C c, H h, R r, N n)".
 void describeSector(const SectorAddress& sector, char* text, int size);
 
