@@ -50,26 +50,6 @@ bool isConsoleHandle(DWORD which)
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
 }
 
-bool isDirectory(const char* path)
-{
-    static wchar_t wide[32768];
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, 32768) == 0) {
-        return false;
-    }
-    const DWORD attributes = GetFileAttributesW(wide);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-// Takes away the folder made for an image that went wrong, if it is
-// empty; one that holds anything stays.
-void removeEmptyFolder(const char* path)
-{
-    static wchar_t wide[32768];
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, 32768) != 0) {
-        RemoveDirectoryW(wide);
-    }
-}
-
 // Waits for Enter, so that the window closes only once it has been read.
 // Keys pressed while the tool ran do not count.
 void waitForEnter()
@@ -137,8 +117,10 @@ int runForExplorer(int argc, char** argv, int given, int (*tool)(int, char**))
         statuses[i] = tool(5, arguments);
         std::fflush(stdout);
         std::fflush(stderr);
+        // The folder made for an image that went wrong goes again if it
+        // stayed empty.
         if (statuses[i] != 0 && !existed) {
-            removeEmptyFolder(folder);
+            removeEmptyDirectory(folder);
         }
         holds[i] = isDirectory(folder);
         status = combinedStatus(status, statuses[i]);

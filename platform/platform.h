@@ -46,6 +46,13 @@ bool fileState(std::FILE* file, FileState& state);
 // `path` is a directory afterwards, else the reason as text.
 const char* makeDirectories(const char* path);
 
+// Whether `path` names a directory.
+bool isDirectory(const char* path);
+
+// Removes the directory `path` when it is empty; one that holds anything
+// stays as it is.
+void removeEmptyDirectory(const char* path);
+
 // Creates `path` for binary writing, never over an existing file (errno
 // EEXIST when the name is taken); nullptr with errno set on failure.
 std::FILE* createExclusive(const char* path);

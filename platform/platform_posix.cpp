@@ -61,13 +61,18 @@ namespace {
 // takes one, and a file name in it.
 constexpr int maxPath = 8192;
 
+}  // namespace
+
 bool isDirectory(const char* path)
 {
     struct stat info;
     return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-}  // namespace
+void removeEmptyDirectory(const char* path)
+{
+    rmdir(path);
+}
 
 const char* makeDirectories(const char* path)
 {

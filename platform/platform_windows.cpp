@@ -305,6 +305,20 @@ const char* makeDirectories(const char* path)
     return nullptr;
 }
 
+bool isDirectory(const char* path)
+{
+    const wchar_t* wide = widen(path, 0);
+    return wide != nullptr && isDirectory(wide);
+}
+
+void removeEmptyDirectory(const char* path)
+{
+    const wchar_t* wide = widen(path, 0);
+    if (wide != nullptr) {
+        RemoveDirectoryW(wide);
+    }
+}
+
 // A file that is still open can be removed only when it was opened to
 // share deletion; an interrupt removes the temporary file being written.
 std::FILE* createExclusive(const char* path)
