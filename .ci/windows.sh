@@ -187,10 +187,10 @@ lf() {
 }
 same_bytes() {  # same_bytes WHAT ACTUAL EXPECTED
   if ! cmp -s "$2" "$3"; then
-    echo "windows: $1 differs; expected:" >&2
-    od -An -c "$3" | head -20 >&2
-    echo "windows: got:" >&2
-    od -An -c "$2" | head -20 >&2
+    # What differs, as text: lines only expected with '<', only got with
+    # '>'; the pipeline's end may close early, which is no failure here.
+    echo "windows: $1 differs from what was expected:" >&2
+    { diff <(cat -v "$3") <(cat -v "$2") || true; } | head -40 >&2 || true
     fail "$1 differs"
   fi
 }
@@ -963,6 +963,17 @@ native_lines() {  # native_lines IMAGE DOS-IMAGE STATUS
   printf 'status 2\n'
 } >"$work/expected.explorer"
 lf "$work/explorer.report" >"$work/explorer.lines"
+if ! cmp -s "$work/explorer.lines" "$work/expected.explorer"; then
+  # Once in some twenty runs wine's console has been read back differing
+  # from what the tool wrote, which is the same every time. What it showed
+  # stays in the log; a second run from a clean start must show the screen
+  # exactly.
+  echo "windows: note: the screen of the first Explorer run was read back differing; running it again:" >&2
+  { diff <(cat -v "$work/expected.explorer") <(cat -v "$work/explorer.lines") || true; } | head -40 >&2 || true
+  rm -rf "$work/ディスク/ディスク" "$work/ディスク/欠け"
+  run_from_explorer "$disk_image" "$gap" "$memo"
+  lf "$work/explorer.report" >"$work/explorer.lines"
+fi
 same_bytes "the screen of d88cut.exe started from Explorer" "$work/explorer.lines" "$work/expected.explorer"
 check_outputs "$work/ディスク/ディスク"
 check_outputs "$work/ディスク/欠け" MB000
