@@ -1,7 +1,7 @@
 // What a start from Windows Explorer means for the tool, as plain functions
 // of what the system tells: whether this is such a start, the folder each
 // image is cut into, and the words of the summary at the end. Portable, so
-// that the decisions are tested on any system; platform/explorer.cpp acts
+// that the decisions are tested on any system; app/explorer.cpp acts
 // on them on Windows.
 #ifndef D88CUT_PLATFORM_EXPLORER_POLICY_H
 #define D88CUT_PLATFORM_EXPLORER_POLICY_H
