@@ -8,40 +8,19 @@ namespace {
 
 const char header[] = "DISK NAME    SIZE TRACK SECTOR STATE    DETAIL\n";
 
-bool headerWritten = false;
-int listedDisk = 1;
-
 }  // namespace
 
-void resetListing()
-{
-    headerWritten = false;
-    listedDisk = 1;
-}
-
-void setListingDisk(int disk)
-{
-    listedDisk = disk;
-}
-
-void listFile(const char* name, int size, int track, int r, bool delivered, const ReadReport& report)
+void Listing::row(int disk, const FileOutcome& file)
 {
     if (!headerWritten) {
-        writeOutput(header);
+        console.out(header);
         headerWritten = true;
     }
-    const char* state = "cut";
-    char detail[512] = "";
-    if (!delivered) {
-        state = "not-cut";
-        describeReadFailure(report, detail, sizeof detail);
-    } else if (report.damagedCount > 0) {
-        state = "damaged";
-        describeDamage(report, detail, sizeof detail);
-    }
+    char detail[512];
+    const char* state = describeFileState(file, detail, sizeof detail);
     char line[640];
-    int used = std::snprintf(line, sizeof line, "%4d %-6s %5d %5d %6d %-8s %s", listedDisk, name, size, track, r,
-                             state, detail);
+    int used = std::snprintf(line, sizeof line, "%4d %-6s %5d %5d %6d %-8s %s", disk, file.row->name,
+                             file.row->size, file.row->track, file.row->sector, state, detail);
     if (used < 0) {
         return;
     }
@@ -53,6 +32,6 @@ void listFile(const char* name, int size, int track, int r, bool delivered, cons
         --used;
     }
     line[used] = '\0';
-    writeOutput(line);
-    writeOutput("\n");
+    console.out(line);
+    console.out("\n");
 }

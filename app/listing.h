@@ -6,19 +6,23 @@
 //      1 OPMDRV  5120    65      1 cut
 //      1 MA009   2048    50      1 damaged  sector (...) was read with a CRC error in the data field
 //      1 MB000   1024    12      2 not-cut  sector (...): its track is absent from the disk
-#ifndef D88CUT_CUTTER_LISTING_H
-#define D88CUT_CUTTER_LISTING_H
+#ifndef D88CUT_APP_LISTING_H
+#define D88CUT_APP_LISTING_H
 
-#include "d88_image.h"
+#include "lines.h"
+#include "outcome.h"
 
-// Starts a new table (the header comes before its first line).
-void resetListing();
+class Listing {
+public:
+    explicit Listing(Console& console) : console(console) {}
 
-// The disk (1-based) the lines that follow belong to.
-void setListingDisk(int disk);
+    // The line of `file` of disk `disk` (1-based); the header comes before
+    // the first.
+    void row(int disk, const FileOutcome& file);
 
-// One line: the file `name` of `size` bytes from sector r of `track`, as the
-// read reported in `report` went; `delivered` when the run gave every byte.
-void listFile(const char* name, int size, int track, int r, bool delivered, const ReadReport& report);
+private:
+    Console& console;
+    bool headerWritten = false;
+};
 
 #endif

@@ -1,4 +1,4 @@
-#include "cutter.h"
+#include "tool.h"
 
 #ifdef _WIN32
 

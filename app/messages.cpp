@@ -1,21 +1,9 @@
 #include "messages.h"
 
-#include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "platform.h"
-
 namespace {
-
-const char* programName = "d88cut";
-const char* imageName = "";
-int diskIndex = 0;
-int diskCount = 1;
-
-// errno of the first failed write to standard output, or 0.
-int outputError = 0;
 
 // Why a read ended, by ReadReport::Stop, where the words need no figures.
 const char* const readStopText[] = {
@@ -33,12 +21,6 @@ const char* const readStopText[] = {
 static_assert(sizeof readStopText / sizeof readStopText[0] == ReadReport::readError + 1,
               "a text for every way a read can end");
 
-// A Japanese text in both of the encodings the tool writes.
-struct JapaneseText {
-    const char* shiftJis;
-    const char* utf8;
-};
-
 // "DISK 1 を認識しました.\n"
 const JapaneseText recognitionText = {
     "DISK 1 \x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n",
@@ -53,189 +35,208 @@ const JapaneseText openFailureText = {
     "\xe3\x83\xb3\xe3\x81\xa7\xe3\x81\x8d\xe3\x81\xbe\xe3\x81\x9b\xe3\x82\x93.\n",
 };
 
-// One diagnostic line: room for the program name and a path as long as any
-// process argument can be, with room to spare.
-char lineBuffer[320 * 1024];
-
-void noteOutputError()
-{
-    if (outputError == 0) {
-        outputError = errno != 0 ? errno : EIO;
-    }
-}
-
-// Standard output first, so that the two streams keep their order when they
-// go to one place.
-void flushOutput()
-{
-    errno = 0;
-    if (std::fflush(stdout) != 0) {
-        noteOutputError();
-    }
-}
-
-int appendv(int used, const char* format, std::va_list arguments)
-{
-    const int room = static_cast<int>(sizeof lineBuffer) - used;
-    const int wrote = std::vsnprintf(lineBuffer + used, static_cast<std::size_t>(room), format, arguments);
-    if (wrote < 0) {
-        return used;
-    }
-    return wrote < room ? used + wrote : static_cast<int>(sizeof lineBuffer) - 1;
-}
-
-int append(int used, const char* format, ...) D88CUT_PRINTF(2, 3);
-int append(int used, const char* format, ...)
-{
-    std::va_list arguments;
-    va_start(arguments, format);
-    used = appendv(used, format, arguments);
-    va_end(arguments);
-    return used;
-}
-
-// "PROGRAM: IMAGE: [disk K: ]" and the formatted text, into lineBuffer.
-int composeAboutImage(const char* format, std::va_list arguments)
-{
-    int used = append(0, "%s: %s: ", programName, imageName);
-    if (diskCount > 1) {
-        used = append(used, "disk %d: ", diskIndex + 1);
-    }
-    return appendv(used, format, arguments);
-}
-
-void endLine(int used)
-{
-    // A line cut short by the buffer still ends as a line.
-    if (used >= static_cast<int>(sizeof lineBuffer) - 1) {
-        used = static_cast<int>(sizeof lineBuffer) - 2;
-    }
-    lineBuffer[used] = '\n';
-    lineBuffer[used + 1] = '\0';
-}
-
-void finishLine(int used)
-{
-    endLine(used);
-    flushOutput();
-    platform::writeErrorLine(lineBuffer);
-}
+const char usageText[] = "Usage: %s [d88file]";
 
 }  // namespace
 
-void setProgramName(const char* name)
+namespace say {
+
+void usage(Console& console)
 {
-    programName = name;
+    console.text(usageText, console.program());
 }
 
-void setImageName(const char* path)
+void openFailed(Console& console, int error)
 {
-    imageName = path;
+    console.japanese(stderr, openFailureText);
+    console.aboutImage("%s", std::strerror(error));
 }
 
-void setDiskContext(int index, int count)
+void notD88(Console& console, const char* why)
 {
-    diskIndex = index;
-    diskCount = count;
+    console.aboutImage("not a D88 image: %s; nothing was cut", why);
 }
 
-void reportText(const char* format, ...)
+void forcedImplausible(Console& console, const char* why)
 {
-    std::va_list arguments;
-    va_start(arguments, format);
-    const int used = appendv(0, format, arguments);
-    va_end(arguments);
-    finishLine(used);
+    console.aboutImage("warning: does not look like a D88 image: %s; cutting it anyway, as asked", why);
 }
 
-void reportLine(const char* format, ...)
+void notKnown(Console& console, int disks)
 {
-    int used = append(0, "%s: ", programName);
-    std::va_list arguments;
-    va_start(arguments, format);
-    used = appendv(used, format, arguments);
-    va_end(arguments);
-    finishLine(used);
-}
-
-void reportAboutImage(const char* format, ...)
-{
-    std::va_list arguments;
-    va_start(arguments, format);
-    const int used = composeAboutImage(format, arguments);
-    va_end(arguments);
-    finishLine(used);
-}
-
-void writeOutput(const char* text)
-{
-    errno = 0;
-    if (std::fputs(text, stdout) == EOF) {
-        noteOutputError();
-    }
-}
-
-void prepareInterruptLine(const char* format, ...)
-{
-    std::va_list arguments;
-    va_start(arguments, format);
-    const int used = composeAboutImage(format, arguments);
-    va_end(arguments);
-    endLine(used);
-    // The platform layer keeps a copy; the buffer is free again.
-    platform::setInterruptLine(lineBuffer);
-}
-
-namespace {
-
-void writeJapanese(std::FILE* stream, const JapaneseText& text)
-{
-    if (platform::isConsole(stream)) {
-        // What went out through the streams before comes first.
-        flushOutput();
-        std::fflush(stderr);
-        if (platform::writeConsoleText(stream, text.utf8)) {
-            return;
-        }
-    }
-    const char* bytes = platform::textIsUtf8() ? text.utf8 : text.shiftJis;
-    if (stream == stdout) {
-        writeOutput(bytes);
+    if (disks == 1) {
+        console.aboutImage("its disk is not the known disk; nothing was cut (a second argument of 1 cuts it anyway)");
     } else {
-        flushOutput();
-        std::fputs(bytes, stream);
+        console.aboutImage("none of its %d disks is the known disk; nothing was cut (a second argument of 1 cuts "
+                           "every disk anyway)",
+                           disks);
     }
 }
 
-}  // namespace
-
-void writeRecognitionText()
+void moreDisks(Console& console, int indexed)
 {
-    writeJapanese(stdout, recognitionText);
+    console.aboutImage("holds more than %d disks; only the first %d were read", indexed, indexed);
 }
 
-void writeOpenFailureText()
+void changed(Console& console)
 {
-    writeJapanese(stderr, openFailureText);
+    console.aboutImage("the image changed while it was read; the files cut from it may mix old and new data");
 }
 
-void resetOutput()
+void headerUnreadable(Console& console, int error)
 {
-    outputError = 0;
-    std::clearerr(stdout);
+    console.aboutImage("cannot read the disk header: %s",
+                       error != 0 ? std::strerror(error) : "the image is shorter than when it was opened");
 }
 
-int finishOutput(int status)
+void idReadError(Console& console, const ReadReport& id)
 {
-    flushOutput();
-    if (outputError == 0 && std::ferror(stdout)) {
-        outputError = EIO;
+    char reason[512];
+    describeReadFailure(id, reason, sizeof reason);
+    console.aboutImage("identification %s", reason);
+}
+
+void idDamaged(Console& console, const ReadReport& id)
+{
+    char sector[96];
+    char status[32];
+    describeSector(id.damaged, sector, sizeof sector);
+    console.aboutImage("warning: identification sector %s was read with %s; the disk is taken as the known disk",
+                       sector, describeDriveStatus(id.damagedStatus, status, sizeof status));
+}
+
+void directoryFailed(Console& console, const char* directory, const char* reason)
+{
+    console.line("%s: cannot make the directory: %s", directory, reason);
+}
+
+void recognised(Console& console)
+{
+    console.japanese(stdout, recognitionText);
+}
+
+void cutting(Console& console, const char* name)
+{
+    console.out("cutting ... ");
+    console.out(name);
+    console.out("\n");
+}
+
+void cannotWrite(Console& console, const char* path, const char* reason)
+{
+    console.line("cannot write %s: %s", path, reason);
+}
+
+void keptExisting(Console& console, const char* path)
+{
+    console.line("%s: not replaced: a file of that name exists (--keep-old-files)", path);
+}
+
+void damage(Console& console, const char* name, const ReadReport& report)
+{
+    char words[256];
+    describeDamage(report, words, sizeof words);
+    console.aboutImage("warning: %s: %s; written as the image holds it", name, words);
+}
+
+void notCut(Console& console, const char* name, const ReadReport& report)
+{
+    char reason[512];
+    describeReadFailure(report, reason, sizeof reason);
+    console.aboutImage("%s not cut: %s", name, reason);
+}
+
+void noneCut(Console& console, const char* firstName, const ReadReport& firstReport)
+{
+    char reason[512];
+    describeReadFailure(firstReport, reason, sizeof reason);
+    console.aboutImage("none of the fifty files could be cut (%s: %s)", firstName, reason);
+}
+
+void interruptBeforeAnyFile(Console& console, bool writes)
+{
+    console.prepareInterrupt("%s", writes ? "interrupted before a file was cut" : "interrupted");
+}
+
+void interruptDuring(Console& console, const char* name, int after)
+{
+    if (after == 0) {
+        const char* const parts[] = {"interrupted: ", name, " was not cut"};
+        console.prepareInterruptParts(parts, 3);
+        return;
     }
-    if (outputError == 0) {
-        return status;
+    char count[16];
+    int at = static_cast<int>(sizeof count) - 1;
+    count[at] = '\0';
+    for (int value = after; value > 0 && at > 0; value /= 10) {
+        count[--at] = static_cast<char>('0' + value % 10);
     }
-    reportLine("write error on standard output: %s", std::strerror(outputError));
-    return 1;
+    const char* const parts[] = {"interrupted: ", name, " and the ", count + at,
+                                 after == 1 ? " file after it were not cut" : " files after it were not cut"};
+    console.prepareInterruptParts(parts, 5);
+}
+
+void interruptBetweenFiles(Console& console)
+{
+    console.prepareInterrupt("interrupted; no file was being written");
+}
+
+const char helpText[] =
+    "Usage: d88cut [OPTION]... IMAGE [N]\n"
+    "Cut the fifty files of the known disk (OPMDRV, PSGDRV, MA000-MA023 and\n"
+    "MB000-MB023) out of the D88 disk image IMAGE into the current directory,\n"
+    "replacing files of those names.\n"
+    "\n"
+    "  IMAGE                 a D88 image; it may hold several disks one after\n"
+    "                        another\n"
+    "  N                     1 cuts every disk of the image, whatever its\n"
+    "                        identification sector holds; any other number has\n"
+    "                        no effect\n"
+    "  -C, --directory=DIR   write the files into DIR, made with its parents when\n"
+    "                        missing (IMAGE is still taken from where you are)\n"
+    "  -l, --list            write nothing; list the fifty files of every disk\n"
+    "                        taken, with size, track, sector and state\n"
+    "  -t, --test            read everything a cut reads, write nothing, and say\n"
+    "                        what a cut would say on standard error\n"
+    "  -k, --keep-old-files  never replace an existing file: it is kept\n"
+    "  -q, --quiet           no recognition text and no cutting lines\n"
+    "  -f, --force           cut every disk of the image, as N = 1 does\n"
+    "  -h, --help            show this help and exit\n"
+    "      --version         show the version and exit\n"
+    "\n"
+    "Options come before IMAGE; what follows IMAGE is never an option. An image\n"
+    "whose name begins with '-' is given after --, or as ./-name.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  every disk taken as the known disk gave all fifty files\n"
+    "  1  trouble: a wrong command line, an image that cannot be opened or\n"
+    "     read or that changed while it was read, a file that cannot be\n"
+    "     written, or a write error on standard output\n"
+    "  2  the image was read, but some file of a disk taken could not be cut\n"
+    "  3  no disk was taken as the known disk (not a D88 image, or no known\n"
+    "     disk and not forced): nothing was cut\n"
+    "\n"
+    "See man d88cut.\n";
+
+const char versionText[] = "d88cut " D88CUT_VERSION "\n";
+
+}  // namespace say
+
+void describeStop(const ReadReport& report, char* text, int size)
+{
+    const std::size_t room = static_cast<std::size_t>(size);
+    switch (report.stop) {
+    case ReadReport::sectorShort:
+        std::snprintf(text, room, "holds %d bytes, fewer than the %d of its size code", report.dataSize,
+                      report.sector.n >= 0 && report.sector.n <= 23 ? 128 << report.sector.n : 0);
+        break;
+    case ReadReport::readError:
+        std::snprintf(text, room, "read error: %s", std::strerror(report.errorNumber));
+        break;
+    default:
+        std::snprintf(text, room, "%s", readStopText[report.stop]);
+        break;
+    }
 }
 
 void describeDamage(const ReadReport& report, char* text, int size)
@@ -279,19 +280,28 @@ void describeReadFailure(const ReadReport& report, char* text, int size)
 {
     char sector[96];
     describeSector(report.sector, sector, sizeof sector);
-    char detail[160];
-    const char* why = detail;
-    switch (report.stop) {
-    case ReadReport::sectorShort:
-        std::snprintf(detail, sizeof detail, "holds %d bytes, fewer than the %d of its size code", report.dataSize,
-                      report.sector.n >= 0 && report.sector.n <= 23 ? 128 << report.sector.n : 0);
-        break;
-    case ReadReport::readError:
-        std::snprintf(detail, sizeof detail, "read error: %s", std::strerror(report.errorNumber));
-        break;
-    default:
-        why = readStopText[report.stop];
-        break;
-    }
+    char why[160];
+    describeStop(report, why, sizeof why);
     std::snprintf(text, static_cast<std::size_t>(size), "sector %s: %s", sector, why);
+}
+
+const char* describeFileState(const FileOutcome& file, char* detail, int size)
+{
+    detail[0] = '\0';
+    switch (file.state) {
+    case FileOutcome::notCut:
+        describeReadFailure(file.read, detail, size);
+        return "not-cut";
+    case FileOutcome::damaged:
+        describeDamage(file.read, detail, size);
+        return "damaged";
+    case FileOutcome::kept:
+        std::snprintf(detail, static_cast<std::size_t>(size), "a file of that name exists");
+        return "kept";
+    case FileOutcome::notWritten:
+        std::snprintf(detail, static_cast<std::size_t>(size), "%s", file.writeReason);
+        return "not-written";
+    default:
+        return "cut";
+    }
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "messages.h"
+#include "lines.h"
 
 namespace {
 
@@ -32,10 +32,10 @@ const struct option longOptions[] = {
 // The image and the number: what the command line holds besides options.
 constexpr int maxOperands = 2;
 
-Options wrongCommandLine(char** argv, const char* format, const char* what)
+Options wrongCommandLine(Console& console, char** argv, const char* format, const char* what)
 {
-    reportLine(format, what);
-    reportText("Try '%s --help'.", argv[0]);
+    console.line(format, what);
+    console.text("Try '%s --help'.", argv[0]);
     Options options{};
     options.action = Options::wrong;
     return options;
@@ -48,7 +48,7 @@ bool isSpace(char ch)
 
 }  // namespace
 
-Options parseOptions(int argc, char** argv)
+Options parseOptions(int argc, char** argv, Console& console)
 {
     Options options{};
     options.action = Options::cut;
@@ -65,7 +65,7 @@ Options parseOptions(int argc, char** argv)
         switch (option) {
         case 'C':
             if (optarg == nullptr || *optarg == '\0') {
-                return wrongCommandLine(argv, "option '%s' needs a directory", argv[previous]);
+                return wrongCommandLine(console, argv, "option '%s' needs a directory", argv[previous]);
             }
             options.directory = optarg;
             break;
@@ -91,20 +91,20 @@ Options parseOptions(int argc, char** argv)
             options.action = Options::version;
             return options;
         case ':':
-            return wrongCommandLine(argv, "option '%s' needs a directory", argv[optind - 1]);
+            return wrongCommandLine(console, argv, "option '%s' needs a directory", argv[optind - 1]);
         default: {
             // A long option is named as it was given; a short one may sit
             // in a cluster and is named alone.
             if (std::strncmp(argv[previous], "--", 2) == 0) {
-                return wrongCommandLine(argv, "unknown option '%s'", argv[previous]);
+                return wrongCommandLine(console, argv, "unknown option '%s'", argv[previous]);
             }
             const char shortName[3] = {'-', static_cast<char>(optopt), '\0'};
-            return wrongCommandLine(argv, "unknown option '%s'", shortName);
+            return wrongCommandLine(console, argv, "unknown option '%s'", shortName);
         }
         }
     }
     if (options.list && options.test) {
-        return wrongCommandLine(argv, "%s cannot be given together with --test", "--list");
+        return wrongCommandLine(console, argv, "%s cannot be given together with --test", "--list");
     }
     const int operands = argc - optind;
     if (operands < 1 || operands > maxOperands) {

@@ -3,6 +3,8 @@
 #ifndef D88CUT_CUTTER_OPTIONS_H
 #define D88CUT_CUTTER_OPTIONS_H
 
+#include "lines.h"
+
 struct Options {
     enum Action {
         cut,      // cut the files (or list or test them)
@@ -28,7 +30,7 @@ struct Options {
 // it is never an option, so the number keeps its meaning whatever it holds.
 // For `wrong` the line saying what is wrong and the hint at --help are
 // written already.
-Options parseOptions(int argc, char** argv);
+Options parseOptions(int argc, char** argv, Console& console);
 
 // The number after the image read as a decimal integer: leading white
 // space, an optional sign, the digits up to the first other character; no

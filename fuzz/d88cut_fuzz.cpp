@@ -40,6 +40,8 @@
 #include <vector>
 
 #include "cutter.h"
+#include "options.h"
+#include "tool.h"
 #include "d88_image.h"
 #include "d88_writer.h"
 #include "reader_probe.h"

@@ -5,6 +5,7 @@
 
 #include "d88_image.h"
 #include "d88_writer.h"
+#include "exit_status.h"
 #include "image_check.h"
 #include "streams.h"
 
@@ -154,10 +155,6 @@ void judgeImage(ImageRuns& runs, const std::string& path)
     EXPECT(reader.open(nullptr));
 }
 
-// The exit statuses.
-constexpr int statusComplete = 0;
-constexpr int statusSomeNotCut = 2;
-constexpr int statusNoneTaken = 3;
 
 // "DISK 1 を認識しました." in Shift_JIS, as the C locale gets it.
 const char recognitionLine[] = "DISK 1 \x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.";

@@ -229,7 +229,7 @@ TEST_F(CutTest, AFileSizeLimitNeverLeavesAPartialFile)
     expectFilesOf(disk, failed);
 }
 
-TEST(CutFile, WritesFromTheSkipOffset)
+TEST(CutFile, WritesOneRowAndRefusesARunTheBufferCannotTake)
 {
     support::ScratchDir images;
     support::ScratchDir work;
@@ -240,21 +240,27 @@ TEST(CutFile, WritesFromTheSkipOffset)
     ASSERT_TRUE(diskImage.selectDisk(0));
     diskImage.setSectorRange(1, 5);
 
+    struct Observer : RunObserver {
+        std::vector<std::string> read;
+        void fileRead(const DiskOutcome&, const FileOutcome& file) override { read.push_back(file.row->name); }
+    } observer;
+    const CutRow across = {"ACROSS", 48, 5, 1100};
+    const CutRow tooLong = {"TOOLONG", 48, 1, transferBufferSize + 1};
+    RunPolicy policy;
+    DiskOutcome outcome;
+    FileOutcome written;
+    FileOutcome refused;
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(work.path());
-    testing::internal::CaptureStdout();
-    const bool skipped = cutFile("SKIPPED", 48, 24, 0, 5, 3, 100, 1000);
-    const bool tooLong = cutFile("TOOLONG", 48, 24, 0, 1, 3, 0, transferBufferSize + 1);
-    const bool negative = cutFile("NEGATIVE", 48, 24, 0, 1, 3, -1, 10);
-    const std::string out = testing::internal::GetCapturedStdout();
+    cutFile(across, policy, written, outcome, observer);
+    cutFile(tooLong, policy, refused, outcome, observer);
     std::filesystem::current_path(cwd);
     diskImage.open(nullptr);
 
-    EXPECT_TRUE(skipped);
-    EXPECT_FALSE(tooLong);
-    EXPECT_FALSE(negative);
-    EXPECT_EQ(out, "cutting ... SKIPPED\n");
-    const Bytes run = fixture::expectedRun(disk, 48, 5, 1100);
-    EXPECT_EQ(support::readFile(work.file("SKIPPED")), Bytes(run.begin() + 100, run.end()));
-    EXPECT_EQ(support::listDir(work.path()), std::set<std::string>{"SKIPPED"});
+    EXPECT_EQ(written.state, FileOutcome::cut);
+    EXPECT_EQ(refused.state, FileOutcome::notCut);
+    EXPECT_EQ(refused.read.stop, ReadReport::refused);
+    EXPECT_EQ(observer.read, std::vector<std::string>{"ACROSS"});
+    EXPECT_EQ(support::readFile(work.file("ACROSS")), fixture::expectedRun(disk, 48, 5, 1100));
+    EXPECT_EQ(support::listDir(work.path()), std::set<std::string>{"ACROSS"});
 }

@@ -4,7 +4,8 @@
 
 #include <climits>
 
-#include "cutter.h"
+#include "options.h"
+#include "tool.h"
 #include "d88_writer.h"
 #include "test_support.h"
 

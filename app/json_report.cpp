@@ -1,0 +1,280 @@
+#include "json_report.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "exit_status.h"
+#include "messages.h"
+
+namespace {
+
+// Room for 64 disks of fifty files each with their details, and long names.
+constexpr int documentSize = 4 * 1024 * 1024;
+char document[documentSize];
+bool composed = false;
+
+class Writer {
+public:
+    void raw(const char* text)
+    {
+        const std::size_t length = std::strlen(text);
+        if (length < static_cast<std::size_t>(documentSize - 1 - used)) {
+            std::memcpy(document + used, text, length);
+            used += static_cast<int>(length);
+        } else {
+            full = true;
+        }
+        document[used] = '\0';
+    }
+    void number(long long value)
+    {
+        char digits[32];
+        std::snprintf(digits, sizeof digits, "%lld", value);
+        raw(digits);
+    }
+    // A JSON string: control characters escaped, bytes that are not UTF-8
+    // as U+FFFD.
+    void string(const char* text)
+    {
+        raw("\"");
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+        char piece[8];
+        while (*p != 0) {
+            const unsigned char c = *p;
+            if (c == '"' || c == '\\') {
+                piece[0] = '\\';
+                piece[1] = static_cast<char>(c);
+                piece[2] = '\0';
+                raw(piece);
+                ++p;
+            } else if (c < 0x20 || c == 0x7F) {
+                std::snprintf(piece, sizeof piece, "\\u%04x", c);
+                raw(piece);
+                ++p;
+            } else if (c < 0x80) {
+                piece[0] = static_cast<char>(c);
+                piece[1] = '\0';
+                raw(piece);
+                ++p;
+            } else {
+                const int length = utf8Length(p);
+                if (length == 0) {
+                    raw("\xEF\xBF\xBD");
+                    ++p;
+                } else {
+                    std::memcpy(piece, p, static_cast<std::size_t>(length));
+                    piece[length] = '\0';
+                    raw(piece);
+                    p += length;
+                }
+            }
+        }
+        raw("\"");
+    }
+    void key(const char* name)
+    {
+        string(name);
+        raw(": ");
+    }
+    // `"name": value`, after a comma unless it is the first of its object.
+    void member(const char* name, long long value, bool first = false)
+    {
+        raw(first ? "" : ", ");
+        key(name);
+        number(value);
+    }
+    void member(const char* name, const char* value, bool first = false)
+    {
+        raw(first ? "" : ", ");
+        key(name);
+        string(value);
+    }
+    void flag(const char* name, bool value, bool first = false)
+    {
+        raw(first ? "" : ", ");
+        key(name);
+        raw(value ? "true" : "false");
+    }
+
+private:
+    // The length of the well-formed UTF-8 sequence at `p`, or 0.
+    static int utf8Length(const unsigned char* p)
+    {
+        const unsigned char c = p[0];
+        int length = 0;
+        unsigned minimum = 0;
+        unsigned value = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+            value = c & 0x1F;
+            minimum = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            value = c & 0x0F;
+            minimum = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            value = c & 0x07;
+            minimum = 0x10000;
+        } else {
+            return 0;
+        }
+        for (int i = 1; i < length; ++i) {
+            if ((p[i] & 0xC0) != 0x80) {
+                return 0;
+            }
+            value = (value << 6) | (p[i] & 0x3F);
+        }
+        if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+            return 0;
+        }
+        return length;
+    }
+
+    int used = 0;
+    bool full = false;
+};
+
+const char* const headlineWords[] = {
+    "trouble", "changed", "not-d88", "none-known", "some-not-cut", "damaged", "complete",
+};
+
+const char* const stopWords[] = {
+    "complete",          "refused",          "no-disk",      "track-absent",      "track-outside",
+    "not-found",         "image-ends-before", "sector-short", "image-ends-inside", "read-error",
+};
+static_assert(sizeof stopWords / sizeof stopWords[0] == ReadReport::readError + 1, "a word for every stop");
+
+void sector(Writer& w, const SectorAddress& at)
+{
+    w.raw("{");
+    w.member("track", at.track, true);
+    w.member("c", at.c);
+    w.member("h", at.h);
+    w.member("r", at.r);
+    w.member("n", at.n);
+    w.raw("}");
+}
+
+void damage(Writer& w, const ReadReport& report, bool withMore)
+{
+    char status[32];
+    w.raw("{");
+    w.key("sector");
+    sector(w, report.damaged);
+    w.member("status", report.damagedStatus);
+    w.member("words", describeDriveStatus(report.damagedStatus, status, sizeof status));
+    if (withMore) {
+        w.member("more", report.damagedCount - 1);
+    }
+    w.raw("}");
+}
+
+void file(Writer& w, const FileOutcome& f)
+{
+    char detail[512];
+    const char* state = describeFileState(f, detail, sizeof detail);
+    w.raw("{");
+    w.member("name", f.row->name, true);
+    w.member("size", f.row->size);
+    w.member("track", f.row->track);
+    w.member("sector", f.row->sector);
+    w.member("state", state);
+    w.member("detail", detail);
+    if (f.read.damagedCount > 0 && f.state != FileOutcome::notCut) {
+        w.raw(", ");
+        w.key("damage");
+        damage(w, f.read, true);
+    }
+    if (f.state == FileOutcome::notCut) {
+        char words[160];
+        describeStop(f.read, words, sizeof words);
+        w.raw(", ");
+        w.key("stop");
+        w.raw("{");
+        w.key("sector");
+        sector(w, f.read.sector);
+        w.member("why", stopWords[f.read.stop]);
+        w.member("words", words);
+        w.raw("}");
+    }
+    w.raw("}");
+}
+
+void disk(Writer& w, const DiskOutcome& d)
+{
+    w.raw("    {");
+    w.member("disk", d.index + 1, true);
+    w.flag("recognised", d.signature);
+    w.raw(", ");
+    w.key("idDamage");
+    if (d.signature && d.id.damagedCount > 0) {
+        damage(w, d.id, false);
+    } else {
+        w.raw("null");
+    }
+    w.raw(", ");
+    w.key("files");
+    w.raw("[\n");
+    bool first = true;
+    for (const FileOutcome& f : d.files) {
+        if (f.state == FileOutcome::pending) {
+            continue;
+        }
+        w.raw(first ? "      " : ",\n      ");
+        first = false;
+        file(w, f);
+    }
+    w.raw("\n    ]}");
+}
+
+}  // namespace
+
+const char* composeOutcomeJson(const RunOutcome& outcome, const char* image, int status)
+{
+    Writer w;
+    w.raw("{\n  ");
+    w.member("image", image != nullptr ? image : "", true);
+    w.raw(",\n  ");
+    w.member("status", status, true);
+    w.raw(",\n  ");
+    w.member("outcome", headlineWords[static_cast<int>(headline(outcome))], true);
+    w.raw(",\n  ");
+    w.flag("d88", outcome.plausible, true);
+    w.raw(",\n  ");
+    w.key("kind");
+    if (outcome.plausible || !outcome.opened) {
+        w.raw("null");
+    } else {
+        w.raw("{");
+        w.member("reason", outcome.why, true);
+        w.raw("}");
+    }
+    w.raw(",\n  ");
+    w.member("disks", outcome.diskCount, true);
+    w.raw(",\n  ");
+    w.flag("moreDisks", outcome.moreDisks, true);
+    w.raw(",\n  ");
+    w.flag("changed", outcome.changed, true);
+    w.raw(",\n  ");
+    w.key("taken");
+    w.raw("[");
+    bool first = true;
+    for (int i = 0; i < outcome.visited; ++i) {
+        if (!outcome.disks[i].taken) {
+            continue;
+        }
+        w.raw(first ? "\n" : ",\n");
+        first = false;
+        disk(w, outcome.disks[i]);
+    }
+    w.raw(first ? "]\n}\n" : "\n  ]\n}\n");
+    composed = true;
+    return document;
+}
+
+const char* lastOutcomeJson()
+{
+    return composed ? document : "";
+}

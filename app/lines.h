@@ -1,0 +1,80 @@
+// How the tool's words reach its user: standard output for what scripts
+// read, one line on standard error for each diagnostic, "PROGRAM: ...",
+// naming the image (and the disk, when the image holds more than one) it
+// concerns. A Console belongs to one run.
+#ifndef D88CUT_APP_LINES_H
+#define D88CUT_APP_LINES_H
+
+#include <cstdarg>
+#include <cstdio>
+
+#if defined(__GNUC__)
+#define D88CUT_PRINTF(formatIndex, firstArgument) __attribute__((format(printf, formatIndex, firstArgument)))
+#else
+#define D88CUT_PRINTF(formatIndex, firstArgument)
+#endif
+
+// A text the tool writes in Japanese, in each encoding it can take.
+struct JapaneseText {
+    const char* shiftJis;
+    const char* utf8;
+};
+
+class Console {
+public:
+    explicit Console(const char* programName);
+
+    const char* program() const { return programName; }
+    const char* image() const { return imageName; }
+
+    // The image, and the disk (0-based `index` of `count`), that the lines
+    // which follow concern; lines name the disk only when there are several.
+    void setImage(const char* path) { imageName = path; }
+    void setDisk(int index, int count);
+
+    // A fixed text to standard output; a write error is remembered for
+    // finish().
+    void out(const char* text);
+
+    // The formatted text alone, one line (the caller gives no line end).
+    void text(const char* format, ...) D88CUT_PRINTF(2, 3);
+    // "PROGRAM: " and the formatted text, one line.
+    void line(const char* format, ...) D88CUT_PRINTF(2, 3);
+    // "PROGRAM: IMAGE: [disk K: ]" and the formatted text, one line.
+    void aboutImage(const char* format, ...) D88CUT_PRINTF(2, 3);
+
+    // What an interrupt of the run writes from now on: "PROGRAM: IMAGE:
+    // [disk K: ]" and the formatted text, one line.
+    void prepareInterrupt(const char* format, ...) D88CUT_PRINTF(2, 3);
+    // The same, with the text given as parts to join; the part before them
+    // is composed once a disk, so that this costs no formatting.
+    void prepareInterruptParts(const char* const* parts, int count);
+
+    // A Japanese text to `stream` (stdout or stderr) in the user's encoding:
+    // UTF-8 in a UTF-8 locale, characters on a Windows console, the
+    // Shift_JIS bytes everywhere else.
+    void japanese(std::FILE* stream, const JapaneseText& text);
+
+    // Brings what standard output holds to its file and checks that nothing
+    // written to it was lost; says so and returns 1 when it was, else
+    // `status`.
+    int finish(int status);
+
+private:
+    void noteOutputError();
+    void flushOutput();
+    int composeAboutImage(const char* format, std::va_list arguments);
+    int compose(const char* format, ...) D88CUT_PRINTF(2, 3);
+
+    const char* programName;
+    const char* imageName = "";
+    int diskIndex = 0;
+    int diskCount = 1;
+    // errno of the first failed write to standard output, or 0.
+    int outputError = 0;
+    // Disk the interrupt prefix was composed for, or -1.
+    int prefixDisk = -1;
+    const char* prefixImage = nullptr;
+};
+
+#endif

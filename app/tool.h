@@ -1,0 +1,20 @@
+// The whole tool behind main: the options, the run over the image, and the
+// check of standard output at the end.
+#ifndef D88CUT_APP_TOOL_H
+#define D88CUT_APP_TOOL_H
+
+#include "outcome.h"
+
+// Returns the exit status: 0 when every disk taken as the known disk gave
+// all fifty files, 2 when some file of such a disk could not be cut, 3 when
+// no disk was taken, 1 for trouble (the command line, reading the image,
+// writing a file or standard output, an image that changed while it was
+// read). Runs as often as it is called in one process, each run starting
+// afresh.
+int runTool(int argc, char** argv);
+
+// The outcome of the last run that read an image; nullptr when the last run
+// read none (help, a wrong command line).
+const RunOutcome* lastRunOutcome();
+
+#endif

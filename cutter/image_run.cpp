@@ -1,0 +1,26 @@
+#include "cutter.h"
+#include "image_check.h"
+#include "output_file.h"
+
+void runImage(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observer)
+{
+    outcome.opened = diskImage.open(policy.image);
+    if (!outcome.opened) {
+        outcome.openError = diskImage.getLastError();
+        observer.imageOpened(outcome);
+        observer.imageDone(outcome);
+        return;
+    }
+    // The directory is made when the first disk is taken, so that a file
+    // that gives nothing leaves none behind.
+    setOutputDirectory(policy.writes() ? policy.directory : nullptr);
+    outcome.plausible = looksLikeD88(diskImage, outcome.why, sizeof outcome.why);
+    outcome.diskCount = diskImage.getDiskCount();
+    outcome.moreDisks = diskImage.hasMoreDisks();
+    observer.imageOpened(outcome);
+    if (outcome.diskCount > 0) {
+        scanDisks(policy, outcome, observer);
+        outcome.changed = diskImage.hasChanged();
+    }
+    observer.imageDone(outcome);
+}

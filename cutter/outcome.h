@@ -1,0 +1,95 @@
+// What a run made of an image, as a value: the scan and the cut list fill it
+// and print nothing; the reporters of the application put it into words, as
+// each part is decided and at the end.
+#ifndef D88CUT_CUTTER_OUTCOME_H
+#define D88CUT_CUTTER_OUTCOME_H
+
+#include "cut_table.h"
+#include "d88_image.h"
+
+// One of the fifty files of a disk taken as the known disk.
+struct FileOutcome {
+    enum State {
+        pending,     // not reached (the run ended before it)
+        cut,         // every sector read in full, none damaged (and written, when the run writes)
+        damaged,     // read in full, from sectors the drive reported damaged (and written)
+        notCut,      // its sectors did not give it: `read` says where and why
+        kept,        // a file of that name exists and was kept (keep)
+        notWritten,  // read in full, but the file could not be written: `writeReason`
+    };
+    const CutRow* row = nullptr;
+    State state = pending;
+    // How its sectors were read: the damage among them, or where the run broke.
+    ReadReport read{};
+    // Why it was not written, in the system's words; `writeReasonInFull`
+    // holds all of it until the next file is written.
+    char writeReason[160] = "";
+    const char* writeReasonInFull = nullptr;
+};
+
+// One indexed disk of the image.
+struct DiskOutcome {
+    int index = 0;              // 0-based, in image order
+    bool headerRead = false;    // false: its header could not be read again
+    int headerError = 0;        // errno of that failure; 0 when the image had become shorter
+    ReadReport id{};            // the read of its identification sector
+    int idLength = 0;           // bytes of it that were read
+    bool signature = false;     // it carries the known disk's signature
+    bool taken = false;         // taken as the known disk: recognised, or forced
+    bool directoryFailed = false;  // the output directory could not be made for it
+    int counts[FileOutcome::notWritten + 1] = {};  // files by state
+    FileOutcome files[cutCount];
+
+    bool forced() const { return taken && !signature; }
+    bool idReadFailed() const { return id.stop == ReadReport::readError; }
+    int filesWith(FileOutcome::State state) const { return counts[state]; }
+};
+
+// The whole run on one image.
+struct RunOutcome {
+    bool opened = false;        // the image could be opened and indexed
+    int openError = 0;          // errno when it could not
+    bool plausible = false;     // it looks like a D88 image
+    char why[512] = "";         // when not: the image check's words
+    int diskCount = 0;
+    bool moreDisks = false;     // the image goes on past the disks indexed
+    bool changed = false;       // the image changed while it was read
+    int visited = 0;            // disks the scan reached, in order
+    char directoryReason[256] = "";  // why the output directory could not be made
+    int taken = 0;              // disks taken as the known disk
+    DiskOutcome disks[maxDisks];
+
+    // A read error, a header that could not be read again, a directory or a
+    // file that could not be made: anything but what the image holds.
+    bool trouble() const;
+    // Files of every disk taken, by state.
+    int filesWith(FileOutcome::State state) const;
+};
+
+// Told each step of a run as it is decided, so that what is said keeps the
+// order in which it happened.
+class RunObserver {
+public:
+    // The image opened (or not), indexed and judged.
+    virtual void imageOpened(const RunOutcome&) {}
+    // A disk's header and identification sector read.
+    virtual void diskRead(const RunOutcome&, const DiskOutcome&) {}
+    // A disk taken as the known disk, before its files (its directory made,
+    // or `directoryFailed`).
+    virtual void diskTaken(const RunOutcome&, const DiskOutcome&) {}
+    // A file about to be read.
+    virtual void fileStarting(const DiskOutcome&, const FileOutcome&) {}
+    // A file read in full, about to be written.
+    virtual void fileRead(const DiskOutcome&, const FileOutcome&) {}
+    // A file decided: its state is final.
+    virtual void fileDone(const DiskOutcome&, const FileOutcome&) {}
+    // Every file of a disk decided.
+    virtual void diskDone(const RunOutcome&, const DiskOutcome&) {}
+    // The run over the image ended (also when it could not be opened).
+    virtual void imageDone(const RunOutcome&) {}
+
+protected:
+    ~RunObserver() = default;
+};
+
+#endif
