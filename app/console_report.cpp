@@ -3,8 +3,8 @@
 #include "messages.h"
 #include "output_file.h"
 
-ConsoleReporter::ConsoleReporter(Console& console, const RunPolicy& policy, bool quiet, bool table)
-    : console(console), policy(policy), quiet(quiet), table(table), listing(console)
+ConsoleReporter::ConsoleReporter(Console& console, const RunPolicy& policy, const ConsoleStyle& style)
+    : console(console), policy(policy), style(style), listing(console)
 {
 }
 
@@ -38,6 +38,8 @@ void ConsoleReporter::diskRead(const RunOutcome& outcome, const DiskOutcome& dis
         say::headerUnreadable(console, disk.headerError);
     } else if (disk.idReadFailed()) {
         say::idReadError(console, disk.id);
+    } else if (disk.cutShort()) {
+        say::idCutShort(console, disk.id);
     }
 }
 
@@ -51,7 +53,7 @@ void ConsoleReporter::diskTaken(const RunOutcome& outcome, const DiskOutcome& di
         say::directoryFailed(console, getOutputDirectory(), outcome.directoryReason);
         return;
     }
-    if (policy.writes() && !quiet) {
+    if (policy.writes() && !style.quiet) {
         say::recognised(console);
     }
 }
@@ -65,14 +67,14 @@ void ConsoleReporter::fileStarting(const DiskOutcome&, const FileOutcome& file)
 
 void ConsoleReporter::fileRead(const DiskOutcome&, const FileOutcome& file)
 {
-    if (!quiet) {
+    if (!style.quiet) {
         say::cutting(console, file.row->name);
     }
 }
 
 void ConsoleReporter::fileDone(const DiskOutcome& disk, const FileOutcome& file)
 {
-    if (table) {
+    if (style.table) {
         listing.row(disk.index + 1, file);
         return;
     }
@@ -99,7 +101,7 @@ void ConsoleReporter::diskDone(const RunOutcome& outcome, const DiskOutcome& dis
     if (policy.writes()) {
         say::interruptBetweenFiles(console);
     }
-    if (table) {
+    if (style.table) {
         return;
     }
     // The files not cut, after the list: one line for a disk that gave none
@@ -127,16 +129,39 @@ void ConsoleReporter::diskDone(const RunOutcome& outcome, const DiskOutcome& dis
 void ConsoleReporter::imageDone(const RunOutcome& outcome)
 {
     console.setDisk(0, 1);
-    if (!outcome.opened || outcome.diskCount == 0) {
+    if (!outcome.opened) {
         return;
     }
-    bool scanTrouble = false;
-    for (int i = 0; i < outcome.visited; ++i) {
-        scanTrouble = scanTrouble || !outcome.disks[i].headerRead || outcome.disks[i].idReadFailed();
+    if (outcome.diskCount > 0) {
+        sayAtTheEnd(outcome);
     }
-    if (outcome.taken == 0 && !scanTrouble) {
+    if (policy.mode == RunPolicy::test && !style.quiet) {
+        const int notWhole = outcome.filesWith(FileOutcome::notCut) + outcome.filesWith(FileOutcome::damaged);
+        say::testVerdict(console, outcome.taken, notWhole, outcome.changed);
+    }
+}
+
+void ConsoleReporter::sayAtTheEnd(const RunOutcome& outcome)
+{
+    bool scanTrouble = false;
+    bool allCutShort = true;
+    int forcedDisks[maxDisks];
+    int forced = 0;
+    for (int i = 0; i < outcome.visited; ++i) {
+        const DiskOutcome& disk = outcome.disks[i];
+        scanTrouble = scanTrouble || !disk.headerRead || disk.idReadFailed();
+        allCutShort = allCutShort && disk.cutShort();
+        if (disk.forced()) {
+            forcedDisks[forced++] = i;
+        }
+    }
+    // A file that does not look like an image was said to be cut anyway.
+    if (forced > 0 && outcome.plausible) {
+        say::forcedNotKnown(console, forcedDisks, forced, outcome.diskCount);
+    }
+    if (outcome.taken == 0 && !scanTrouble && !allCutShort) {
         if (outcome.plausible) {
-            say::notKnown(console, outcome.diskCount);
+            say::notKnown(console, outcome.diskCount, style.offerForce);
         } else {
             say::notD88(console, outcome.why);
         }

@@ -9,10 +9,16 @@
 #include "outcome.h"
 #include "run_policy.h"
 
+// How the console speaks in this run.
+struct ConsoleStyle {
+    bool quiet = false;       // no recognition text, no cutting lines, no closing line of a test
+    bool table = false;       // --list: the table on standard output in place of the files' lines
+    bool offerForce = true;   // an image without the known disk is told that -f cuts it anyway
+};
+
 class ConsoleReporter : public RunObserver {
 public:
-    // `quiet`: no recognition text and no cutting lines.
-    ConsoleReporter(Console& console, const RunPolicy& policy, bool quiet, bool table);
+    ConsoleReporter(Console& console, const RunPolicy& policy, const ConsoleStyle& style);
 
     void imageOpened(const RunOutcome& outcome) override;
     void diskRead(const RunOutcome& outcome, const DiskOutcome& disk) override;
@@ -25,12 +31,13 @@ public:
 
 private:
     void setDisk(const RunOutcome& outcome, const DiskOutcome& disk);
+    // The image-level lines at the end: disks forced though not the known
+    // disk, no disk taken, a changed image.
+    void sayAtTheEnd(const RunOutcome& outcome);
 
     Console& console;
     const RunPolicy& policy;
-    bool quiet;
-    // --list: the table on standard output in place of the files' lines.
-    bool table;
+    ConsoleStyle style;
     Listing listing;
 };
 

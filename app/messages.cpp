@@ -62,15 +62,76 @@ void forcedImplausible(Console& console, const char* why)
     console.aboutImage("warning: does not look like a D88 image: %s; cutting it anyway, as asked", why);
 }
 
-void notKnown(Console& console, int disks)
+void notKnown(Console& console, int disks, bool offerForce)
 {
     if (disks == 1) {
-        console.aboutImage("its disk is not the known disk; nothing was cut (a second argument of 1 cuts it anyway)");
+        console.aboutImage("its disk is not the known disk; nothing was cut%s",
+                           offerForce ? " (-f cuts it anyway)" : "");
     } else {
-        console.aboutImage("none of its %d disks is the known disk; nothing was cut (a second argument of 1 cuts "
-                           "every disk anyway)",
-                           disks);
+        console.aboutImage("none of its %d disks is the known disk; nothing was cut%s", disks,
+                           offerForce ? " (-f cuts every disk anyway)" : "");
     }
+}
+
+void forcedNotKnown(Console& console, const int* disks, int count, int diskCount)
+{
+    if (diskCount == 1) {
+        console.aboutImage("warning: its disk is not the known disk (its identification sector lacks the "
+                           "signature); cut anyway, as asked");
+        return;
+    }
+    if (count == 1) {
+        console.aboutImage("warning: disk %d is not the known disk (its identification sector lacks the "
+                           "signature); cut anyway, as asked",
+                           disks[0] + 1);
+        return;
+    }
+    // Up to eight disks by number, more by their count.
+    constexpr int named = 8;
+    if (count > named) {
+        console.aboutImage("warning: %d of its %d disks are not the known disk (their identification sectors lack "
+                           "the signature); cut anyway, as asked",
+                           count, diskCount);
+        return;
+    }
+    char list[named * 8];
+    int used = 0;
+    for (int i = 0; i < count; ++i) {
+        const char* joint = i == 0 ? "" : i == count - 1 ? " and " : ", ";
+        used += std::snprintf(list + used, sizeof list - static_cast<std::size_t>(used), "%s%d", joint, disks[i] + 1);
+    }
+    console.aboutImage("warning: disks %s are not the known disk (their identification sectors lack the "
+                       "signature); cut anyway, as asked",
+                       list);
+}
+
+void idCutShort(Console& console, const ReadReport& id)
+{
+    char reason[512];
+    describeReadFailure(id, reason, sizeof reason);
+    console.aboutImage("identification %s; the image is cut short", reason);
+}
+
+void testVerdict(Console& console, int taken, int notWhole, bool changed)
+{
+    char line[256];
+    if (taken == 0) {
+        std::snprintf(line, sizeof line, ": no disk was taken\n");
+    } else if (changed) {
+        std::snprintf(line, sizeof line, ": the image changed while it was read; test it again\n");
+    } else if (taken == 1 && notWhole == 0) {
+        std::snprintf(line, sizeof line, ": all fifty files are whole\n");
+    } else if (taken == 1) {
+        std::snprintf(line, sizeof line, ": %d of the fifty files %s not whole\n", notWhole,
+                      notWhole == 1 ? "is" : "are");
+    } else if (notWhole == 0) {
+        std::snprintf(line, sizeof line, ": all fifty files of each of the %d disks taken are whole\n", taken);
+    } else {
+        std::snprintf(line, sizeof line, ": %d of the %d files of the %d disks taken %s not whole\n", notWhole,
+                      taken * 50, taken, notWhole == 1 ? "is" : "are");
+    }
+    console.out(console.image());
+    console.out(line);
 }
 
 void moreDisks(Console& console, int indexed)

@@ -18,7 +18,11 @@ extern const char versionText[];
 void openFailed(Console& console, int error);
 void notD88(Console& console, const char* why);
 void forcedImplausible(Console& console, const char* why);
-void notKnown(Console& console, int disks);
+// `offerForce`: the line ends by saying that -f cuts it anyway.
+void notKnown(Console& console, int disks, bool offerForce);
+// Disks (0-based, `count` of them, of `diskCount`) that were cut because
+// the run was forced, though they lack the signature.
+void forcedNotKnown(Console& console, const int* disks, int count, int diskCount);
 void moreDisks(Console& console, int indexed);
 void changed(Console& console);
 
@@ -26,8 +30,13 @@ void changed(Console& console);
 void headerUnreadable(Console& console, int error);
 void idReadError(Console& console, const ReadReport& id);
 void idDamaged(Console& console, const ReadReport& id);
+void idCutShort(Console& console, const ReadReport& id);
 void directoryFailed(Console& console, const char* directory, const char* reason);
 void recognised(Console& console);
+
+// The closing line of a test, on standard output: "IMAGE: all fifty files
+// are whole", "IMAGE: 3 of the fifty files are not whole", ...
+void testVerdict(Console& console, int taken, int notWhole, bool changed);
 
 // A file.
 void cutting(Console& console, const char* name);

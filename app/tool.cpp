@@ -71,7 +71,10 @@ int runTool(int argc, char** argv)
     platform::installInterruptHandling();
     say::interruptBeforeAnyFile(console, policy.writes());
     RunOutcome& outcome = freshOutcome();
-    ConsoleReporter reporter(console, policy, options.quiet, options.list);
+    ConsoleStyle style;
+    style.quiet = options.quiet;
+    style.table = options.list;
+    ConsoleReporter reporter(console, policy, style);
     // The image stays open until the next run or the reader is destroyed
     // at process exit.
     runImage(policy, outcome, reporter);

@@ -8,7 +8,10 @@ int exitStatus(const RunOutcome& outcome)
     if (outcome.taken == 0) {
         return statusNoneTaken;
     }
-    return outcome.filesWith(FileOutcome::notCut) > 0 ? statusSomeNotCut : statusComplete;
+    // A file read from sectors the drive reported damaged is whole, but not
+    // sound: the run is not complete either.
+    const bool unsound = outcome.filesWith(FileOutcome::notCut) > 0 || outcome.filesWith(FileOutcome::damaged) > 0;
+    return unsound ? statusSomeNotCut : statusComplete;
 }
 
 int combinedStatus(int sofar, int status)

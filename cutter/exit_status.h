@@ -8,7 +8,8 @@
 enum ExitStatus {
     statusComplete = 0,   // every disk taken gave all fifty files
     statusTrouble = 1,    // the command line, reading, writing, a changed image
-    statusSomeNotCut = 2, // some file of a disk taken could not be cut
+    statusSomeNotCut = 2, // some file of a disk taken could not be cut, or was read
+                          // from a sector the drive reported damaged
     statusNoneTaken = 3,  // no disk was taken as the known disk
 };
 

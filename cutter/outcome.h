@@ -41,6 +41,12 @@ struct DiskOutcome {
     FileOutcome files[cutCount];
 
     bool forced() const { return taken && !signature; }
+    // Not taken because the image ends before its identification sector
+    // could be read in full.
+    bool cutShort() const
+    {
+        return !taken && (id.stop == ReadReport::imageEndsBefore || id.stop == ReadReport::imageEndsInside);
+    }
     bool idReadFailed() const { return id.stop == ReadReport::readError; }
     int filesWith(FileOutcome::State state) const { return counts[state]; }
 };

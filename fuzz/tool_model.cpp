@@ -95,6 +95,9 @@ DiskRuns modelDisk(Model& model)
     Bytes id;
     const int idLength = model.readSector(0, 0, 0, 1, 1, &id, 19);
     disk.signature = idLength >= 18 && std::memcmp(id.data() + 1, knownSignature, 17) == 0;
+    if (model.report.stop == ReadReport::imageEndsBefore || model.report.stop == ReadReport::imageEndsInside) {
+        disk.idCutShort = "identification " + failureText(model.report) + "; the image is cut short";
+    }
     if (model.report.damagedCount > 0) {
         disk.idWarning = "warning: identification " + damageText(model.report) + "; the disk is taken as the known disk";
     }
@@ -124,6 +127,7 @@ DiskRuns modelDisk(Model& model)
             disk.warnings.push_back("warning: " + cut.name + ": " + damageText(report) +
                                     "; written as the image holds it");
             disk.listed.emplace_back("damaged", damageText(report));
+            disk.someDamaged = true;
         } else {
             disk.listed.emplace_back("cut", "");
         }
@@ -215,8 +219,13 @@ Expectation expectRun(const ImageRuns& runs, Mode mode, bool forced, const std::
     const int count = static_cast<int>(runs.disks.size());
     const std::string image = std::string(programName) + ": " + imagePath + ": ";
     const std::string notD88 = image + "not a D88 image: " + runs.why + "; nothing was cut";
+    // A test ends with one line on standard output.
+    const std::string verdict = imagePath + ": ";
     if (count == 0) {
         expected.err.push_back(notD88);
+        if (mode == Mode::test) {
+            expected.out.push_back(verdict + "no disk was taken");
+        }
         expected.status = statusNoneTaken;
         return expected;
     }
@@ -229,14 +238,32 @@ Expectation expectRun(const ImageRuns& runs, Mode mode, bool forced, const std::
     }
     int taken = 0;
     bool someNotCut = false;
+    bool someDamaged = false;
+    bool allCutShort = true;
+    int notWhole = 0;
+    std::vector<int> lacking;
     for (int index = 0; index < count; ++index) {
         const DiskRuns& disk = runs.disks[static_cast<std::size_t>(index)];
+        const std::string prefix = count > 1 ? image + "disk " + std::to_string(index + 1) + ": " : image;
         if (!forced && !disk.signature) {
+            if (!disk.idCutShort.empty()) {
+                expected.err.push_back(prefix + disk.idCutShort);
+            } else {
+                allCutShort = false;
+            }
             continue;
+        }
+        allCutShort = false;
+        if (!disk.signature) {
+            lacking.push_back(index + 1);
         }
         ++taken;
         someNotCut = someNotCut || !disk.allDelivered;
-        const std::string prefix = count > 1 ? image + "disk " + std::to_string(index + 1) + ": " : image;
+        // Kept files are the earlier cut's: their damage is not this run's.
+        someDamaged = someDamaged || (disk.someDamaged && mode != Mode::keep);
+        for (const auto& listed : disk.listed) {
+            notWhole += listed.first != "cut" ? 1 : 0;
+        }
         if (!forced && !disk.idWarning.empty()) {
             expected.err.push_back(prefix + disk.idWarning);
         }
@@ -278,20 +305,58 @@ Expectation expectRun(const ImageRuns& runs, Mode mode, bool forced, const std::
             }
         }
     }
+    // Disks cut only because the run was forced, in one line; a file that
+    // does not look like an image was said to be cut anyway already.
+    if (!lacking.empty() && runs.plausible) {
+        const std::string tail = " (their identification sectors lack the signature); cut anyway, as asked";
+        if (count == 1) {
+            expected.err.push_back(image + "warning: its disk is not the known disk (its identification sector "
+                                           "lacks the signature); cut anyway, as asked");
+        } else if (lacking.size() == 1) {
+            expected.err.push_back(image + "warning: disk " + std::to_string(lacking[0]) +
+                                   " is not the known disk (its identification sector lacks the signature); cut "
+                                   "anyway, as asked");
+        } else if (lacking.size() > 8) {
+            expected.err.push_back(image + "warning: " + std::to_string(lacking.size()) + " of its " +
+                                   std::to_string(count) + " disks are not the known disk" + tail);
+        } else {
+            std::string list;
+            for (std::size_t i = 0; i < lacking.size(); ++i) {
+                list += (i == 0 ? "" : i + 1 == lacking.size() ? " and " : ", ") + std::to_string(lacking[i]);
+            }
+            expected.err.push_back(image + "warning: disks " + list + " are not the known disk" + tail);
+        }
+    }
     if (taken == 0) {
-        if (!runs.plausible) {
+        if (allCutShort) {
+            // Each disk's line said it already.
+        } else if (!runs.plausible) {
             expected.err.push_back(notD88);
         } else if (count == 1) {
-            expected.err.push_back(image + "its disk is not the known disk; nothing was cut (a second argument of 1 "
-                                           "cuts it anyway)");
+            expected.err.push_back(image + "its disk is not the known disk; nothing was cut (-f cuts it anyway)");
         } else {
             expected.err.push_back(image + "none of its " + std::to_string(count) +
-                                   " disks is the known disk; nothing was cut (a second argument of 1 cuts every "
-                                   "disk anyway)");
+                                   " disks is the known disk; nothing was cut (-f cuts every disk anyway)");
         }
         expected.status = statusNoneTaken;
     } else {
-        expected.status = someNotCut ? statusSomeNotCut : statusComplete;
+        expected.status = someNotCut || someDamaged ? statusSomeNotCut : statusComplete;
+    }
+    if (mode == Mode::test) {
+        std::string line;
+        if (taken == 0) {
+            line = "no disk was taken";
+        } else if (taken == 1) {
+            line = notWhole == 0 ? "all fifty files are whole"
+                                 : std::to_string(notWhole) + " of the fifty files " + (notWhole == 1 ? "is" : "are") +
+                                       " not whole";
+        } else {
+            line = notWhole == 0 ? "all fifty files of each of the " + std::to_string(taken) + " disks taken are whole"
+                                 : std::to_string(notWhole) + " of the " + std::to_string(taken * 50) + " files of the " +
+                                       std::to_string(taken) + " disks taken " + (notWhole == 1 ? "is" : "are") +
+                                       " not whole";
+        }
+        expected.out.push_back(verdict + line);
     }
     return expected;
 }

@@ -23,12 +23,18 @@ extern const char programName[];
 // full; on standard error the warning of each cut written from damaged
 // sectors, then, after the list, one line for each cut not cut, or one line
 // for a disk that gave none; and the state of each cut as the table of
-// --list gives it. Lines on standard error are given without the
+// --list gives it; and whether the image ends before its identification
+// sector could be read. Lines on standard error are given without the
 // "PROGRAM: IMAGE: [disk K: ]" in front.
 struct DiskRuns {
     bool signature = false;
     // The warning of a damaged identification sector (unforced), or empty.
     std::string idWarning;
+    // The line for an identification sector the image ends before or
+    // inside, said when the disk is not taken; or empty.
+    std::string idCutShort;
+    // Some cut delivered in full came from damaged sectors.
+    bool someDamaged = false;
     std::vector<Bytes> cutBytes;
     std::vector<bool> delivered;
     bool allDelivered = true;

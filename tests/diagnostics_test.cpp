@@ -193,8 +193,9 @@ std::vector<DiagnosticCase> cases()
          {}},
 
         // Sectors the drive reported damaged: cut all the same, with a warning.
+        // A file read from a damaged sector is whole but not sound: status 2.
         {"a data CRC error", [] { return image(changed([](Disk& d) { fixture::findSector(d, 49, 2)->status = 0xB0; })); },
-         {"IMAGE"}, 0, announced(),
+         {"IMAGE"}, 2, announced(),
          [](const std::string& p) {
              return warning(p, "MA005: " + cutSector(49, 2) + " was read with a CRC error in the data field");
          },
@@ -209,7 +210,7 @@ std::vector<DiagnosticCase> cases()
                  fixture::findSector(d, 49, 3)->status = 0x10;
              }));
          },
-         {"IMAGE"}, 0, announced(),
+         {"IMAGE"}, 2, announced(),
          [](const std::string& p) {
              return warning(p, "MA000: " + cutSector(48, 1) + " was read with a CRC error in the ID field") +
                     warning(p, "MA001: " + cutSector(48, 2) + " was read with no address mark") +
@@ -225,12 +226,15 @@ std::vector<DiagnosticCase> cases()
                  fixture::findSector(d, 56, 1)->status = 0xB0;
              }));
          },
-         {"IMAGE"}, 0, announced(),
+         {"IMAGE"}, 2, announced(),
          [](const std::string& p) {
              return warning(p, "MA022: " + cutSector(55, 3) +
                                    " was read with a CRC error in the data field (and 2 more damaged sectors)");
          },
          allNames()},
+        {"deleted data alone is no damage",
+         [] { return image(changed([](Disk& d) { fixture::findSector(d, 49, 3)->status = 0x10; })); }, {"IMAGE"}, 0,
+         announced(), [](const std::string&) { return std::string(); }, allNames()},
         {"a damaged identification sector",
          [] { return image(changed([](Disk& d) { d.tracks[0][0].status = 0xB0; })); }, {"IMAGE"}, 0, announced(),
          [](const std::string& p) {

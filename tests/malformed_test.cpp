@@ -49,6 +49,8 @@ struct MalformedCase {
     std::string notD88 = {};
     // Disks beyond the 64 the index holds.
     bool moreDisks = false;
+    // Forced, though the disk lacks the signature: said after the cut.
+    bool lacksSignature = false;
 };
 
 std::vector<MalformedCase> malformedCases()
@@ -61,7 +63,8 @@ std::vector<MalformedCase> malformedCases()
         {"first track offset 0", [] { return fixture::build(changed([](Disk& d) { d.trackEntry[0] = 0; })); },
          false, 1, 0, {}},
         {"first track offset 0, forced",
-         [] { return fixture::build(changed([](Disk& d) { d.trackEntry[0] = 0; })); }, true, 1, 1, {}},
+         [] { return fixture::build(changed([](Disk& d) { d.trackEntry[0] = 0; })); }, true, 1, 1, {}, "", false,
+         true},
         {"first track offset inside the disk header",
          [] { return fixture::build(changed([](Disk& d) { d.trackEntry[0] = 0x10; })); }, false, 1, 0, {},
          "track 0's offset (16) lies inside the disk header"},
@@ -246,6 +249,11 @@ TEST_F(MalformedTest, EachMalformationHasItsExactOutcome)
                 }
             }
         }
+        if (c.lacksSignature) {
+            err += support::diagnostic(path, 0,
+                                       "warning: its disk is not the known disk (its identification sector lacks "
+                                       "the signature); cut anyway, as asked");
+        }
         EXPECT_EQ(result.out, out);
         EXPECT_EQ(result.err, err);
         if (c.recognitions == 0) {
@@ -348,7 +356,10 @@ TEST_F(MalformedTest, ACompleteDiskCutShortAtAnyLength)
         if (length < 688) {
             err = support::notD88Text(path);
         } else if (!recognised) {
-            err = support::notKnownText(path, 1);
+            err = support::diagnostic(path, 0,
+                                      std::string("identification sector (track 0, C 0, H 0, R 1, N 1): ") +
+                                          (length < idData ? "the image ends before it" : "the image ends inside it") +
+                                          "; the image is cut short");
         } else if (names.empty()) {
             err = support::noneCutText(path, 0, failureOf("OPMDRV", length));
         }

@@ -122,8 +122,15 @@ std::vector<OptionCase> cases()
 
         // What is done.
         {"-q: no recognition text, no cutting lines", complete, {"-q", "IMAGE"}, {}, 0, nothing, nothing, "", all},
+        // Forcing a disk that lacks the signature is said once the disk is cut.
         {"-f cuts a disk of another kind", [] { return fixture::build(fixture::completeDisk(false)); },
-         {"--force", "IMAGE"}, {}, 0, announcedAll, nothing, "", all},
+         {"--force", "IMAGE"}, {}, 0, announcedAll,
+         [](const std::string& p) {
+             return diagnostic(p, 0,
+                               "warning: its disk is not the known disk (its identification sector lacks the "
+                               "signature); cut anyway, as asked");
+         },
+         "", all},
         {"-k keeps every earlier file", complete, {"-k", "IMAGE"}, {}, 0, announcedAll,
          [](const std::string&) {
              std::string err;
@@ -155,8 +162,9 @@ std::vector<OptionCase> cases()
          nothing, "", none},
         {"-l of a file that is no D88 image", [] { return Bytes(100, 'x'); }, {"--list", "IMAGE"}, {}, 3, nothing,
          [](const std::string& p) { return support::notD88Text(p); }, "", none},
+        // A test ends with one line on standard output.
         {"-t says what a cut says and writes nothing", [] { return fixture::build(damagedAndMissing()); },
-         {"--test", "IMAGE"}, {}, 2, nothing,
+         {"--test", "IMAGE"}, {}, 2, [](const std::string& p) { return p + ": 5 of the fifty files are not whole\n"; },
          [](const std::string& p) {
              std::string err = diagnostic(p, 0,
                                           "warning: MA005: " + cutSector(49, 2) +
@@ -169,7 +177,12 @@ std::vector<OptionCase> cases()
              return err;
          },
          "", none},
-        {"-t of a complete disk", complete, {"-t", "IMAGE"}, {}, 0, nothing, nothing, "", none},
+        {"-t of a complete disk", complete, {"-t", "IMAGE"}, {}, 0,
+         [](const std::string& p) { return p + ": all fifty files are whole\n"; }, nothing, "", none},
+        {"-t -q says nothing of a complete disk", complete, {"-tq", "IMAGE"}, {}, 0, nothing, nothing, "", none},
+        {"-t of a file that is no D88 image", [] { return Bytes(100, 'x'); }, {"--test", "IMAGE"}, {}, 3,
+         [](const std::string& p) { return p + ": no disk was taken\n"; },
+         [](const std::string& p) { return support::notD88Text(p); }, "", none},
 
         // Options before the image only.
         {"what follows the image is never an option", complete, {"IMAGE", "-l"}, {}, 0, announcedAll, nothing, "",

@@ -103,11 +103,11 @@ std::string notKnownText(const std::string& image, int disks)
 {
     if (disks == 1) {
         return diagnostic(image, 0,
-                          "its disk is not the known disk; nothing was cut (a second argument of 1 cuts it anyway)");
+                          "its disk is not the known disk; nothing was cut (-f cuts it anyway)");
     }
     return diagnostic(image, 0,
                       "none of its " + std::to_string(disks) +
-                          " disks is the known disk; nothing was cut (a second argument of 1 cuts every disk anyway)");
+                          " disks is the known disk; nothing was cut (-f cuts every disk anyway)");
 }
 
 std::string notD88Text(const std::string& image)
