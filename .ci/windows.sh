@@ -956,9 +956,12 @@ native_lines() {  # native_lines IMAGE DOS-IMAGE STATUS
   printf '\nCutting %s into %s\n' "$memo" "$memo_folder"
   native_lines メモ.txt "$memo" 3
   printf '\n'
+  # The summary words each image's outcome: the file not cut counted, and
+  # what kind of file the text is, in the native tool's words.
+  memo_why=$(sed -n 's/.*: not a D88 image: \(.*\); nothing was cut$/\1/p' "$work/native.lines")
   printf 'ディスク.d88: the fifty files are in %s\n' "$disk_folder"
-  printf '欠け.d88: some files could not be cut, see the lines above; the others are in %s\n' "$gap_folder"
-  printf 'メモ.txt: nothing was cut: it is not the known disk, or not a D88 image\n'
+  printf '欠け.d88: 1 file could not be cut, see the lines above; the others are in %s\n' "$gap_folder"
+  printf 'メモ.txt: nothing was cut: not a D88 image: %s\n' "$memo_why"
   printf '\nPress Enter to close this window.\n'
   printf 'status 2\n'
 } >"$work/expected.explorer"
@@ -993,15 +996,19 @@ done
 sign_folder=
 run_from_explorer "${many[@]}"
 lf "$work/explorer.report" >"$work/explorer.lines"
+memo_why=$(printf 'not a disk image\n' >"$work/native-explorer/memo.txt" &&
+  cd "$work/native-explorer" && LC_ALL=C.UTF-8 "$native" memo.txt 2>&1 |
+  sed -n 's/.*: not a D88 image: \(.*\); nothing was cut$/\1/p')
 {
-  printf 'メモ63.txt: nothing was cut: it is not the known disk, or not a D88 image\n'
-  printf '3 more files were dropped; at most 63 are taken at a time\n'
+  printf 'メモ63.txt: nothing was cut: not a D88 image: %s\n' "$memo_why"
+  printf '3 more files were dropped; at most 63 are taken at a time, so drop them again:\n'
+  printf '  メモ%s.txt\n' 64 65 66
   printf '\nPress Enter to close this window.\n'
   printf 'status 1\n'
 } >"$work/expected.explorer"
-same_bytes "the end of the summary of 66 files dropped" <(tail -n 5 "$work/explorer.lines") "$work/expected.explorer"
-! grep -q 'メモ64' "$work/explorer.lines" || fail "a 64th file dropped was taken"
-echo "windows: 66 files dropped: 63 taken, the summary says 3 more were left, status 1"
+same_bytes "the end of the summary of 66 files dropped" <(tail -n 8 "$work/explorer.lines") "$work/expected.explorer"
+! grep -q '^Cutting .*メモ64' "$work/explorer.lines" || fail "a 64th file dropped was taken"
+echo "windows: 66 files dropped: 63 taken, the summary names the 3 left, status 1"
 
 # A double-click: no image, a word on how to use it, the same wait.
 sign_folder=

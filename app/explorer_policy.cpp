@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-namespace platform {
+#include "exit_status.h"
+
+namespace explorer {
 
 namespace {
 
@@ -35,25 +37,6 @@ int nameStart(const char* path)
 }
 
 constexpr char ownNameSuffix[] = "_files";
-
-// The exit statuses of the tool, by how much they tell: trouble first.
-constexpr int statusTrouble = 1;
-constexpr int statusSomeNotCut = 2;
-constexpr int statusNoneTaken = 3;
-
-int weight(int status)
-{
-    switch (status) {
-    case 0:
-        return 0;
-    case statusNoneTaken:
-        return 1;
-    case statusSomeNotCut:
-        return 2;
-    default:
-        return 3;
-    }
-}
 
 }  // namespace
 
@@ -96,40 +79,23 @@ bool folderForImage(const char* image, char* folder, int size)
     return true;
 }
 
-int combinedStatus(int sofar, int status)
+void summarise(const RunOutcome* outcome, int status, ImageSummary& summary)
 {
-    const int normal = weight(status) == 3 ? statusTrouble : status;
-    return weight(normal) > weight(sofar) ? normal : sofar;
-}
-
-void describeOutcome(const char* image, const char* folder, bool folderHolds, int status, char* text, int size)
-{
-    if (size < 2) {
+    summary.status = status;
+    summary.why[0] = '\0';
+    if (outcome == nullptr) {
+        summary.headline = Headline::trouble;
         return;
     }
-    const char* name = image + nameStart(image);
-    const std::size_t room = static_cast<std::size_t>(size);
-    int used = 0;
-    if (folder == nullptr) {
-        used = std::snprintf(text, room, "%s: no folder can be named after it; nothing was cut\n", name);
-    } else if (status == 0) {
-        used = std::snprintf(text, room, "%s: the fifty files are in %s\n", name, folder);
-    } else if (status == statusSomeNotCut) {
-        used = std::snprintf(text, room, "%s: some files could not be cut, see the lines above; the others are in %s\n",
-                             name, folder);
-    } else if (status == statusNoneTaken) {
-        used = std::snprintf(text, room, "%s: nothing was cut: it is not the known disk, or not a D88 image\n", name);
-    } else if (folderHolds) {
-        used = std::snprintf(text, room, "%s: not all went well, see the lines above; any files cut are in %s\n", name,
-                             folder);
-    } else {
-        used = std::snprintf(text, room, "%s: not all went well, see the lines above; nothing was cut\n", name);
+    summary.headline = status == statusTrouble && !outcome->changed ? Headline::trouble : headline(*outcome);
+    summary.damaged = outcome->filesWith(FileOutcome::damaged);
+    summary.notCut = outcome->filesWith(FileOutcome::notCut);
+    summary.disks = outcome->diskCount;
+    summary.cutShort = outcome->visited > 0;
+    for (int i = 0; i < outcome->visited; ++i) {
+        summary.cutShort = summary.cutShort && outcome->disks[i].cutShort();
     }
-    // Cut short, it still ends as a line.
-    if (used < 0 || used > size - 2) {
-        text[size - 2] = '\n';
-        text[size - 1] = '\0';
-    }
+    std::snprintf(summary.why, sizeof summary.why, "%s", outcome->why);
 }
 
-}  // namespace platform
+}  // namespace explorer

@@ -1,12 +1,15 @@
 // What a start from Windows Explorer means for the tool, as plain functions
 // of what the system tells: whether this is such a start, the folder each
-// image is cut into, and the words of the summary at the end. Portable, so
-// that the decisions are tested on any system; app/explorer.cpp acts
-// on them on Windows.
-#ifndef D88CUT_PLATFORM_EXPLORER_POLICY_H
-#define D88CUT_PLATFORM_EXPLORER_POLICY_H
+// image is cut into, and what the summary at the end says of each image.
+// Portable, so that the decisions are tested on any system; app/explorer.cpp
+// acts on them on Windows.
+#ifndef D88CUT_APP_EXPLORER_POLICY_H
+#define D88CUT_APP_EXPLORER_POLICY_H
 
-namespace platform {
+#include "exit_status.h"
+#include "outcome.h"
+
+namespace explorer {
 
 // Explorer starts a console program in a console of its own (its process
 // is the only one attached to it) and hands it the full paths of the files
@@ -32,18 +35,26 @@ bool isExplorerStart(int consoleProcesses, bool onConsole, int argc, const char*
 // bytes.
 bool folderForImage(const char* image, char* folder, int size);
 
-// The exit status of several runs of the tool: trouble (1) before some
-// files not cut (2) before nothing cut (3) before all cut (0); any other
-// status counts as trouble.
-int combinedStatus(int sofar, int status);
+// What the summary says of one image dropped: how its run ended, from the
+// run's outcome.
+struct ImageSummary {
+    const char* image = "";      // as dropped
+    const char* folder = nullptr;  // where its files went; nullptr when no folder could be named after it
+    bool folderHolds = false;    // the folder is there after the run (one left empty is taken away)
+    int status = 1;
+    Headline headline = Headline::trouble;
+    int damaged = 0;             // files read from sectors the drive reported damaged
+    int notCut = 0;              // files that could not be cut
+    int disks = 0;               // disks in the image
+    bool cutShort = false;       // every disk ends before its identification sector
+    char why[512] = "";          // not a D88 image: what it is, and what to do
+};
 
-// One line of the summary (with its line feed) for `image` and the tool's
-// exit `status` for it; `folder` is where its files went, nullptr when no
-// folder could be named after it, and `folderHolds` whether that folder is
-// there after the run (one left empty is taken away again). The image is
-// named by its file name.
-void describeOutcome(const char* image, const char* folder, bool folderHolds, int status, char* text, int size);
+// Fills `summary` (all but image, folder and folderHolds) from the outcome
+// of the run and its exit status; `outcome` is nullptr when the run read no
+// image.
+void summarise(const RunOutcome* outcome, int status, ImageSummary& summary);
 
-}  // namespace platform
+}  // namespace explorer
 
 #endif

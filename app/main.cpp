@@ -12,8 +12,8 @@ int wmain(int argc, wchar_t** argv)
 {
     const int given = argc;
     char** arguments = platform::utf8Arguments(argc, argv);
-    if (platform::startedFromExplorer(argc, arguments)) {
-        return platform::runForExplorer(argc, arguments, given, runTool);
+    if (explorer::startedFromExplorer(argc, arguments)) {
+        return explorer::runForExplorer(argc, arguments, given, argv);
     }
     return runTool(argc, arguments);
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "explorer_policy.h"
+
 namespace {
 
 // Why a read ended, by ReadReport::Stop, where the words need no figures.
@@ -365,4 +367,132 @@ const char* describeFileState(const FileOutcome& file, char* detail, int size)
     default:
         return "cut";
     }
+}
+
+const char explorerUsageText[] =
+    "d88cut cuts the fifty files of the known disk out of a D88 disk image.\n"
+    "\n"
+    "To use it, drop a D88 image (a .d88 file) onto d88cut.exe: its files go\n"
+    "into a folder beside the image, named after it. Several images may be\n"
+    "dropped at once.\n"
+    "\n"
+    "Or run it from a console (cmd or PowerShell), in the folder the files\n"
+    "are to go to:\n"
+    "\n"
+    "    d88cut.exe IMAGE\n"
+    "\n"
+    "There, d88cut.exe --help tells more.\n";
+
+const char explorerPromptText[] = "\nPress Enter to close this window.";
+
+namespace {
+
+// Where the file name of `path` starts: after the last separator, or after
+// the drive of "C:name".
+const char* fileName(const char* path)
+{
+    const char* start = path;
+    for (int i = 0; path[i] != '\0'; ++i) {
+        if (path[i] == '\\' || path[i] == '/' || (i == 1 && path[1] == ':')) {
+            start = path + i + 1;
+        }
+    }
+    return start;
+}
+
+// Cut short by its buffer, a line still ends as a line.
+void endAsLine(int used, char* text, int size)
+{
+    if (used < 0 || used > size - 2) {
+        text[size - 2] = '\n';
+        text[size - 1] = '\0';
+    }
+}
+
+}  // namespace
+
+void describeExplorerStart(const char* image, const char* folder, bool first, char* text, int size)
+{
+    if (size < 2) {
+        return;
+    }
+    const int used =
+        std::snprintf(text, static_cast<std::size_t>(size), "%sCutting %s into %s\n", first ? "" : "\n", image, folder);
+    endAsLine(used, text, size);
+}
+
+void describeExplorerImage(const explorer::ImageSummary& s, char* text, int size)
+{
+    if (size < 2) {
+        return;
+    }
+    const char* name = fileName(s.image);
+    const std::size_t room = static_cast<std::size_t>(size);
+    int used = 0;
+    if (s.folder == nullptr) {
+        used = std::snprintf(text, room, "%s: no folder can be named after it; nothing was cut\n", name);
+    } else {
+        switch (s.headline) {
+        case Headline::complete:
+            used = std::snprintf(text, room, "%s: the fifty files are in %s\n", name, s.folder);
+            break;
+        case Headline::damaged:
+            used = std::snprintf(text, room,
+                                 "%s: the fifty files are in %s; %d of them %s read from sectors the drive reported "
+                                 "damaged, see the lines above\n",
+                                 name, s.folder, s.damaged, s.damaged == 1 ? "was" : "were");
+            break;
+        case Headline::someNotCut:
+            used = std::snprintf(text, room, "%s: %d file%s could not be cut, see the lines above; the others are in %s\n",
+                                 name, s.notCut, s.notCut == 1 ? "" : "s", s.folder);
+            break;
+        case Headline::notD88:
+            used = std::snprintf(text, room, "%s: nothing was cut: not a D88 image: %s\n", name, s.why);
+            break;
+        case Headline::noneKnown:
+            if (s.cutShort) {
+                used = std::snprintf(text, room, "%s: nothing was cut: the image is cut short\n", name);
+            } else if (s.disks == 1) {
+                used = std::snprintf(text, room, "%s: nothing was cut: its disk is not the known disk\n", name);
+            } else {
+                used = std::snprintf(text, room, "%s: nothing was cut: none of its %d disks is the known disk\n", name,
+                                     s.disks);
+            }
+            break;
+        case Headline::changed:
+            used = std::snprintf(text, room,
+                                 "%s: the image changed while it was read, see the lines above; drop it again once "
+                                 "nothing writes to it\n",
+                                 name);
+            break;
+        case Headline::trouble:
+            used = s.folderHolds ? std::snprintf(text, room,
+                                                 "%s: not all went well, see the lines above; any files cut are in %s\n",
+                                                 name, s.folder)
+                                 : std::snprintf(text, room, "%s: not all went well, see the lines above; nothing was cut\n",
+                                                 name);
+            break;
+        }
+    }
+    endAsLine(used, text, size);
+}
+
+void describeExplorerLeftOver(int left, int taken, char* text, int size)
+{
+    if (size < 2) {
+        return;
+    }
+    const int used = std::snprintf(text, static_cast<std::size_t>(size),
+                                   "%d more file%s dropped; at most %d are taken at a time, so drop %s again:\n", left,
+                                   left == 1 ? " was" : "s were", taken, left == 1 ? "it" : "them");
+    endAsLine(used, text, size);
+}
+
+void describeExplorerNotTaken(const char* image, char* text, int size)
+{
+    if (size < 2) {
+        return;
+    }
+    const int used = std::snprintf(text, static_cast<std::size_t>(size), "  %s\n", fileName(image));
+    endAsLine(used, text, size);
 }

@@ -75,4 +75,17 @@ const char* describeDriveStatus(int status, char* text, int size);
 // (cut, damaged, not-cut, kept, not-written), and its detail into `detail`.
 const char* describeFileState(const FileOutcome& file, char* detail, int size);
 
+// Explorer's window: what a double-click shows, the prompt it waits at, the
+// line before each image, the summary of each image and of the files that
+// were dropped but not taken.
+namespace explorer {
+struct ImageSummary;
+}
+extern const char explorerUsageText[];
+extern const char explorerPromptText[];
+void describeExplorerStart(const char* image, const char* folder, bool first, char* text, int size);
+void describeExplorerImage(const explorer::ImageSummary& summary, char* text, int size);
+void describeExplorerLeftOver(int left, int taken, char* text, int size);
+void describeExplorerNotTaken(const char* image, char* text, int size);
+
 #endif

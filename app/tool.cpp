@@ -43,6 +43,11 @@ RunPolicy policyOf(const Options& options)
 
 int runTool(int argc, char** argv)
 {
+    return runToolWith(argc, argv, ToolFront());
+}
+
+int runToolWith(int argc, char** argv, const ToolFront& front)
+{
     const char* programName = argc > 0 && argv[0] != nullptr ? argv[0] : fallbackProgramName;
     Console console(programName);
     lastOutcome = nullptr;
@@ -74,6 +79,7 @@ int runTool(int argc, char** argv)
     ConsoleStyle style;
     style.quiet = options.quiet;
     style.table = options.list;
+    style.offerForce = front.offerForce;
     ConsoleReporter reporter(console, policy, style);
     // The image stays open until the next run or the reader is destroyed
     // at process exit.

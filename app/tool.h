@@ -13,6 +13,13 @@
 // afresh.
 int runTool(int argc, char** argv);
 
+// Who the run speaks to, where it is not the command line's user.
+struct ToolFront {
+    // An image without the known disk is told that -f cuts it anyway.
+    bool offerForce = true;
+};
+int runToolWith(int argc, char** argv, const ToolFront& front);
+
 // The outcome of the last run that read an image; nullptr when the last run
 // read none (help, a wrong command line).
 const RunOutcome* lastRunOutcome();

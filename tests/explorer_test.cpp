@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "exit_status.h"
 #include "explorer_policy.h"
+#include "messages.h"
 
 namespace {
 
@@ -18,24 +20,25 @@ namespace {
 bool explorerStart(int processes, bool onConsole, std::vector<const char*> arguments)
 {
     arguments.insert(arguments.begin(), "C:\\Tools\\d88cut.exe");
-    return platform::isExplorerStart(processes, onConsole, static_cast<int>(arguments.size()), arguments.data());
+    return explorer::isExplorerStart(processes, onConsole, static_cast<int>(arguments.size()), arguments.data());
 }
 
 // The folder for `image`, or "(none)".
 std::string folderFor(const char* image, int size = 4096)
 {
     std::vector<char> folder(static_cast<std::size_t>(size) + 1, '#');
-    if (!platform::folderForImage(image, folder.data(), size)) {
+    if (!explorer::folderForImage(image, folder.data(), size)) {
         return "(none)";
     }
     EXPECT_LT(std::strlen(folder.data()), static_cast<std::size_t>(size)) << image;
     return folder.data();
 }
 
-std::string outcome(const char* image, const char* folder, bool holds, int status, int size = 512)
+// The summary line of `summary`, through a buffer of `size` bytes.
+std::string line(const explorer::ImageSummary& summary, int size = 512)
 {
     std::vector<char> text(static_cast<std::size_t>(size), '#');
-    platform::describeOutcome(image, folder, holds, status, text.data(), size);
+    describeExplorerImage(summary, text.data(), size);
     return text.data();
 }
 
@@ -154,42 +157,145 @@ TEST(ExplorerSummary, TroubleBeforeSomeNotCutBeforeNothingCut)
         int combined = 0;
         std::string shown;
         for (const int status : c.statuses) {
-            combined = platform::combinedStatus(combined, status);
+            combined = combinedStatus(combined, status);
             shown += " " + std::to_string(status);
         }
         EXPECT_EQ(combined, c.combined) << "statuses" << shown;
     }
 }
 
-TEST(ExplorerSummary, OneLinePerImageByItsStatus)
+// The summary of each image comes from its run's outcome: a fresh outcome,
+// changed by `change`, for an image of one disk or of `disks`.
+TEST(ExplorerSummary, OneLinePerImageFromItsOutcome)
 {
     const char* const image = "C:\\Disks\\" SONG_DATA ".d88";
     const char* const folder = "C:\\Disks\\" SONG_DATA;
+    static RunOutcome outcome;
     struct Case {
-        const char* folder;
+        const char* what;
+        void (*change)(RunOutcome&);
         bool holds;
-        int status;
         const char* line;
     };
+    // One disk taken, every file cut; then its files changed.
+    auto taken = [](RunOutcome& o, int disks) {
+        o = RunOutcome();
+        o.opened = true;
+        o.plausible = true;
+        o.diskCount = disks;
+        o.visited = disks;
+        for (int i = 0; i < disks; ++i) {
+            o.disks[i].index = i;
+            o.disks[i].headerRead = true;
+        }
+    };
+    auto takeFirst = [](RunOutcome& o, int damaged, int notCut) {
+        DiskOutcome& d = o.disks[0];
+        d.taken = d.signature = true;
+        o.taken = 1;
+        d.counts[FileOutcome::cut] = cutCount - damaged - notCut;
+        d.counts[FileOutcome::damaged] = damaged;
+        d.counts[FileOutcome::notCut] = notCut;
+    };
     const Case cases[] = {
-        {folder, true, 0, SONG_DATA ".d88: the fifty files are in C:\\Disks\\" SONG_DATA "\n"},
-        {folder, true, 2,
-         SONG_DATA ".d88: some files could not be cut, see the lines above; the others are in C:\\Disks\\" SONG_DATA
+        {"complete", [](RunOutcome&) {}, true, SONG_DATA ".d88: the fifty files are in C:\\Disks\\" SONG_DATA "\n"},
+        {"damaged", [](RunOutcome& o) { o.disks[0].counts[FileOutcome::damaged] = 3; }, true,
+         SONG_DATA ".d88: the fifty files are in C:\\Disks\\" SONG_DATA
+                   "; 3 of them were read from sectors the drive reported damaged, see the lines above\n"},
+        {"one damaged", [](RunOutcome& o) { o.disks[0].counts[FileOutcome::damaged] = 1; }, true,
+         SONG_DATA ".d88: the fifty files are in C:\\Disks\\" SONG_DATA
+                   "; 1 of them was read from sectors the drive reported damaged, see the lines above\n"},
+        {"partial", [](RunOutcome& o) { o.disks[0].counts[FileOutcome::notCut] = 4; }, true,
+         SONG_DATA ".d88: 4 files could not be cut, see the lines above; the others are in C:\\Disks\\" SONG_DATA
                    "\n"},
-        {folder, false, 3, SONG_DATA ".d88: nothing was cut: it is not the known disk, or not a D88 image\n"},
-        {folder, true, 3, SONG_DATA ".d88: nothing was cut: it is not the known disk, or not a D88 image\n"},
-        {folder, true, 1,
+        {"a ZIP",
+         [](RunOutcome& o) {
+             o.taken = 0;
+             o.diskCount = o.visited = 0;
+             o.plausible = false;
+             std::snprintf(o.why, sizeof o.why, "a ZIP archive; unpack it first");
+         },
+         false, SONG_DATA ".d88: nothing was cut: not a D88 image: a ZIP archive; unpack it first\n"},
+        {"a raw dump",
+         [](RunOutcome& o) {
+             o.taken = 0;
+             o.disks[0] = DiskOutcome();
+             o.disks[0].headerRead = true;
+             o.plausible = false;
+             std::snprintf(o.why, sizeof o.why, "a raw sector dump of 327,680 bytes; make a D88 image");
+         },
+         false, SONG_DATA ".d88: nothing was cut: not a D88 image: a raw sector dump of 327,680 bytes; make a D88 image\n"},
+        {"not the known disk",
+         [](RunOutcome& o) {
+             o.taken = 0;
+             o.disks[0].taken = o.disks[0].signature = false;
+         },
+         false, SONG_DATA ".d88: nothing was cut: its disk is not the known disk\n"},
+        {"none of three disks",
+         [](RunOutcome& o) {
+             o.taken = 0;
+             o.disks[0].taken = o.disks[0].signature = false;
+             o.diskCount = o.visited = 3;
+             o.disks[1].headerRead = o.disks[2].headerRead = true;
+         },
+         false, SONG_DATA ".d88: nothing was cut: none of its 3 disks is the known disk\n"},
+        {"cut short",
+         [](RunOutcome& o) {
+             o.taken = 0;
+             o.disks[0].taken = o.disks[0].signature = false;
+             o.disks[0].id.stop = ReadReport::imageEndsBefore;
+         },
+         false, SONG_DATA ".d88: nothing was cut: the image is cut short\n"},
+        {"changed", [](RunOutcome& o) { o.changed = true; }, true,
+         SONG_DATA ".d88: the image changed while it was read, see the lines above; drop it again once nothing "
+                   "writes to it\n"},
+        {"a file not written", [](RunOutcome& o) { o.disks[0].counts[FileOutcome::notWritten] = 1; }, true,
          SONG_DATA ".d88: not all went well, see the lines above; any files cut are in C:\\Disks\\" SONG_DATA "\n"},
-        {folder, true, 9,
-         SONG_DATA ".d88: not all went well, see the lines above; any files cut are in C:\\Disks\\" SONG_DATA "\n"},
-        // Nothing reached its folder (the image could not be opened).
-        {folder, false, 1, SONG_DATA ".d88: not all went well, see the lines above; nothing was cut\n"},
-        {nullptr, false, 1, SONG_DATA ".d88: no folder can be named after it; nothing was cut\n"},
+        {"not opened",
+         [](RunOutcome& o) {
+             o = RunOutcome();
+             o.openError = 2;
+         },
+         false, SONG_DATA ".d88: not all went well, see the lines above; nothing was cut\n"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(outcome(image, c.folder, c.holds, c.status), c.line) << "status " << c.status << ", folder there "
-                                                                         << c.holds;
+        SCOPED_TRACE(c.what);
+        taken(outcome, 1);
+        takeFirst(outcome, 0, 0);
+        c.change(outcome);
+        explorer::ImageSummary summary;
+        summary.image = image;
+        summary.folder = folder;
+        summary.folderHolds = c.holds;
+        explorer::summarise(&outcome, exitStatus(outcome), summary);
+        EXPECT_EQ(line(summary), c.line);
     }
+
+    // A run that read no image, and an image no folder can be named after.
+    explorer::ImageSummary none;
+    none.image = image;
+    none.folder = folder;
+    explorer::summarise(nullptr, 1, none);
+    EXPECT_EQ(line(none), SONG_DATA ".d88: not all went well, see the lines above; nothing was cut\n");
+    none.folder = nullptr;
+    EXPECT_EQ(line(none), SONG_DATA ".d88: no folder can be named after it; nothing was cut\n");
     // Cut short by its buffer, it still ends as a line.
-    EXPECT_EQ(outcome("C:\\a.d88", "C:\\a", true, 0, 12), "a.d88: the\n");
+    explorer::ImageSummary small;
+    small.image = "C:\\a.d88";
+    small.folder = "C:\\a";
+    taken(outcome, 1);
+    takeFirst(outcome, 0, 0);
+    explorer::summarise(&outcome, 0, small);
+    EXPECT_EQ(line(small, 12), "a.d88: the\n");
+}
+
+TEST(ExplorerSummary, TheFilesPastThoseTakenAreNamed)
+{
+    char text[256];
+    describeExplorerLeftOver(2, 63, text, sizeof text);
+    EXPECT_STREQ(text, "2 more files were dropped; at most 63 are taken at a time, so drop them again:\n");
+    describeExplorerLeftOver(1, 63, text, sizeof text);
+    EXPECT_STREQ(text, "1 more file was dropped; at most 63 are taken at a time, so drop it again:\n");
+    describeExplorerNotTaken("C:\\Disks\\" DISK_KANA "64.d88", text, sizeof text);
+    EXPECT_STREQ(text, "  " DISK_KANA "64.d88\n");
 }
