@@ -99,7 +99,10 @@ void ConsoleReporter::diskDone(const RunOutcome& outcome, const DiskOutcome& dis
 {
     setDisk(outcome, disk);
     if (policy.writes()) {
+        // Between disks, the line concerns none of them.
+        console.setDisk(0, 1);
         say::interruptBetweenFiles(console);
+        setDisk(outcome, disk);
     }
     if (style.table) {
         return;

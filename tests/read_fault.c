@@ -9,6 +9,9 @@
  *                             the first fread that covers OFFSET first copies
  *                             the file PATH over the image, in place, as if
  *                             the image were rewritten while it is read
+ *   D88CUT_FAIL_READ_SIGNAL=OFFSET:SIGNAL
+ *                             the first fread whose bytes would cover file
+ *                             offset OFFSET first sends the process SIGNAL
  *   D88CUT_FAIL_SIGNAL=K:SIGNAL
  *                             the K-th write of an output file (1-based)
  *                             first sends the process SIGNAL
@@ -83,6 +86,24 @@ static void changeImage(FILE* stream, size_t size, size_t count)
     }
 }
 
+/* Sends the signal after the colon, once, when a read covers the offset
+ * before it. */
+static void signalAtRead(FILE* stream, size_t size, size_t count)
+{
+    static int done;
+    const char* value = getenv("D88CUT_FAIL_READ_SIGNAL");
+    const char* colon = value != NULL ? strchr(value, ':') : NULL;
+    if (done || colon == NULL) {
+        return;
+    }
+    const long offset = strtol(value, NULL, 10);
+    const long position = ftell(stream);
+    if (position >= 0 && position <= offset && (unsigned long)(offset - position) < size * count) {
+        done = 1;
+        kill(getpid(), (int)strtol(colon + 1, NULL, 10));
+    }
+}
+
 size_t fread(void* buffer, size_t size, size_t count, FILE* stream)
 {
     static size_t (*next)(void*, size_t, size_t, FILE*);
@@ -90,6 +111,7 @@ size_t fread(void* buffer, size_t size, size_t count, FILE* stream)
         *(void**)&next = dlsym(RTLD_NEXT, "fread");
     }
     changeImage(stream, size, count);
+    signalAtRead(stream, size, count);
     if (coversFailingOffset(stream, size, count)) {
         errno = EIO;
         return 0;
@@ -104,6 +126,7 @@ size_t __fread_chk(void* buffer, size_t bufferSize, size_t size, size_t count, F
     if (next == NULL) {
         *(void**)&next = dlsym(RTLD_NEXT, "__fread_chk");
     }
+    signalAtRead(stream, size, count);
     if (coversFailingOffset(stream, size, count)) {
         errno = EIO;
         return 0;
