@@ -275,9 +275,13 @@ const char helpText[] =
     "  1  trouble: a wrong command line, an image that cannot be opened or\n"
     "     read or that changed while it was read, a file that cannot be\n"
     "     written, or a write error on standard output\n"
-    "  2  the image was read, but some file of a disk taken could not be cut\n"
+    "  2  the image was read, but some file of a disk taken could not be cut,\n"
+    "     or was read from a sector the drive reported damaged\n"
     "  3  no disk was taken as the known disk (not a D88 image, or no known\n"
     "     disk and not forced): nothing was cut\n"
+    "\n"
+    "The same tool as a web page that works offline: d88cut.html, installed in\n"
+    "share/d88cut/ (beside d88cut.exe on Windows); open it in a browser.\n"
     "\n"
     "See man d88cut.\n";
 
