@@ -1,14 +1,15 @@
-# Puts the page together: the template with its style, the zip writer, the
-# tool (emscripten's script holding the WebAssembly) and the page's script
-# written into it inline, so that the one file needs nothing else.
+# Puts the page together: the template with its style, the zip library, the
+# tool (emscripten's script holding the WebAssembly), the worker's script
+# and the page's script written into it inline, so that the one file needs
+# nothing else.
 #
-#   cmake -DTEMPLATE=page.html -DSTYLE=page.css -DSCRIPT=page.js
+#   cmake -DTEMPLATE=page.html -DSTYLE=page.css -DSCRIPT=page.js -DWORKER=worker.js
 #         -DTOOL=d88cut_page.js -DZIP=fflate.js -DZIP_LICENSE=LICENSE
 #         -DVERSION=1.0.0 -DOUTPUT=d88cut.html -P assemble.cmake
 
 cmake_minimum_required(VERSION 3.16)
 
-foreach(input IN ITEMS TEMPLATE STYLE SCRIPT TOOL ZIP ZIP_LICENSE)
+foreach(input IN ITEMS TEMPLATE STYLE SCRIPT WORKER TOOL ZIP ZIP_LICENSE)
   if(NOT EXISTS "${${input}}")
     message(FATAL_ERROR "assemble: ${input} '${${input}}' does not exist")
   endif()
@@ -17,13 +18,14 @@ endforeach()
 file(READ "${TEMPLATE}" page)
 file(READ "${STYLE}" style)
 file(READ "${SCRIPT}" script)
+file(READ "${WORKER}" worker)
 file(READ "${TOOL}" tool)
 file(READ "${ZIP}" zip)
 file(READ "${ZIP_LICENSE}" zip_license)
 
 # Text inside a <script> or <style> element ends at the first "</script" or
 # "</style"; none of the inlined texts may hold one.
-foreach(text IN ITEMS style script tool zip)
+foreach(text IN ITEMS style script worker tool zip)
   string(TOLOWER "${${text}}" lower)
   foreach(end IN ITEMS "</script" "</style" "<!--")
     string(FIND "${lower}" "${end}" at)
@@ -37,7 +39,7 @@ string(REPLACE "*/" "* /" zip_license "${zip_license}")
 set(zip "/* fflate, from the npm registry (web/package-lock.json):\n${zip_license}*/\n${zip}")
 
 # Every placeholder is in the template; those of the texts exactly once.
-foreach(pair IN ITEMS "@VERSION@=VERSION" "@STYLE@=style" "@ZIP@=zip" "@SCRIPT@=script" "@TOOL@=tool")
+foreach(pair IN ITEMS "@VERSION@=VERSION" "@STYLE@=style" "@ZIP@=zip" "@SCRIPT@=script" "@WORKER@=worker" "@TOOL@=tool")
   string(FIND "${pair}" "=" split)
   string(SUBSTRING "${pair}" 0 ${split} placeholder)
   math(EXPR split "${split} + 1")

@@ -1,177 +1,164 @@
 // The page around the tool: takes images from the drop zone or the file
-// picker, runs the tool's runTool on each in emscripten's in-memory file
-// system (a cut with -C into a folder of its own, then -l for the table),
-// and shows the outcome, every line the tool printed and the table of the
-// fifty files, with each file cut ready to save alone or all in one zip.
-// Nothing here makes a request: the image and the files stay in this page.
+// picker and hands each to a worker of its own (worker.js), which runs the
+// tool on it and posts back the run's outcome as a value, what the tool
+// printed and the files each disk gave. This thread only draws: a headline
+// that says the outcome in words, a table of each disk's files, each file
+// ready to save alone or all in one zip, and what the tool printed behind
+// "Details". Nothing here makes a request: the image and the files stay in
+// this page.
 'use strict';
 
 (function () {
-  const programName = 'd88cut';
-
-  // What the exit status says, in words.
-  const outcomes = {
-    0: 'All fifty files were cut.',
-    1: 'Trouble: the image could not be read in full or a file could not be written; the lines below say what.',
-    2: 'Some files could not be cut; the table says which and why. The others were cut.',
-    3: 'Nothing was cut: this is not a D88 image, or no disk in it is the known disk.',
-  };
-  const forceHint = ' “Cut any disk” takes every disk as the known disk.';
-
-  // The states of the --list table, in words.
-  const stateWords = {
-    'cut': 'cut',
-    'damaged': 'cut from damaged sectors',
-    'not-cut': 'not cut',
-  };
-
   const status = document.getElementById('status');
   const results = document.getElementById('results');
   const picker = document.getElementById('images');
   const drop = document.getElementById('drop');
   const force = document.getElementById('force');
+  const clear = document.getElementById('clear');
 
-  // --- The tool -------------------------------------------------------------
-  // Standard output and standard error of the run under way, as bytes.
-  let sink = null;
-  let tool = null;
-  let imagesGiven = 0;
+  // --- Words --------------------------------------------------------------------
+  const stateWords = {
+    'cut': 'cut',
+    'damaged': 'cut from damaged sectors',
+    'not-cut': 'not cut',
+    'kept': 'kept',
+    'not-written': 'not written',
+  };
 
-  function collector(stream) {
-    return function (byte) {
-      if (sink !== null && byte !== null && byte !== undefined) {
-        sink[stream].push(byte & 0xff);
-      }
-    };
+  // Why a file was not cut, in a word or two.
+  const stopWords = {
+    'refused': 'read refused',
+    'no-disk': 'no disk',
+    'track-absent': 'missing track',
+    'track-outside': 'bad track table',
+    'not-found': 'missing sector',
+    'image-ends-before': 'image cut short',
+    'image-ends-inside': 'image cut short',
+    'sector-short': 'short sector',
+    'read-error': 'read error',
+  };
+
+  // Archives the page opens itself; for those it could not, advice a user
+  // of the page can follow.
+  const archiveAdvice = 'unpack it with an archiver, then give this page the D88 image inside';
+  const kindAdvice = {
+    zip: 'the page could not open it; ' + archiveAdvice,
+    gzip: 'the page could not unpack it; ' + archiveAdvice,
+    lzh: archiveAdvice,
+    '7z': archiveAdvice,
+    rar: archiveAdvice,
+  };
+
+  // What the page says itself, without a run of the tool.
+  const imageExtensions = '.d88, .d77, .88d or .d68';
+  const refusals = {
+    'too-large': function () {
+      return 'This file is larger than a D88 image can be (2 GiB at most), so it holds no D88 image.';
+    },
+    'zip-without-image': function () {
+      return 'Not a D88 image: a ZIP archive that holds no D88 image (no entry in it ends in ' +
+        imageExtensions + ').';
+    },
+    'zip-unreadable': function () {
+      return 'Not a D88 image that the page can read: a ZIP archive whose directory cannot be read; ' +
+        'it may be cut short or damaged.';
+    },
+    'gzip-unreadable': function () {
+      return 'Not a D88 image that the page can read: a gzip file that cannot be unpacked; ' +
+        'it may be cut short or damaged.';
+    },
+    'entry-encrypted': function () {
+      return 'This entry of the ZIP archive is encrypted: unpack it with its password, ' +
+        'then give this page the D88 image.';
+    },
+    'entry-method': function (words) {
+      return 'This entry of the ZIP archive is compressed in a way the page cannot undo (method ' + words +
+        '): ' + archiveAdvice + '.';
+    },
+  };
+
+  function plural(count, one, many) {
+    return count + ' ' + (count === 1 ? one : many);
   }
 
-  const utf8 = new TextDecoder('utf-8');
-  function decode(bytes) {
-    return utf8.decode(Uint8Array.from(bytes));
-  }
-
-  // Runs the tool with `args` after the program name; returns its exit
-  // status and what it wrote to standard output and standard error.
-  function runTool(args) {
-    const argv = [programName].concat(args);
-    const pointers = argv.map(function (text) {
-      const size = tool.lengthBytesUTF8(text) + 1;
-      const pointer = tool._malloc(size);
-      tool.stringToUTF8(text, pointer, size);
-      return pointer;
-    });
-    const vector = tool._malloc(4 * (pointers.length + 1));
-    pointers.forEach(function (pointer, i) {
-      tool.setValue(vector + 4 * i, pointer, 'i32');
-    });
-    tool.setValue(vector + 4 * pointers.length, 0, 'i32');
-    sink = { out: [], err: [] };
-    let exitStatus;
-    try {
-      exitStatus = tool._d88cutRun(argv.length, vector);
-    } catch (e) {
-      // exit() inside the tool ends up here; anything else is a fault.
-      if (e && typeof e.status === 'number') {
-        exitStatus = e.status;
-      } else {
-        throw e;
-      }
-    } finally {
-      pointers.forEach(function (pointer) { tool._free(pointer); });
-      tool._free(vector);
+  function listed(items) {
+    if (items.length <= 1) {
+      return items.join('');
     }
-    const run = { status: exitStatus, out: decode(sink.out), err: decode(sink.err) };
-    sink = null;
-    return run;
+    return items.slice(0, -1).join(', ') + ' and ' + items[items.length - 1];
   }
 
-  function lines(text) {
-    if (text === '') {
-      return [];
-    }
-    return text.replace(/\n$/, '').split('\n');
-  }
-
-  // One line of the --list table:
-  // DISK NAME SIZE TRACK SECTOR STATE DETAIL ("%4d %-6s %5d %5d %6d %-8s %s").
-  const listLine = /^ *(\d+) (\S+) +(\d+) +(\d+) +(\d+) (\S+)(?: +(.*))?$/;
-  function parseList(text) {
-    const rows = [];
-    lines(text).forEach(function (line, i) {
-      if (i === 0) {
-        return;  // the header
-      }
-      const m = listLine.exec(line);
-      if (m === null) {
-        return;
-      }
-      rows.push({
-        disk: Number(m[1]), name: m[2], size: Number(m[3]), track: Number(m[4]),
-        sector: Number(m[5]), state: m[6], detail: m[7] || '',
+  // The files of every disk taken, each with its disk's number.
+  function allFiles(outcome) {
+    const files = [];
+    outcome.taken.forEach(function (disk) {
+      disk.files.forEach(function (file) {
+        files.push({ disk: disk.disk, file: file });
       });
     });
-    return rows;
+    return files;
   }
 
-  function removeTree(path) {
-    const FS = tool.FS;
-    let entries;
-    try {
-      entries = FS.readdir(path);
-    } catch (e) {
-      return;
-    }
-    entries.forEach(function (name) {
-      if (name === '.' || name === '..') {
-        return;
-      }
-      const child = path + '/' + name;
-      if (FS.isDir(FS.stat(child).mode)) {
-        removeTree(child);
-      } else {
-        FS.unlink(child);
-      }
+  function fileNames(entries, several) {
+    return entries.map(function (entry) {
+      return several ? entry.file.name + ' (disk ' + entry.disk + ')' : entry.file.name;
     });
-    FS.rmdir(path);
   }
 
-  // Cuts the files from one image, lists them, takes the files out of the
-  // in-memory file system and leaves nothing there.
-  function cutImage(name, bytes, forced, number) {
-    const FS = tool.FS;
-    const inDir = '/in/' + number;
-    const outDir = '/out/' + number;
-    FS.mkdirTree(inDir);
-    FS.writeFile(inDir + '/' + name, bytes);
-    FS.chdir(inDir);
-    const options = forced ? ['-f'] : [];
-    let cut;
-    let list;
-    const files = {};
-    try {
-      cut = runTool(options.concat(['-C', outDir, '--', name]));
-      list = runTool(options.concat(['-l', '--', name]));
-      let entries = [];
-      try {
-        entries = FS.readdir(outDir);
-      } catch (e) {
-        entries = [];
-      }
-      entries.forEach(function (entry) {
-        const path = outDir + '/' + entry;
-        if (entry !== '.' && entry !== '..' && FS.isFile(FS.stat(path).mode)) {
-          files[entry] = FS.readFile(path);
+  // The headline of a run: its words and the class that colours it.
+  function headline(outcome) {
+    const disks = outcome.taken.length;
+    const several = disks > 1;
+    const files = allFiles(outcome);
+    const damaged = files.filter(function (entry) { return entry.file.state === 'damaged'; });
+    const notCut = files.filter(function (entry) { return entry.file.state === 'not-cut'; });
+    switch (outcome.outcome) {
+    case 'complete':
+      return several ? 'All fifty files were cut from each of the ' + disks + ' disks.'
+        : 'All fifty files were cut.';
+    case 'damaged':
+      return (several ? 'All fifty files were cut from each of the ' + disks + ' disks, but '
+        : 'All fifty files were cut, but ') +
+        plural(damaged.length, 'of them was', 'of them were') +
+        ' read from sectors the drive reported damaged: ' + listed(fileNames(damaged, several)) +
+        '. Check ' + (damaged.length === 1 ? 'it' : 'them') + ' before use.';
+    case 'some-not-cut': {
+      const why = [];
+      notCut.forEach(function (entry) {
+        const word = entry.file.stop ? (stopWords[entry.file.stop.why] || entry.file.stop.why) : 'not read';
+        if (why.indexOf(word) < 0) {
+          why.push(word);
         }
       });
-    } finally {
-      FS.chdir('/');
-      removeTree(inDir);
-      removeTree(outDir);
+      const cut = files.length - notCut.length;
+      let words = plural(notCut.length, 'file', 'files') + ' could not be cut (' + why.join(', ') + '): ' +
+        listed(fileNames(notCut, several)) + '. The other ' + cut + ' ' + (cut === 1 ? 'was' : 'were') + ' cut';
+      if (damaged.length > 0) {
+        words += ', ' + damaged.length + ' of them from damaged sectors';
+      }
+      return words + '.';
     }
-    return { cut: cut, list: list, rows: parseList(list.out), files: files };
+    case 'not-d88': {
+      const kind = outcome.kind || {};
+      const advice = kindAdvice[kind.name];
+      const reason = advice !== undefined ? kind.words + '; ' + advice : (kind.reason || 'its first bytes are no disk header');
+      return 'Not a D88 image: ' + reason + '.';
+    }
+    case 'none-known':
+      return (outcome.disks === 1 ? 'Its disk is not the known disk'
+        : 'None of the ' + outcome.disks + ' disks in this image is the known disk') +
+        ', so nothing was cut. To cut ' + (outcome.disks === 1 ? 'it' : 'every disk') +
+        ' anyway, tick “Cut any disk” and give the image again.';
+    case 'changed':
+      return 'The image changed while it was read, so the files cut from it may mix old and new data. ' +
+        'Give it again once nothing is writing to it.';
+    default:
+      return 'Trouble: the image could not be read in full, or a file could not be written. ' +
+        'Details below says what.';
+    }
   }
 
-  // --- The page -------------------------------------------------------------
+  // --- Drawing ------------------------------------------------------------------
   function element(tag, attributes, children) {
     const node = document.createElement(tag);
     Object.keys(attributes || {}).forEach(function (key) {
@@ -193,19 +180,32 @@
     return count.toLocaleString('en') + (count === 1 ? ' byte' : ' bytes');
   }
 
-  function zipName(imageName) {
-    const dot = imageName.lastIndexOf('.');
-    return (dot > 0 ? imageName.slice(0, dot) : imageName) + '.zip';
-  }
-
+  // Every address made for a download, given back when the results are
+  // cleared.
+  let addresses = [];
   function download(name, bytes, label) {
     const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    addresses.push(url);
     return element('a', { href: url, download: name, className: 'download', 'aria-label': label, text: name });
+  }
+
+  function nextFrame() {
+    return new Promise(function (resolve) {
+      let done = false;
+      const finish = function () {
+        if (!done) {
+          done = true;
+          resolve();
+        }
+      };
+      requestAnimationFrame(function () { setTimeout(finish, 0); });
+      setTimeout(finish, 50);
+    });
   }
 
   // The printed lines of one stream, each as it came.
   function printed(title, text, stream, id) {
-    const body = lines(text);
+    const body = text === '' ? [] : text.replace(/\n$/, '').split('\n');
     const heading = element('h4', { id: id, text: title + (body.length === 0 ? ': nothing' : '') });
     const block = element('div', { className: 'printed' }, [heading]);
     if (body.length > 0) {
@@ -221,15 +221,23 @@
     return block;
   }
 
-  function summaryText(rows) {
-    const cut = rows.filter(function (row) { return row.state !== 'not-cut'; }).length;
-    const damaged = rows.filter(function (row) { return row.state === 'damaged'; }).length;
-    return cut + ' of ' + rows.length + ' files cut' + (damaged > 0 ? ', ' + damaged + ' from damaged sectors' : '');
+  function diskSummary(disk) {
+    const cut = disk.files.filter(function (file) {
+      return file.state === 'cut' || file.state === 'damaged';
+    }).length;
+    const damaged = disk.files.filter(function (file) { return file.state === 'damaged'; }).length;
+    let words = cut + ' of ' + disk.files.length + ' files cut';
+    if (damaged > 0) {
+      words += ', ' + damaged + ' from damaged sectors';
+    }
+    if (!disk.recognised) {
+      words += '; not the known disk, cut as asked';
+    }
+    return words;
   }
 
-  // The table of one disk's files. `saves` holds the rows (by object) that
-  // carry a download.
-  function table(rows, id, title, saves, files, imageName) {
+  // The table of one disk's files, each file cut with its download.
+  function table(disk, files, id, title, imageName) {
     // The roles are written out: on a narrow screen the rows are laid out
     // as blocks, and some browsers drop a table's meaning with its layout.
     const heads = ['File', 'Size', 'Track', 'Sector', 'State', 'Where and why', 'Save'];
@@ -237,223 +245,253 @@
       return element('th', { scope: 'col', role: 'columnheader', text: text });
     }));
     const body = element('tbody', { role: 'rowgroup' });
-    rows.forEach(function (row) {
+    disk.files.forEach(function (file) {
       const tr = element('tr', {
-        role: 'row', className: 'state-' + row.state, 'data-disk': String(row.disk), 'data-name': row.name,
-        'data-size': String(row.size), 'data-track': String(row.track), 'data-sector': String(row.sector),
-        'data-state': row.state, 'data-detail': row.detail,
+        role: 'row', className: 'state-' + file.state, 'data-disk': String(disk.disk), 'data-name': file.name,
+        'data-size': String(file.size), 'data-track': String(file.track), 'data-sector': String(file.sector),
+        'data-state': file.state, 'data-detail': file.detail,
       });
       const cell = function (className, text) {
         return element('td', { role: 'cell', className: className, text: text });
       };
-      tr.appendChild(element('th', { scope: 'row', role: 'rowheader', className: 'name', text: row.name }));
-      tr.appendChild(cell('number size', bytesText(row.size)));
-      tr.appendChild(cell('number track', String(row.track)));
-      tr.appendChild(cell('number sector', String(row.sector)));
-      tr.appendChild(cell('state', stateWords[row.state] || row.state));
-      tr.appendChild(cell('detail', row.detail));
+      tr.appendChild(element('th', { scope: 'row', role: 'rowheader', className: 'name', text: file.name }));
+      tr.appendChild(cell('number size', bytesText(file.size)));
+      tr.appendChild(cell('number track', String(file.track)));
+      tr.appendChild(cell('number sector', String(file.sector)));
+      tr.appendChild(cell('state', stateWords[file.state] || file.state));
+      tr.appendChild(cell('detail', file.detail));
       const save = cell('save', '');
-      if (saves.has(row)) {
-        save.appendChild(download(row.name, files[row.name], 'Save ' + row.name + ' from ' + imageName));
+      if (files[file.name] !== undefined) {
+        save.appendChild(download(file.name, files[file.name],
+          'Save ' + file.name + ' of disk ' + disk.disk + ' from ' + imageName));
       }
       tr.appendChild(save);
       body.appendChild(tr);
     });
-    const caption = element('caption', { id: id, text: title });
     return element('div', { className: 'table-wrap', role: 'region', tabindex: '0', 'aria-labelledby': id }, [
       element('table', { className: 'files', role: 'table', 'aria-labelledby': id }, [
-        caption, element('thead', { role: 'rowgroup' }, [head]), body,
+        element('caption', { id: id, text: title }), element('thead', { role: 'rowgroup' }, [head]), body,
       ]),
     ]);
   }
 
   // Disks with files that are damaged or not cut are shown open, the first
-  // few of them; the others fold away, so that 64 disks stay quick to show.
+  // few of them; the others fold away.
   const disksOpen = 4;
+  let sections = 0;
 
-  // One table for an image of one disk; for several, one folded table each.
-  function tables(result, number, imageName) {
-    const rows = result.rows;
-    // A file cut from several disks holds the last disk's cut: that row
-    // carries the download.
-    const last = {};
-    rows.forEach(function (row) {
-      if (row.state !== 'not-cut' && result.files[row.name]) {
-        last[row.name] = row;
-      }
-    });
-    const saves = new Set(Object.keys(last).map(function (name) { return last[name]; }));
-    const disks = [];
-    const byDisk = {};
-    rows.forEach(function (row) {
-      if (!byDisk[row.disk]) {
-        byDisk[row.disk] = [];
-        disks.push(row.disk);
-      }
-      byDisk[row.disk].push(row);
-    });
-    if (disks.length === 1) {
-      return table(rows, 'files-' + number, summaryText(rows), saves, result.files, imageName);
-    }
-    const all = element('div', { className: 'disks' }, [
-      element('p', { text: disks.length + ' disks taken: ' + summaryText(rows) + '. Each file holds the cut of the last disk that gave it.' }),
-    ]);
-    let opened = 0;
-    disks.forEach(function (disk) {
-      const diskRows = byDisk[disk];
-      const title = 'Disk ' + disk + ': ' + summaryText(diskRows);
-      const details = element('details', { className: 'disk', 'data-disk': String(disk) }, [
-        element('summary', { text: title }),
-        table(diskRows, 'files-' + number + '-' + disk, title, saves, result.files, imageName),
-      ]);
-      const troubled = diskRows.some(function (row) { return row.state !== 'cut'; });
-      if (troubled && opened < disksOpen) {
-        details.open = true;
-        ++opened;
-      }
-      all.appendChild(details);
-    });
-    return all;
-  }
-
-  function showResult(name, result, number, forced) {
+  function startSection(image, from, outcomeName, statusText) {
+    const number = ++sections;
     const headingId = 'image-' + number;
     const section = element('section', {
-      className: 'image outcome-' + result.cut.status, 'aria-labelledby': headingId,
-      'data-image': name, 'data-status': String(result.cut.status),
+      className: 'image outcome-' + outcomeName, 'aria-labelledby': headingId,
+      'data-image': image, 'data-outcome': outcomeName, 'data-status': statusText,
     });
-    section.appendChild(element('h2', { id: headingId, className: 'image-name', text: name }));
-    let words = outcomes[result.cut.status] || ('The tool ended with exit status ' + result.cut.status + '.');
-    if (result.cut.status === 3 && !forced) {
-      words += forceHint;
+    section.appendChild(element('h2', { id: headingId, className: 'image-name', text: image }));
+    if (from !== null) {
+      section.appendChild(element('p', {
+        className: 'from',
+        text: from.kind === 'zip' ? 'From the entry “' + from.entry + '” of the ZIP archive ' + from.archive + '.'
+          : 'From the gzip file ' + from.archive + '.',
+      }));
     }
-    section.appendChild(element('p', { className: 'outcome' }, [
-      element('strong', { text: words }),
-      ' (exit status ' + result.cut.status + ')',
-    ]));
+    return { section: section, number: number, headingId: headingId };
+  }
 
-    const names = Object.keys(result.files);
-    const ordered = [];
-    result.rows.forEach(function (row) {
-      if (result.files[row.name] && ordered.indexOf(row.name) < 0) {
-        ordered.push(row.name);
-      }
-    });
-    names.sort().forEach(function (file) {
-      if (ordered.indexOf(file) < 0) {
-        ordered.push(file);
-      }
-    });
-    const actions = element('p', { className: 'actions' });
-    section.appendChild(actions);
-
-    section.appendChild(element('h3', { text: 'What d88cut printed' }));
-    section.appendChild(printed('Standard output', result.cut.out, 'stdout', headingId + '-out'));
-    section.appendChild(printed('Standard error', result.cut.err, 'stderr', headingId + '-err'));
-
-    section.appendChild(element('h3', { text: 'The files' }));
-    if (result.rows.length > 0) {
-      section.appendChild(tables(result, number, name));
-    } else {
-      section.appendChild(element('p', { className: 'no-table', text: 'No disk was taken as the known disk: there are no files to list.' }));
+  async function drawImage(result) {
+    const outcome = result.outcome;
+    const drawn = startSection(result.image, result.from, outcome.outcome, String(result.printed.status));
+    const section = drawn.section;
+    let words = headline(outcome);
+    if (!result.filesMatch) {
+      words += ' (The files the tool wrote do not match its account of them; the page offers none.)';
     }
+    section.appendChild(element('p', { className: 'outcome' }, [element('strong', { text: words })]));
     results.appendChild(section);
 
-    // The zip of every file cut, in the cut order, once the table is shown.
-    return function addZip(elapsed) {
-      section.setAttribute('data-elapsed-ms', elapsed.toFixed(1));
-      if (ordered.length > 0) {
-        const entries = {};
-        ordered.forEach(function (file) {
-          entries[file] = result.files[file];
-        });
-        const zipped = fflate.zipSync(entries, { level: 6 });
-        const label = 'Save all ' + ordered.length + ' files cut from ' + name + ' as ' + zipName(name);
-        const link = download(zipName(name), zipped, label);
-        link.classList.add('zip');
-        actions.appendChild(element('span', { text: 'Save all ' + ordered.length + ' files as ' }));
-        actions.appendChild(link);
+    if (result.zip !== null && result.filesMatch) {
+      const several = result.disks.length > 1;
+      const label = 'Save all ' + result.zip.count + ' files cut from ' + result.image + ' as ' + result.zip.name;
+      const link = download(result.zip.name, result.zip.bytes, label);
+      link.classList.add('zip');
+      section.appendChild(element('p', { className: 'actions' }, [
+        'Save all ' + result.zip.count + ' files as ', link,
+        several ? ' (a folder for each disk).' : '.',
+      ]));
+    }
+
+    const taken = outcome.taken;
+    const filesOf = {};
+    result.disks.forEach(function (disk) {
+      filesOf[disk.disk] = result.filesMatch ? disk.files : {};
+    });
+    let opened = 0;
+    for (let i = 0; i < taken.length; ++i) {
+      const disk = taken[i];
+      const title = 'Disk ' + disk.disk + ': ' + diskSummary(disk);
+      const id = drawn.headingId + '-disk-' + disk.disk;
+      const files = filesOf[disk.disk] || {};
+      const notes = [];
+      if (disk.idDamage) {
+        notes.push(element('p', {
+          className: 'note',
+          text: 'Its identification sector was read with ' + disk.idDamage.words + '.',
+        }));
+      }
+      if (taken.length === 1) {
+        section.appendChild(element('div', { className: 'disk', 'data-disk': String(disk.disk) },
+          notes.concat([table(disk, files, id, title, result.image)])));
       } else {
-        actions.appendChild(element('span', { text: 'No file was cut.' }));
-      }
-      actions.appendChild(element('span', { className: 'timing', text: ' Table shown in ' + Math.round(elapsed) + ' ms.' }));
-    };
-  }
-
-  function showFailure(name, message) {
-    const section = element('section', { className: 'image outcome-page', 'data-image': name, 'data-status': 'page' }, [
-      element('h2', { className: 'image-name', text: name }),
-      element('p', { className: 'outcome' }, [element('strong', { text: message })]),
-    ]);
-    results.appendChild(section);
-  }
-
-  function pause() {
-    return new Promise(function (resolve) { setTimeout(resolve, 0); });
-  }
-
-  // Once the browser has drawn what is in the page (or after a tenth of a
-  // second in a tab that draws nothing now).
-  function afterPaint() {
-    return new Promise(function (resolve) {
-      let done = false;
-      const finish = function () {
-        if (!done) {
-          done = true;
-          resolve();
+        const details = element('details', { className: 'disk', 'data-disk': String(disk.disk) },
+          [element('summary', { text: title })].concat(notes, [table(disk, files, id, title, result.image)]));
+        const troubled = disk.files.some(function (file) { return file.state !== 'cut'; });
+        if (troubled && opened < disksOpen) {
+          details.open = true;
+          ++opened;
         }
-      };
-      requestAnimationFrame(function () { setTimeout(finish, 0); });
-      setTimeout(finish, 100);
-    });
+        section.appendChild(details);
+        // Many disks are drawn a few at a time, so the page stays quick
+        // to answer.
+        if (i % 4 === 3) {
+          await nextFrame();
+        }
+      }
+    }
+
+    const details = element('details', { className: 'details' }, [
+      element('summary', { text: 'Details: what d88cut printed, exit status ' + result.printed.status }),
+      element('p', { className: 'command', text: 'd88cut ' + result.args.join(' ') }),
+      printed('Standard output', result.printed.out, 'stdout', drawn.headingId + '-out'),
+      printed('Standard error', result.printed.err, 'stderr', drawn.headingId + '-err'),
+    ]);
+    if (outcome.outcome === 'trouble' || outcome.outcome === 'changed') {
+      details.open = true;
+    }
+    section.appendChild(details);
+    return outcome.outcome;
   }
 
-  async function takeFiles(fileList) {
+  function drawRefusal(image, from, what, text) {
+    const drawn = startSection(image, from, what === 'failed' ? 'trouble' : 'not-d88', 'page');
+    drawn.section.setAttribute('data-refused', what);
+    drawn.section.appendChild(element('p', { className: 'outcome' }, [element('strong', { text: text })]));
+    results.appendChild(drawn.section);
+    clear.hidden = false;
+  }
+
+  // --- The workers --------------------------------------------------------------
+  const workerSource = ['worker-zip', 'worker-tool', 'worker-script'].map(function (id) {
+    return document.getElementById(id).textContent;
+  }).join('\n;\n');
+  const workerAddress = URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' }));
+
+  // A worker with the tool started in it, and a promise of its first word.
+  function startWorker() {
+    const worker = new Worker(workerAddress);
+    const queue = [];
+    let waiting = null;
+    worker.onmessage = function (event) {
+      if (waiting !== null) {
+        const resolve = waiting;
+        waiting = null;
+        resolve(event.data);
+      } else {
+        queue.push(event.data);
+      }
+    };
+    worker.onerror = function (event) {
+      event.preventDefault();
+      worker.onmessage({ data: { type: 'broken', words: event.message || 'the worker stopped' } });
+    };
+    const next = function () {
+      if (queue.length > 0) {
+        return Promise.resolve(queue.shift());
+      }
+      return new Promise(function (resolve) { waiting = resolve; });
+    };
+    return { worker: worker, ready: next(), next: next };
+  }
+
+  // The next file's worker is started while the page waits.
+  let spare = startWorker();
+  let imagesGiven = 0;
+  let busy = Promise.resolve();
+
+  async function takeFile(file, forced, summary) {
+    const helper = spare;
+    spare = startWorker();
+    const first = await helper.ready;
+    if (first.type !== 'ready') {
+      drawRefusal(file.name, null, 'failed', 'The cutter could not start in this browser: ' + first.words);
+      summary.push(file.name + ': failed');
+      helper.worker.terminate();
+      return;
+    }
+    helper.worker.postMessage({ file: file, forced: forced });
+    for (;;) {
+      const message = await helper.next();
+      if (message.type === 'done') {
+        break;
+      }
+      if (message.type === 'image') {
+        clear.hidden = false;
+        const outcome = await drawImage(message);
+        summary.push(message.image + ': ' + outcome);
+      } else if (message.type === 'refused') {
+        drawRefusal(message.image, message.from, message.what, refusals[message.what](message.words));
+        summary.push(message.image + ': ' + (message.what === 'too-large' ? 'too large' : 'not a D88 image'));
+      } else {
+        drawRefusal(file.name, null, 'failed', 'The cutter failed inside the page: ' + message.words);
+        summary.push(file.name + ': failed');
+        if (message.type === 'broken') {
+          break;
+        }
+      }
+    }
+    // All the worker held goes with it.
+    helper.worker.terminate();
+  }
+
+  async function takeFiles(files, forced) {
     const started = performance.now();
-    const files = Array.prototype.slice.call(fileList);
-    if (files.length === 0) {
-      return;
-    }
-    if (tool === null) {
-      status.textContent = 'The cutter is not ready; the page could not start it.';
-      return;
-    }
-    const forced = force.checked;
-    status.textContent = 'Cutting ' + files.length + (files.length === 1 ? ' image…' : ' images…');
+    status.textContent = 'Cutting ' + plural(files.length, 'file', 'files') + '…';
     const summary = [];
     for (const file of files) {
-      const number = ++imagesGiven;
-      let bytes;
-      try {
-        bytes = new Uint8Array(await file.arrayBuffer());
-      } catch (e) {
-        showFailure(file.name, 'The browser could not read this file: ' + e);
-        summary.push(file.name + ': not read');
-        continue;
+      await takeFile(file, forced, summary);
+      ++imagesGiven;
+      const last = results.lastElementChild;
+      if (last !== null) {
+        last.setAttribute('data-elapsed-ms', (performance.now() - started).toFixed(1));
       }
-      let result;
-      try {
-        result = cutImage(file.name, bytes, forced, number);
-      } catch (e) {
-        showFailure(file.name, 'The cutter failed inside the page: ' + e);
-        summary.push(file.name + ': failed');
-        continue;
-      }
-      const addZip = showResult(file.name, result, number, forced);
-      summary.push(file.name + ': exit status ' + result.cut.status);
-      // The table is shown before the zip is made, and each image before
-      // the next one is cut.
-      await afterPaint();
-      addZip(performance.now() - started);
-      await pause();
     }
     status.textContent = 'Done. ' + summary.join('; ') + '.';
     document.body.setAttribute('data-images-done', String(imagesGiven));
   }
 
+  // Files given while others are cut wait their turn.
+  function give(fileList) {
+    const files = Array.prototype.slice.call(fileList);
+    if (files.length === 0) {
+      return busy;
+    }
+    const forced = force.checked;
+    busy = busy.then(function () { return takeFiles(files, forced); });
+    return busy;
+  }
+
+  clear.addEventListener('click', function () {
+    addresses.forEach(function (url) { URL.revokeObjectURL(url); });
+    addresses = [];
+    while (results.firstChild) {
+      results.removeChild(results.firstChild);
+    }
+    clear.hidden = true;
+    status.textContent = 'Ready: give the page one or more images.';
+    picker.focus();
+  });
+
   picker.addEventListener('change', function () {
-    const chosen = picker.files;
-    takeFiles(chosen).finally(function () { picker.value = ''; });
+    give(picker.files).finally(function () { picker.value = ''; });
   });
   ['dragenter', 'dragover'].forEach(function (type) {
     drop.addEventListener(type, function (event) {
@@ -469,30 +507,21 @@
   drop.addEventListener('drop', function (event) {
     event.preventDefault();
     if (event.dataTransfer && event.dataTransfer.files) {
-      takeFiles(event.dataTransfer.files);
+      give(event.dataTransfer.files);
     }
   });
   // A file dropped beside the zone is not opened by the browser instead.
   window.addEventListener('dragover', function (event) { event.preventDefault(); });
   window.addEventListener('drop', function (event) { event.preventDefault(); });
 
-  // The factory gives the module, or in some emscripten versions a promise
-  // of it; either way its `ready` promise holds the started module.
-  let loading;
-  try {
-    loading = createD88cut({
-      stdin: function () { return null; },
-      stdout: collector('out'),
-      stderr: collector('err'),
-    });
-  } catch (e) {
-    loading = Promise.reject(e);
-  }
-  Promise.resolve(loading && loading.ready ? loading.ready : loading).then(function (module) {
-    tool = module;
-    status.textContent = 'Ready: give the page one or more images.';
-    document.body.setAttribute('data-ready', 'true');
-  }, function (e) {
-    status.textContent = 'The cutter could not start in this browser: ' + e;
+  // The first worker says whether the tool starts in this browser; it
+  // stays ready for the first file.
+  spare.ready.then(function (message) {
+    if (message.type === 'ready') {
+      status.textContent = 'Ready: give the page one or more images.';
+      document.body.setAttribute('data-ready', 'true');
+    } else {
+      status.textContent = 'The cutter could not start in this browser: ' + message.words;
+    }
   });
 })();
