@@ -5,6 +5,8 @@
 //   d88sample OUT [--disks N] [--unsigned] [--status TRACK R VALUE]...
 //             [--remove TRACK R]... [--truncate BYTES]
 //   d88sample OUT --not-d88
+//   d88sample --shared-region OUT
+//   d88sample --chain OUT [TOTAL_BYTES]
 //
 //   --status TRACK R VALUE  sector R of TRACK on every disk carries the drive
 //                           status VALUE (decimal or 0x hex), e.g. 0xB0 for a
@@ -12,6 +14,26 @@
 //   --remove TRACK R        sector R of TRACK is left out of every disk
 //   --truncate BYTES        the image ends after BYTES bytes
 //   --not-d88               a short text file instead of a disk image
+//   --pad BYTES             every disk is padded with zeros to BYTES bytes
+//                           (its size field counts them), to stand beside a
+//                           crafted image of the same size
+//
+// The last two forms write images crafted to make a reader walk far for
+// every sector it looks up, while the fifty files can still be cut:
+//
+//   --shared-region  64 disks of about 1.1 MB each. Every track entry of a
+//                    disk names one run of 65,535 sector records: empty
+//                    filler records first, the known disk's own records
+//                    (the identification sector and every sector of the
+//                    cuts) at its end.
+//   --chain          64 disk headers, each 688 bytes long by its size field
+//                    and with every track entry equal to that size, so that
+//                    a disk's tracks start at the next disk's header. Read
+//                    as a sector record, a header's first 16 bytes step over
+//                    the rest of it to the next header, and the last names
+//                    one body of filler records followed by the known disk's
+//                    records. TOTAL_BYTES (default 1 MiB) is the image's
+//                    length.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,9 +61,127 @@ int usage(const char* program)
 {
     std::fprintf(stderr,
         "usage: %s OUT [--disks N] [--unsigned] [--status TRACK R VALUE]... [--remove TRACK R]... "
-        "[--truncate BYTES]\n       %s OUT --not-d88\n",
-        program, program);
+        "[--truncate BYTES] [--pad BYTES]\n       %s OUT --not-d88\n       %s --shared-region OUT\n"
+        "       %s --chain OUT [TOTAL_BYTES]\n",
+        program, program, program, program);
     return 2;
+}
+
+constexpr int diskHeaderSize = 0x2B0;
+constexpr int sectorHeaderSize = 16;
+constexpr int craftedDisks = 64;
+constexpr int maxRecords = 65535;
+
+// A record no lookup of the tool asks for.
+fixture::Sector filler(int dataSize)
+{
+    fixture::Sector sector;
+    sector.c = 0xFF;
+    sector.h = 0xFF;
+    sector.r = 0xFF;
+    sector.n = 0xFF;
+    sector.data.assign(static_cast<std::size_t>(dataSize), 0xE5);
+    sector.count = maxRecords;
+    return sector;
+}
+
+// Every record of the known disk, in track order, each claiming the largest
+// count so that no walk ends before it.
+std::vector<fixture::Sector> wantedRecords(int seed)
+{
+    std::vector<fixture::Sector> records;
+    const fixture::Disk disk = fixture::completeDisk(true, seed);
+    for (const auto& track : disk.tracks) {
+        for (fixture::Sector sector : track) {
+            sector.count = maxRecords;
+            records.push_back(sector);
+        }
+    }
+    return records;
+}
+
+// The records of a disk's tracks, laid out, without the disk header.
+fixture::Bytes recordBytes(const std::vector<fixture::Sector>& records)
+{
+    fixture::Disk disk;
+    disk.tracks[0] = records;
+    fixture::Bytes bytes = fixture::build(disk);
+    bytes.erase(bytes.begin(), bytes.begin() + diskHeaderSize);
+    return bytes;
+}
+
+fixture::Bytes sharedRegionImage()
+{
+    fixture::Bytes image;
+    for (int d = 0; d < craftedDisks; ++d) {
+        fixture::Disk disk;
+        disk.name = "SHARED REGION";
+        disk.mediaType = 0x20;
+        const std::vector<fixture::Sector> wanted = wantedRecords(d);
+        disk.tracks[0].assign(static_cast<std::size_t>(maxRecords) - wanted.size(), filler(0));
+        disk.tracks[0].insert(disk.tracks[0].end(), wanted.begin(), wanted.end());
+        disk.trackEntry.fill(static_cast<std::uint32_t>(diskHeaderSize));
+        fixture::append(image, fixture::build(disk));
+    }
+    return image;
+}
+
+fixture::Bytes chainImage(long totalBytes)
+{
+    fixture::Bytes image;
+    for (int d = 0; d < craftedDisks; ++d) {
+        fixture::Disk disk;
+        // Read as a sector record: ID "CHN" 0, a count of 65,535, and a data
+        // size of the rest of the header (bytes 14-15).
+        disk.name.assign("CHN\0\xFF\xFF" "chained.", 14);
+        disk.name.push_back(static_cast<char>((diskHeaderSize - sectorHeaderSize) & 0xFF));
+        disk.name.push_back(static_cast<char>((diskHeaderSize - sectorHeaderSize) >> 8));
+        disk.trackEntry.fill(static_cast<std::uint32_t>(diskHeaderSize));
+        disk.diskSize = static_cast<std::uint32_t>(diskHeaderSize);
+        fixture::append(image, fixture::build(disk));
+    }
+    const std::vector<fixture::Sector> wanted = wantedRecords(0);
+    const long wantedBytes = static_cast<long>(recordBytes(wanted).size());
+    // The walk from the first disk passes 63 headers, then the body: all of
+    // it must lie within 65,535 records.
+    const long fillerRoom = totalBytes - static_cast<long>(image.size()) - wantedBytes;
+    const long maxFillers = maxRecords - (craftedDisks - 1) - static_cast<long>(wanted.size());
+    long fillers = fillerRoom / sectorHeaderSize;
+    if (fillers > maxFillers) {
+        fillers = maxFillers;
+    }
+    std::vector<fixture::Sector> body;
+    if (fillers > 0) {
+        const long data = fillerRoom - fillers * sectorHeaderSize;
+        const long each = data / fillers;
+        for (long i = 0; i < fillers; ++i) {
+            body.push_back(filler(static_cast<int>(i == 0 ? each + data % fillers : each)));
+        }
+    }
+    body.insert(body.end(), wanted.begin(), wanted.end());
+    fixture::append(image, recordBytes(body));
+    return image;
+}
+
+// The crafted images: `d88sample --shared-region OUT`, `d88sample --chain OUT [TOTAL_BYTES]`.
+int writeCrafted(const char* program, int argc, char** argv)
+{
+    const bool chain = std::strcmp(argv[1], "--chain") == 0;
+    long totalBytes = 1L << 20;
+    if (argc < 3 || argc > (chain ? 4 : 3)) {
+        return usage(program);
+    }
+    // Enough for the headers and the wanted records; at most what 65,535
+    // records of the largest data size hold.
+    if (argc == 4 && !readNumber(argv[3], 256L * 1024, 2000L * 1000 * 1000, totalBytes)) {
+        return usage(program);
+    }
+    const fixture::Bytes image = chain ? chainImage(totalBytes) : sharedRegionImage();
+    if (!fixture::writeFile(argv[2], image)) {
+        std::fprintf(stderr, "%s: cannot write %s\n", program, argv[2]);
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -49,11 +189,15 @@ int usage(const char* program)
 int main(int argc, char** argv)
 {
     const char* program = argc > 0 ? argv[0] : "d88sample";
+    if (argc >= 2 && (std::strcmp(argv[1], "--shared-region") == 0 || std::strcmp(argv[1], "--chain") == 0)) {
+        return writeCrafted(program, argc, argv);
+    }
     const char* out = nullptr;
     long disks = 1;
     bool withSignature = true;
     bool notD88 = false;
     long truncate = -1;
+    long pad = 0;
     std::vector<SectorChange> changes;
     for (int i = 1; i < argc; ++i) {
         const int left = argc - i - 1;
@@ -83,6 +227,10 @@ int main(int argc, char** argv)
             i += 2;
         } else if (std::strcmp(argv[i], "--truncate") == 0 && left >= 1) {
             if (!readNumber(argv[++i], 0, 0x7fffffffL, truncate)) {
+                return usage(program);
+            }
+        } else if (std::strcmp(argv[i], "--pad") == 0 && left >= 1) {
+            if (!readNumber(argv[++i], 0, 0x7fffffffL, pad)) {
                 return usage(program);
             }
         } else if (out == nullptr && argv[i][0] != '-') {
@@ -116,7 +264,14 @@ int main(int argc, char** argv)
                     break;
                 }
             }
-            fixture::append(image, fixture::build(disk));
+            fixture::Bytes bytes = fixture::build(disk);
+            if (static_cast<std::size_t>(pad) > bytes.size()) {
+                bytes.resize(static_cast<std::size_t>(pad), 0);
+                for (int i = 0; i < 4; ++i) {
+                    bytes[0x1C + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(pad >> (8 * i));
+                }
+            }
+            fixture::append(image, bytes);
         }
     }
     if (truncate >= 0 && static_cast<std::size_t>(truncate) < image.size()) {
