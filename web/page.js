@@ -134,7 +134,8 @@
       let words = plural(notCut.length, 'file', 'files') + ' could not be cut (' + why.join(', ') + '): ' +
         listed(fileNames(notCut, several)) + '. The other ' + cut + ' ' + (cut === 1 ? 'was' : 'were') + ' cut';
       if (damaged.length > 0) {
-        words += ', ' + damaged.length + ' of them from damaged sectors';
+        words += ', ' + damaged.length + ' of them from sectors the drive reported damaged: ' +
+          listed(fileNames(damaged, several));
       }
       return words + '.';
     }
@@ -183,10 +184,26 @@
   // Every address made for a download, given back when the results are
   // cleared.
   let addresses = [];
-  function download(name, bytes, label) {
+  function address(bytes) {
     const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
     addresses.push(url);
-    return element('a', { href: url, download: name, className: 'download', 'aria-label': label, text: name });
+    return url;
+  }
+
+  function download(name, bytes, label) {
+    return element('a', { href: address(bytes), download: name, className: 'download', 'aria-label': label, text: name });
+  }
+
+  // A file's own download gets its address when it is first followed: a
+  // table of many disks is drawn without making thousands of them.
+  function lazyDownload(name, bytes, label) {
+    const link = element('a', { href: '#', download: name, className: 'download', 'aria-label': label, text: name });
+    link.addEventListener('click', function () {
+      if (link.getAttribute('href') === '#') {
+        link.setAttribute('href', address(bytes));
+      }
+    });
+    return link;
   }
 
   function nextFrame() {
@@ -262,7 +279,7 @@
       tr.appendChild(cell('detail', file.detail));
       const save = cell('save', '');
       if (files[file.name] !== undefined) {
-        save.appendChild(download(file.name, files[file.name],
+        save.appendChild(lazyDownload(file.name, files[file.name],
           'Save ' + file.name + ' of disk ' + disk.disk + ' from ' + imageName));
       }
       tr.appendChild(save);
@@ -338,23 +355,20 @@
           text: 'Its identification sector was read with ' + disk.idDamage.words + '.',
         }));
       }
-      if (taken.length === 1) {
-        section.appendChild(element('div', { className: 'disk', 'data-disk': String(disk.disk) },
-          notes.concat([table(disk, files, id, title, result.image)])));
-      } else {
-        const details = element('details', { className: 'disk', 'data-disk': String(disk.disk) },
-          [element('summary', { text: title })].concat(notes, [table(disk, files, id, title, result.image)]));
-        const troubled = disk.files.some(function (file) { return file.state !== 'cut'; });
-        if (troubled && opened < disksOpen) {
-          details.open = true;
-          ++opened;
-        }
-        section.appendChild(details);
-        // Many disks are drawn a few at a time, so the page stays quick
-        // to answer.
-        if (i % 4 === 3) {
-          await nextFrame();
-        }
+      // A disk whose files were all cut whole folds away; the first few
+      // with damaged or missing files come open.
+      const details = element('details', { className: 'disk', 'data-disk': String(disk.disk) },
+        [element('summary', { text: title })].concat(notes, [table(disk, files, id, title, result.image)]));
+      const troubled = disk.files.some(function (file) { return file.state !== 'cut'; });
+      if (troubled && opened < disksOpen) {
+        details.open = true;
+        ++opened;
+      }
+      section.appendChild(details);
+      // Many disks are drawn a few at a time, so the page stays quick to
+      // answer.
+      if (i % 2 === 1) {
+        await nextFrame();
       }
     }
 

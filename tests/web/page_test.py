@@ -2,17 +2,24 @@
 """Drives the page d88cut.html in headless Chromium and holds it against the
 native tool on the same files.
 
-For each image (the demo disk, one with damaged sectors and a missing one, a
-truncated one, one without the known disk, a file that is not a D88 image,
-and 64 disks cut with "cut any disk"), chosen one by one, several at once
-or dropped onto the drop zone, the page must show the native cut's
-exit status, its standard output and standard error line for line, and the
-table of its -l output row for row; the zip and the single files it offers
-must hold the native cut's files byte for byte. The page is opened from
-file:// and must make no request at all, keep to its Content-Security-Policy,
-work from the keyboard and fit a phone's width; served by a plain web server
-it must cut alike and ask for nothing but itself. Prints the time from giving
-the page an image to its table shown, beside the native tool's.
+For each image (the demo disk, damaged sectors with and without a missing
+one, a truncated disk, one without the known disk, a file that is not a D88
+image, two known disks, 64 disks cut with "cut any disk", a ZIP and a gzip
+file holding images, a ZIP holding none, a 1 GiB image, one larger than a
+D88 image can be, and the crafted image whose every track names one run of
+65,535 records), chosen one by one, several at once or dropped onto the
+drop zone, the page must give the native cut's exit status and its
+standard output and standard error line for line behind "Details", a
+headline that says the outcome in its own words, and the table of the -l
+listing row for row; the zip and the single files it offers must hold the
+native cut's files byte for byte, each disk's in a folder of its own. The
+page must answer a script call within 250 ms while it cuts the crafted
+image, and the browser's memory may grow by at most 256 MiB for the 1 GiB
+image. The page is opened from file:// and must make no request at all,
+keep to its Content-Security-Policy, work from the keyboard and fit a
+phone's width; served by a plain web server it must cut alike and ask for
+nothing but itself. Prints the time from giving the page an image to its
+results drawn, beside the native tool's, and the figures measured.
 
     page_test.py --page build-web/d88cut.html --tool build-web-native/d88cut
                  --sample build-web-native/tests/d88sample --work DIR
@@ -22,7 +29,9 @@ the page an image to its table shown, beside the native tool's.
 import argparse
 import base64
 import functools
+import gzip
 import http.server
+import json
 import os
 import shutil
 import subprocess
@@ -30,9 +39,9 @@ import sys
 import threading
 import time
 import zipfile
-import json
 from pathlib import Path
 
+import psutil
 from selenium import webdriver
 from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.chrome.service import Service
@@ -51,7 +60,6 @@ def check(condition, what):
     return condition
 
 
-# The images, as d88sample makes them: name, d88sample options, forced.
 DAMAGED = [
     "--status", "65", "1", "0xA0",   # OPMDRV's first sector: CRC error in the ID field
     "--status", "50", "2", "0xB0",   # MA009's second: CRC error in the data field
@@ -61,36 +69,44 @@ DAMAGED = [
     "--status", "12", "2", "0x10",   # MB000: deleted data, good data, no warning
     "--remove", "71", "4",           # MB023: not on its track
 ]
+# The images d88sample makes: name, its options, forced, the outcome.
 IMAGES = [
-    ("damaged sectors.d88", DAMAGED, False),
-    ("demo.d88", [], False),
-    ("truncated.d88", ["--truncate", "100000"], False),
-    ("unknown.d88", ["--unsigned"], False),
-    ("not-a-disk.txt", ["--not-d88"], False),
-    ("all64.d88", ["--disks", "64"], True),
+    ("damaged sectors.d88", DAMAGED, False, "some-not-cut"),
+    ("damaged.d88", ["--status", "50", "2", "0xB0", "--status", "53", "3", "0xE0"], False, "damaged"),
+    ("demo.d88", [], False, "complete"),
+    ("truncated.d88", ["--truncate", "100000"], False, "some-not-cut"),
+    ("unknown.d88", ["--unsigned"], False, "none-known"),
+    ("not-a-disk.txt", ["--not-d88"], False, "not-d88"),
+    ("two disks.d88", ["--disks", "2"], False, "complete"),
+    ("all64.d88", ["--disks", "64"], True, "complete"),
 ]
+SHARED = "shared region.d88"
+LARGE = "large.d88"          # 1 GiB: two known disks, the second at its end
+TOO_LARGE = "too large.d88"  # 2 GiB, one byte more than a D88 image can be
+GIB = 1 << 30
+# Entries of the ZIP archive: name in the archive, image it holds, stored.
+ZIP_ENTRIES = [("disks/Demo.D88", "demo.d88", False), ("extra/<img src=x>Second.d77", "damaged.d88", True)]
 
 
 class Native:
     """The native tool run as the page runs it: in the image's folder, with
     the program name d88cut, a cut with -C and a listing with -l."""
 
-    def __init__(self, tool, folder):
+    def __init__(self, tool):
         self.tool = tool
-        self.folder = folder
 
-    def run(self, args):
+    def run(self, args, folder):
         env = dict(os.environ, LC_ALL="C.UTF-8")
         started = time.perf_counter()
-        done = subprocess.run(["d88cut"] + args, executable=self.tool, cwd=self.folder, env=env,
+        done = subprocess.run(["d88cut"] + args, executable=self.tool, cwd=folder, env=env,
                               stdin=subprocess.DEVNULL, capture_output=True)
         return done, (time.perf_counter() - started) * 1000
 
-    def cut(self, name, forced, out):
+    def cut(self, path, forced, out):
         flags = ["-f"] if forced else []
-        cut, cut_ms = self.run(flags + ["-C", str(out), "--", name])
-        listing, list_ms = self.run(flags + ["-l", "--", name])
-        return cut, listing, cut_ms + list_ms
+        cut, cut_ms = self.run(flags + ["-C", str(out), "--", path.name], path.parent)
+        listing, list_ms = self.run(flags + ["-l", "--", path.name], path.parent)
+        return {"cut": cut, "list": listing, "out": out, "ms": cut_ms + list_ms, "disks": None}
 
 
 def list_rows(text):
@@ -104,89 +120,124 @@ def list_rows(text):
     return rows
 
 
-def page_section(driver, number):
+def split_disks(image):
+    """The disks of an image, each as an image of its own."""
+    data = image.read_bytes()
+    disks = []
+    at = 0
+    while at + 0x2B0 <= len(data):
+        size = int.from_bytes(data[at + 0x1C:at + 0x20], "little")
+        disks.append(data[at:at + size])
+        at += size
+    return disks
+
+
+def page_sections(driver):
     return driver.execute_script("""
-        const sections = document.querySelectorAll('#results section.image');
-        const section = sections[arguments[0] - 1];
-        if (!section) return null;
-        const text = (stream) => {
-            const pre = section.querySelector('pre.lines.' + stream);
-            return pre ? Array.from(pre.querySelectorAll('.line')).map((l) => l.textContent) : [];
-        };
-        const rows = Array.from(section.querySelectorAll('table.files tbody tr')).map((tr) => ({
-            disk: tr.dataset.disk, name: tr.dataset.name, size: tr.dataset.size, track: tr.dataset.track,
-            sector: tr.dataset.sector, state: tr.dataset.state, detail: tr.dataset.detail,
-            shownName: tr.querySelector('.name').textContent,
-            shownState: tr.querySelector('.state').textContent,
-            shownDetail: tr.querySelector('.detail').textContent,
-            saves: Array.from(tr.querySelectorAll('a.download')).map((a) => a.getAttribute('download')),
-        }));
-        const zip = section.querySelector('a.zip');
-        return {
-            image: section.dataset.image, status: section.dataset.status,
-            outcome: section.querySelector('.outcome').textContent,
-            elapsed: Number(section.dataset.elapsedMs),
-            stdout: text('stdout'), stderr: text('stderr'), rows: rows,
-            zip: zip ? zip.getAttribute('download') : null,
-        };
-    """, number)
+        return Array.from(document.querySelectorAll('#results section.image')).map((section) => {
+            const text = (stream) => {
+                const pre = section.querySelector('pre.lines.' + stream);
+                return pre ? Array.from(pre.querySelectorAll('.line')).map((l) => l.textContent) : [];
+            };
+            const rows = Array.from(section.querySelectorAll('table.files tbody tr')).map((tr) => ({
+                disk: tr.dataset.disk, name: tr.dataset.name, size: tr.dataset.size, track: tr.dataset.track,
+                sector: tr.dataset.sector, state: tr.dataset.state, detail: tr.dataset.detail,
+                shownName: tr.querySelector('.name').textContent,
+                shownState: tr.querySelector('.state').textContent,
+                shownDetail: tr.querySelector('.detail').textContent,
+                saves: Array.from(tr.querySelectorAll('a.download')).map((a) => a.getAttribute('download')),
+            }));
+            const zip = section.querySelector('a.zip');
+            const from = section.querySelector('.from');
+            const details = section.querySelector('details.details > summary');
+            return {
+                image: section.dataset.image, shownImage: section.querySelector('.image-name').textContent,
+                status: section.dataset.status, outcome: section.dataset.outcome,
+                refused: section.dataset.refused || null,
+                headline: section.querySelector('.outcome').textContent,
+                colour: getComputedStyle(section.querySelector('.outcome strong')).color,
+                from: from ? from.textContent : null, details: details ? details.textContent : null,
+                elements: section.querySelectorAll('img, b, script').length,
+                disks: Array.from(section.querySelectorAll('details.disk')).map((d) => d.dataset.disk),
+                elapsed: Number(section.dataset.elapsedMs),
+                stdout: text('stdout'), stderr: text('stderr'), rows: rows,
+                zip: zip ? zip.getAttribute('download') : null,
+            };
+        });
+    """)
 
 
 STATE_WORDS = {"cut": "cut", "damaged": "cut from damaged sectors", "not-cut": "not cut"}
-OUTCOME_WORDS = {0: "All fifty files were cut.", 1: "Trouble", 2: "Some files could not be cut",
-                 3: "Nothing was cut"}
 
 
-def compare(name, shown, cut, listing, label=None):
-    name, image = label or name, name
-    check(shown is not None, f"{name}: the page shows no result")
-    if shown is None:
+def check_headline(label, shown, outcome, rows):
+    headline = shown["headline"]
+    check(shown["outcome"] == outcome, f"{label}: the outcome is {shown['outcome']!r}, not {outcome!r}")
+    check(("Cut any disk" in headline) == (outcome == "none-known"),
+          f"{label}: the headline {'lacks' if outcome == 'none-known' else 'names'} “Cut any disk”: {headline!r}")
+    damaged = sorted({row["name"] for row in rows if row["state"] == "damaged"})
+    if outcome == "complete":
+        check(headline.startswith("All fifty files were cut"), f"{label}: the headline reads {headline!r}")
+    elif outcome == "damaged":
+        check(damaged != [] and "damaged" in headline and all(name in headline for name in damaged),
+              f"{label}: the headline does not name the damage to {damaged}: {headline!r}")
+    elif outcome == "some-not-cut":
+        not_cut = [row for row in rows if row["state"] == "not-cut"]
+        check(headline.startswith(f"{len(not_cut)} file") and "could not be cut" in headline
+              and all(name in headline for name in damaged),
+              f"{label}: the headline does not say {len(not_cut)} files could not be cut and {damaged} "
+              f"were damaged: {headline!r}")
+    elif outcome == "not-d88":
+        check(headline.startswith("Not a D88 image"), f"{label}: the headline reads {headline!r}")
+
+
+def compare(label, shown, native, outcome, image):
+    """The page's section `shown` against the native runs of `image`."""
+    if not check(shown is not None, f"{label}: the page shows no result"):
         return
-    check(shown["image"] == image, f"{name}: the result is headed {shown['image']!r}")
+    cut, listing = native["cut"], native["list"]
+    check(shown["image"] == image and shown["shownImage"] == image,
+          f"{label}: the result is headed {shown['shownImage']!r}")
+    check(shown["elements"] == 0, f"{label}: a name was taken for markup")
     check(shown["status"] == str(cut.returncode),
-          f"{name}: the page gives exit status {shown['status']}, the native cut {cut.returncode}")
-    check(OUTCOME_WORDS[cut.returncode] in shown["outcome"],
-          f"{name}: the outcome reads {shown['outcome']!r}")
-    for stream, native in (("stdout", cut.stdout), ("stderr", cut.stderr)):
-        lines = native.decode("utf-8").splitlines()
-        check(shown[stream] == lines,
-              f"{name}: {stream} differs\n  page:   {shown[stream]}\n  native: {lines}")
+          f"{label}: the page gives exit status {shown['status']}, the native cut {cut.returncode}")
+    check(shown["details"] is not None and f"exit status {cut.returncode}" in shown["details"],
+          f"{label}: Details reads {shown['details']!r}")
+    for stream, lines in (("stdout", cut.stdout), ("stderr", cut.stderr)):
+        lines = lines.decode("utf-8").splitlines()
+        check(shown[stream] == lines, f"{label}: {stream} differs\n  page:   {shown[stream]}\n  native: {lines}")
     native_rows = list_rows(listing.stdout.decode("utf-8"))
     page_rows = [{k: row[k] for k in ("disk", "name", "size", "track", "sector", "state", "detail")}
                  for row in shown["rows"]]
     check(page_rows == native_rows,
-          f"{name}: the table differs from -l ({len(page_rows)} rows shown, {len(native_rows)} listed)")
+          f"{label}: the table differs from -l ({len(page_rows)} rows shown, {len(native_rows)} listed)")
     for row in shown["rows"]:
         check(row["shownName"] == row["name"] and row["shownDetail"] == row["detail"]
               and row["shownState"] == STATE_WORDS[row["state"]],
-              f"{name}: the row of {row['name']} shows {row['shownName']!r}, {row['shownState']!r}, "
+              f"{label}: the row of {row['name']} shows {row['shownName']!r}, {row['shownState']!r}, "
               f"{row['shownDetail']!r}")
-    # One download per file cut, on the row of the last disk that gave it.
-    last = {}
-    for i, row in enumerate(native_rows):
-        if row["state"] != "not-cut":
-            last[row["name"]] = i
-    for i, row in enumerate(shown["rows"]):
-        wanted = [row["name"]] if last.get(row["name"]) == i else []
-        check(row["saves"] == wanted, f"{name}: row {i + 1} ({row['name']}) offers {row['saves']}")
+        wanted = [row["name"]] if row["state"] != "not-cut" else []
+        check(row["saves"] == wanted, f"{label}: {row['name']} of disk {row['disk']} offers {row['saves']}")
+    taken = list(dict.fromkeys(row["disk"] for row in native_rows))
+    check(shown["disks"] == taken, f"{label}: disks {shown['disks']} shown, {taken} taken")
+    check_headline(label, shown, outcome, native_rows)
 
 
-def wait_for_download(folder, name, timeout=20):
-    path = folder / name
+def wait_for_download(folder, name, timeout=30):
+    """The file saved as `name`, or under the name the browser made of it
+    (it replaces characters such as < and > in a file's name)."""
     deadline = time.time() + timeout
     while time.time() < deadline:
-        if path.exists() and not any(p.suffix == ".crdownload" for p in folder.iterdir()):
-            return path
+        saved = [p for p in folder.iterdir() if not p.name.startswith("taken-")]
+        if saved and not any(p.suffix == ".crdownload" for p in saved):
+            exact = [p for p in saved if p.name == name]
+            return exact[0] if exact else saved[0] if len(saved) == 1 else None
         time.sleep(0.05)
     return None
 
 
-def same_files(what, native_dir, files):
-    """files: name -> bytes. The native cut's files, byte for byte."""
-    native = {p.name: p.read_bytes() for p in native_dir.iterdir()} if native_dir.exists() else {}
-    check(sorted(files) == sorted(native), f"{what}: holds {sorted(files)}, the native cut wrote {sorted(native)}")
-    for name in sorted(set(files) & set(native)):
-        check(files[name] == native[name], f"{what}: {name} differs from the native cut's")
+def files_of(folder):
+    return {p.name: p.read_bytes() for p in folder.iterdir()} if folder.exists() else {}
 
 
 def start_browser(downloads, profile):
@@ -214,10 +265,26 @@ def start_browser(downloads, profile):
     return driver
 
 
+def browser_memory(driver):
+    """The resident memory of every process of the browser, in bytes."""
+    total = 0
+    try:
+        processes = psutil.Process(driver.service.process.pid).children(recursive=True)
+    except psutil.Error:
+        return 0
+    for process in processes:
+        try:
+            total += process.memory_info().rss
+        except psutil.Error:
+            pass
+    return total
+
+
 def requests_made(driver, page_url):
     """Every request made from the page's loading on, but that of the page
     itself, from the performance log (what the browser's own start page
-    loaded before it does not count)."""
+    loaded before it does not count). A blob: address names memory of the
+    page (its worker's script, the files to save): no request."""
     made = []
     loaded = False
     for entry in driver.get_log("performance"):
@@ -228,7 +295,7 @@ def requests_made(driver, page_url):
             url = params["request"]["url"]
             if url == page_url and not loaded:
                 loaded = True
-            elif loaded:
+            elif loaded and not url.startswith("blob:"):
                 made.append(url)
         elif method == "Network.webSocketCreated":
             made.append(params.get("url", "websocket"))
@@ -237,7 +304,15 @@ def requests_made(driver, page_url):
     return made
 
 
-def check_static_host(args, page, images, expected, work):
+def wait_ready(driver):
+    WebDriverWait(driver, 30).until(lambda d: d.execute_script("return document.body.dataset.ready === 'true'"))
+
+
+def done_count(driver):
+    return int(driver.execute_script("return document.body.dataset.imagesDone || '0'"))
+
+
+def check_static_host(page, images, expected, work):
     """The same page served by a plain static web server cuts the demo disk
     alike and asks the server for nothing but itself."""
     asked = []
@@ -254,13 +329,11 @@ def check_static_host(args, page, images, expected, work):
     driver = start_browser(work / "downloads", work / "profile-host")
     try:
         driver.get(url)
-        WebDriverWait(driver, 30).until(
-            lambda d: d.execute_script("return document.body.dataset.ready === 'true'"))
+        wait_ready(driver)
         driver.find_element(By.ID, "images").send_keys(str(images / "demo.d88"))
-        WebDriverWait(driver, 60, poll_frequency=0.01).until(
-            lambda d: d.execute_script("return document.body.dataset.imagesDone") == "1")
-        cut, listing, _, _ = expected["demo.d88"]
-        compare("demo.d88", page_section(driver, 1), cut, listing, "demo.d88 (from a web server)")
+        WebDriverWait(driver, 60, poll_frequency=0.01).until(lambda d: done_count(d) == 1)
+        compare("demo.d88 (from a web server)", page_sections(driver)[0], expected["demo.d88"], "complete",
+                "demo.d88")
         made = requests_made(driver, url)
         check(made == [], f"the page from a web server made requests: {made[:5]}")
     finally:
@@ -268,6 +341,112 @@ def check_static_host(args, page, images, expected, work):
         server.shutdown()
         server.server_close()
     check(asked == ["/" + page.name], f"the web server was asked for {asked}")
+
+
+def make_images(sample, images, native, work):
+    """Writes every image and runs the native tool on each; returns what the
+    native runs gave, by name."""
+    for name, options, _, _ in IMAGES:
+        subprocess.run([str(sample), str(images / name)] + options, check=True)
+    subprocess.run([str(sample), "--shared-region", str(images / SHARED)], check=True)
+    expected = {}
+    for name, _, forced, _ in IMAGES + [(SHARED, None, False, None)]:
+        expected[name] = native.cut(images / name, forced, work / "native" / name)
+
+    # Each disk of the two on its own, natively: the files each gives.
+    alone = work / "alone"
+    alone.mkdir()
+    two = split_disks(images / "two disks.d88")
+    per_disk = []
+    for number, disk in enumerate(two, 1):
+        path = alone / f"disk {number}.d88"
+        path.write_bytes(disk)
+        native.run(["-C", f"out {number}", "--", path.name], alone)
+        per_disk.append(files_of(alone / f"out {number}"))
+    expected["two disks.d88"]["disks"] = per_disk
+
+    # 1 GiB, sparse: the first disk's size field reaches to the second disk
+    # at the end of the file.
+    with open(images / LARGE, "wb") as large:
+        first = bytearray(two[0])
+        first[0x1C:0x20] = (GIB - len(two[1])).to_bytes(4, "little")
+        large.write(first)
+        large.seek(GIB - len(two[1]))
+        large.write(two[1])
+    expected[LARGE] = native.cut(images / LARGE, False, work / "native" / LARGE)
+    expected[LARGE]["disks"] = per_disk
+    with open(images / TOO_LARGE, "wb") as huge:
+        huge.write((images / "demo.d88").read_bytes())
+        huge.truncate(2 * GIB)
+
+    # Archives: the ZIP's images are cut natively under their entry names.
+    entries = work / "entries"
+    entries.mkdir()
+    with zipfile.ZipFile(images / "disks.zip", "w") as archive:
+        archive.writestr("notes/readme.txt", "Two disks.\n")
+        for entry, source, stored in ZIP_ENTRIES:
+            archive.write(images / source, entry, zipfile.ZIP_STORED if stored else zipfile.ZIP_DEFLATED)
+            name = entry.rsplit("/", 1)[-1]
+            shutil.copy(images / source, entries / name)
+            expected["disks.zip:" + name] = native.cut(entries / name, False, work / "native" / ("zip-" + name))
+    with zipfile.ZipFile(images / "no image.zip", "w", zipfile.ZIP_DEFLATED) as archive:
+        archive.writestr("readme.txt", "The image is elsewhere.\n")
+        archive.writestr("demo.d88.bak", (images / "demo.d88").read_bytes())
+    (images / "demo.d88.gz").write_bytes(gzip.compress((images / "demo.d88").read_bytes()))
+
+    # The fixtures show what they are meant to.
+    statuses = {"complete": 0, "damaged": 0, "some-not-cut": 2, "none-known": 3, "not-d88": 3}
+    for name, _, _, outcome in IMAGES:
+        check(expected[name]["cut"].returncode == statuses[outcome],
+              f"{name} exits {expected[name]['cut'].returncode} natively")
+    check(b" damaged " in expected["damaged.d88"]["list"].stdout, "damaged.d88 lists no damaged file")
+    check(expected[SHARED]["cut"].returncode == 0, "the crafted image does not cut whole natively")
+    check(expected[LARGE]["cut"].returncode == 0, "the 1 GiB image does not cut whole natively")
+    return expected
+
+
+def zip_expected(image, native):
+    """What the zip of a cut holds, path by path: one folder named after the
+    image; with several disks taken, a folder per disk inside it."""
+    stem = image.rsplit(".", 1)[0]
+    rows = list_rows(native["list"].stdout.decode("utf-8"))
+    disks = list(dict.fromkeys(row["disk"] for row in rows))
+    members = {}
+    for row in rows:
+        if row["state"] == "not-cut":
+            continue
+        folder = f"{stem}/disk {row['disk']}/" if len(disks) > 1 else f"{stem}/"
+        if native["disks"] is not None:
+            data = native["disks"][int(row["disk"]) - 1][row["name"]]
+        elif row["disk"] == disks[-1]:
+            data = (native["out"] / row["name"]).read_bytes()
+        else:
+            data = None  # only the last disk's files are there to hold it against
+        members[folder + row["name"]] = data
+    return stem + ".zip", members
+
+
+def check_zip(label, section_index, image, native, driver, downloads):
+    zip_name, wanted = zip_expected(image, native)
+    links = driver.find_elements(By.CSS_SELECTOR, "#results section.image")[section_index].find_elements(
+        By.CSS_SELECTOR, "a.zip")
+    if not check(len(links) == 1, f"{label}: {len(links)} zip links"):
+        return
+    check(links[0].get_attribute("download") == zip_name,
+          f"{label}: the zip is called {links[0].get_attribute('download')}")
+    links[0].send_keys(Keys.ENTER)  # from the keyboard, as a user would
+    path = wait_for_download(downloads, zip_name)
+    if not check(path is not None, f"{label}: {zip_name} was not downloaded"):
+        return
+    with zipfile.ZipFile(path) as archive:
+        check(archive.testzip() is None, f"{label}: {zip_name} has a damaged member")
+        members = [(info.filename, archive.read(info)) for info in archive.infolist()]
+    path.rename(downloads / f"taken-{section_index}-{zip_name}")
+    check([name for name, _ in members] == list(wanted),
+          f"{label}: {zip_name} holds {[name for name, _ in members][:4]}…, not {list(wanted)[:4]}… in cut order")
+    for name, data in members:
+        if wanted.get(name) is not None:
+            check(data == wanted[name], f"{label}: {name} in {zip_name} differs from the native cut's")
 
 
 def main():
@@ -285,30 +464,16 @@ def main():
     downloads = work / "downloads"
     for folder in (images, downloads):
         folder.mkdir(parents=True)
-
-    for name, options, _ in IMAGES:
-        subprocess.run([str(args.sample.resolve()), str(images / name)] + options, check=True)
-    native = Native(str(args.tool.resolve()), images)
-    expected = {}
-    for name, _, forced in IMAGES:
-        out = work / "native" / name
-        cut, listing, elapsed = native.cut(name, forced, out)
-        expected[name] = (cut, listing, out, elapsed)
-    # The fixtures show what they are meant to.
-    check(expected["demo.d88"][0].returncode == 0, "the demo disk does not cut whole natively")
-    check(expected["damaged sectors.d88"][0].returncode == 2, "the damaged disk does not exit 2 natively")
-    check(b" damaged " in expected["damaged sectors.d88"][1].stdout, "the damaged disk lists no damaged file")
-    check(expected["truncated.d88"][0].returncode == 2, "the truncated disk does not exit 2 natively")
-    check(expected["unknown.d88"][0].returncode == 3, "the unknown disk does not exit 3 natively")
-    check(expected["not-a-disk.txt"][0].returncode == 3, "the text file does not exit 3 natively")
+    native = Native(str(args.tool.resolve()))
+    expected = make_images(args.sample.resolve(), images, native, work)
+    outcomes = {name: outcome for name, _, _, outcome in IMAGES}
+    figures = []
 
     driver = start_browser(downloads, work / "profile")
     page_url = page.as_uri()
-    number = 0
     try:
         driver.get(page_url)
-        WebDriverWait(driver, 30).until(
-            lambda d: d.execute_script("return document.body.dataset.ready === 'true'"))
+        wait_ready(driver)
         picker = driver.find_element(By.ID, "images")
         force = driver.find_element(By.ID, "force")
 
@@ -325,49 +490,47 @@ def main():
         keys.send_keys(Keys.SPACE).perform()
         check(not force.is_selected(), "Space does not clear 'cut any disk'")
 
-        def give(paths):
-            """Gives the page `paths` at once; their results, and the
-            milliseconds until the page was done with them."""
-            nonlocal number
-            before = number
-            started = time.perf_counter()
-            picker.send_keys("\n".join(str(images / p) for p in paths))
-            number += len(paths)
-            try:
-                WebDriverWait(driver, 60, poll_frequency=0.01).until(lambda d: d.execute_script(
-                    "return document.body.dataset.imagesDone") == str(number))
-            except TimeoutException:
-                check(False, f"the page did not finish {paths}")
-            wall = (time.perf_counter() - started) * 1000
-            return [page_section(driver, before + i + 1) for i in range(len(paths))], wall
-
-        timings = {}
-        for name, _, forced in IMAGES:
+        def give(paths, forced=False, watch=None):
+            """Gives the page `paths` at once and waits until it is done with
+            them; the new sections, and the milliseconds it took. `watch` is
+            called again and again meanwhile."""
             if force.is_selected() != forced:
                 force.click()
-            given, wall = give([name])
-            shown = given[0]
-            cut, listing, _, native_ms = expected[name]
-            compare(name, shown, cut, listing)
-            if shown is not None:
-                timings[name] = (shown["elapsed"], wall, native_ms)
-            if name == "damaged sectors.d88" and args.screenshot:
-                # The page as a user sees it after a cut, at a laptop's size.
-                args.screenshot.parent.mkdir(parents=True, exist_ok=True)
-                driver.set_window_size(900, 1900)
-                driver.execute_script("document.activeElement.blur(); window.scrollTo(0, 0)")
-                driver.save_screenshot(str(args.screenshot))
-                driver.set_window_size(1000, 1300)
+            before = len(page_sections(driver))
+            done = done_count(driver)
+            started = time.perf_counter()
+            picker.send_keys("\n".join(str(images / p) for p in paths))
+            deadline = time.time() + 180
+            while done_count(driver) < done + len(paths):
+                if time.time() > deadline:
+                    check(False, f"the page did not finish {paths}")
+                    break
+                if watch is not None:
+                    watch()
+                else:
+                    time.sleep(0.01)
+            wall = (time.perf_counter() - started) * 1000
+            return page_sections(driver)[before:], wall
+
+        timings = {}
+        for name, _, forced, outcome in IMAGES:
+            sections, wall = give([name], forced)
+            compare(name, sections[0] if sections else None, expected[name], outcome, name)
+            if sections:
+                timings[name] = (sections[0]["elapsed"], wall, expected[name]["ms"])
+        colours = {s["outcome"]: s["colour"] for s in page_sections(driver)}
+        check(len(set(colours.values())) == len(colours), f"outcomes share a colour: {colours}")
 
         # Several images at once, in the order given.
-        if force.is_selected():
-            force.click()
         together = ["truncated.d88", "not-a-disk.txt", "demo.d88"]
-        for name, shown in zip(together, give(together)[0]):
-            cut, listing, _, _ = expected[name]
-            compare(name, shown, cut, listing, name + " (given together)")
+        sections, _ = give(together)
+        check(len(sections) == 3, f"{len(sections)} results for three images given together")
+        for name, shown in zip(together, sections):
+            compare(name + " (given together)", shown, expected[name], outcomes[name], name)
 
         # Dropped onto the drop zone rather than chosen.
+        before = len(page_sections(driver))
+        done = done_count(driver)
         dropped = base64.b64encode((images / "damaged sectors.d88").read_bytes()).decode("ascii")
         driver.execute_script("""
             const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
@@ -378,39 +541,113 @@ def main():
                 zone.dispatchEvent(new DragEvent(type, { dataTransfer: files, bubbles: true, cancelable: true }));
             }
         """, dropped, "damaged sectors.d88")
-        number += 1
         try:
-            WebDriverWait(driver, 60, poll_frequency=0.01).until(lambda d: d.execute_script(
-                "return document.body.dataset.imagesDone") == str(number))
-            cut, listing, _, _ = expected["damaged sectors.d88"]
-            compare("damaged sectors.d88", page_section(driver, number), cut, listing, "damaged sectors.d88 (dropped)")
+            WebDriverWait(driver, 60, poll_frequency=0.01).until(lambda d: done_count(d) == done + 1)
+            compare("damaged sectors.d88 (dropped)", page_sections(driver)[before], expected["damaged sectors.d88"],
+                    "some-not-cut", "damaged sectors.d88")
         except TimeoutException:
             check(False, "the page did not cut an image dropped onto it")
 
-        # The zips and a single file, byte for byte.
-        sections = driver.find_elements(By.CSS_SELECTOR, "#results section.image")
-        for index, name in ((0, "damaged sectors.d88"), (1, "demo.d88"), (2, "truncated.d88"), (5, "all64.d88")):
-            link = sections[index].find_element(By.CSS_SELECTOR, "a.zip")
-            zip_name = link.get_attribute("download")
-            check(zip_name == name.rsplit(".", 1)[0] + ".zip", f"{name}: the zip is called {zip_name}")
-            link.send_keys(Keys.ENTER)  # from the keyboard, as a user would
-            path = wait_for_download(downloads, zip_name)
-            if not check(path is not None, f"{name}: {zip_name} was not downloaded"):
-                continue
-            with zipfile.ZipFile(path) as archive:
-                check(archive.testzip() is None, f"{zip_name}: a damaged member")
-                members = {info.filename: archive.read(info) for info in archive.infolist()}
-            same_files(f"{zip_name} from {name}", expected[name][2], members)
-            names = list(members)
-            order = [row["name"] for row in list_rows(expected[name][1].stdout.decode()) if row["state"] != "not-cut"]
-            check(names == list(dict.fromkeys(order)), f"{zip_name}: members not in the cut order")
-            path.rename(downloads / ("taken-" + zip_name))
-        single = sections[0].find_element(By.CSS_SELECTOR, "tr[data-name='MA009'] a.download")
+        # The zips, each disk in a folder of its own, and a single file, byte
+        # for byte.
+        for index, name in ((0, "damaged sectors.d88"), (2, "demo.d88"), (3, "truncated.d88"),
+                            (6, "two disks.d88"), (7, "all64.d88")):
+            check_zip(name, index, name, expected[name], driver, downloads)
+        single = driver.find_elements(By.CSS_SELECTOR, "#results section.image")[0].find_element(
+            By.CSS_SELECTOR, "tr[data-name='MA009'] a.download")
+        driver.execute_script("arguments[0].scrollIntoView()", single)
         single.click()
         path = wait_for_download(downloads, "MA009")
         if check(path is not None, "MA009 was not downloaded alone"):
-            check(path.read_bytes() == (expected["damaged sectors.d88"][2] / "MA009").read_bytes(),
+            check(path.read_bytes() == (expected["damaged sectors.d88"]["out"] / "MA009").read_bytes(),
                   "MA009 downloaded alone differs from the native cut's")
+            path.rename(downloads / "taken-MA009")
+        # Disk 2's own file, from its own row.
+        single = driver.find_elements(By.CSS_SELECTOR, "#results section.image")[6].find_element(
+            By.CSS_SELECTOR, "tr[data-disk='2'][data-name='MB011'] a.download")
+        driver.execute_script("arguments[0].closest('details').open = true; arguments[0].scrollIntoView()", single)
+        single.click()
+        path = wait_for_download(downloads, "MB011")
+        if check(path is not None, "MB011 of disk 2 was not downloaded alone"):
+            check(path.read_bytes() == expected["two disks.d88"]["disks"][1]["MB011"],
+                  "MB011 of disk 2 downloaded alone differs from disk 2's native cut")
+            check(path.read_bytes() != expected["two disks.d88"]["disks"][0]["MB011"],
+                  "the two disks' MB011 are alike: the check shows nothing")
+            path.rename(downloads / "taken-MB011")
+
+        # The results are cleared at a click.
+        driver.find_element(By.ID, "clear").click()
+        check(page_sections(driver) == [], "the results stay after 'Clear the results'")
+        check(not driver.find_element(By.ID, "clear").is_displayed(), "'Clear the results' stays with nothing to clear")
+
+        # Archives: each image a ZIP holds, under its entry name; a gzip
+        # file's image; a ZIP holding none.
+        sections, _ = give(["disks.zip", "demo.d88.gz", "no image.zip"])
+        check(len(sections) == 4, f"{len(sections)} results for a ZIP of two images, a gzip and a ZIP of none")
+        for index, (entry, source, _) in enumerate(ZIP_ENTRIES):
+            image = entry.rsplit("/", 1)[-1]
+            label = f"{image} from disks.zip"
+            shown = sections[index] if index < len(sections) else None
+            compare(label, shown, expected["disks.zip:" + image], outcomes[source], image)
+            if shown is not None:
+                check(shown["from"] is not None and entry in shown["from"] and "disks.zip" in shown["from"],
+                      f"{label}: the headline does not say which entry it came from: {shown['from']!r}")
+                check_zip(label, index, image, expected["disks.zip:" + image], driver, downloads)
+        if len(sections) == 4:
+            compare("demo.d88 from demo.d88.gz", sections[2], expected["demo.d88"], "complete", "demo.d88")
+            check(sections[2]["from"] is not None and "demo.d88.gz" in sections[2]["from"],
+                  f"demo.d88.gz: the result does not say it came from the gzip file: {sections[2]['from']!r}")
+            check_zip("demo.d88 from demo.d88.gz", 2, "demo.d88", expected["demo.d88"], driver, downloads)
+            shown = sections[3]
+            check(shown["image"] == "no image.zip" and shown["refused"] == "zip-without-image"
+                  and "a ZIP archive that holds no D88 image" in shown["headline"],
+                  f"no image.zip: the page says {shown['headline']!r}")
+
+        # Larger than a D88 image can be: one clear line.
+        sections, _ = give([TOO_LARGE])
+        check(len(sections) == 1 and sections[0]["refused"] == "too-large"
+              and "larger than a D88 image can be" in sections[0]["headline"],
+              f"{TOO_LARGE}: the page says {[s['headline'] for s in sections]}")
+
+        # 1 GiB: read where it lies. The browser's memory, all its processes,
+        # grows by at most 256 MiB.
+        time.sleep(1)
+        baseline = browser_memory(driver)
+        peak = [baseline]
+
+        def sample_memory():
+            peak[0] = max(peak[0], browser_memory(driver))
+            time.sleep(0.02)
+
+        sections, wall = give([LARGE], watch=sample_memory)
+        sample_memory()
+        grown = (peak[0] - baseline) / (1 << 20)
+        compare(LARGE, sections[0] if sections else None, expected[LARGE], "complete", LARGE)
+        if sections:
+            check_zip(LARGE, len(page_sections(driver)) - 1, LARGE, expected[LARGE], driver, downloads)
+        check(grown <= 256, f"the browser's memory grew by {grown:.0f} MiB for the 1 GiB image")
+        figures.append(f"the browser's memory (all its processes) grew by {grown:.0f} MiB for the 1 GiB image "
+                       f"(at most 256 MiB), cut in {wall:.0f} ms")
+
+        # The crafted image: the page answers a script call within 250 ms
+        # all the while it cuts.
+        answers = []
+
+        def ask():
+            started = time.perf_counter()
+            driver.execute_script("return document.getElementById('status').textContent")
+            answers.append((time.perf_counter() - started) * 1000)
+            time.sleep(0.005)
+
+        sections, wall = give([SHARED], watch=ask)
+        compare(SHARED, sections[0] if sections else None, expected[SHARED], "complete", SHARED)
+        slowest = max(answers) if answers else float("inf")
+        check(len(answers) >= 5 and slowest <= 250,
+              f"while it cut the crafted image the page answered {len(answers)} calls, the slowest in {slowest:.0f} ms")
+        figures.append(f"while it cut the crafted image ({wall:.0f} ms, native {expected[SHARED]['ms']:.0f} ms) "
+                       f"the page answered {len(answers)} script calls, the slowest in {slowest:.0f} ms (at most 250)")
+        if sections:
+            check_zip(SHARED, len(page_sections(driver)) - 1, SHARED, expected[SHARED], driver, downloads)
 
         # Not one request besides loading the page itself.
         made = requests_made(driver, page_url)
@@ -419,20 +656,30 @@ def main():
         check(errors == [], f"the console holds errors: {errors[:3]}")
 
         unlabelled = driver.execute_script("""
-            return Array.from(document.querySelectorAll('input, a, [tabindex]')).filter((e) => {
+            return Array.from(document.querySelectorAll('input, a, button, [tabindex]')).filter((e) => {
                 const labelled = e.labels && e.labels.length > 0;
                 return !(labelled || e.getAttribute('aria-label') || e.getAttribute('aria-labelledby')
-                         || (e.tagName === 'A' && e.textContent.trim()));
+                         || ((e.tagName === 'A' || e.tagName === 'BUTTON') && e.textContent.trim()));
             }).map((e) => e.outerHTML.slice(0, 80));
         """)
         check(unlabelled == [], f"controls without a label: {unlabelled[:3]}")
 
-        # A phone's width: the page never scrolls sideways (a table scrolls
-        # inside its own region).
-        driver.set_window_size(390, 844)
-        overflow = driver.execute_script(
-            "return document.documentElement.scrollWidth - document.documentElement.clientWidth")
-        check(overflow <= 0, f"at 390 pixels wide the page is {overflow} pixels too wide")
+        # The complete, the damaged and the not-a-D88 outcomes, as a user
+        # sees them at a desktop's and a phone's width; the page never
+        # scrolls sideways on a phone (a table scrolls inside its region).
+        driver.find_element(By.ID, "clear").click()
+        give(["demo.d88", "not-a-disk.txt", "damaged.d88"])
+        for width, height, suffix in ((1000, 1250, ""), (390, 1500, "-phone")):
+            driver.set_window_size(width, height)
+            overflow = driver.execute_script(
+                "return document.documentElement.scrollWidth - document.documentElement.clientWidth")
+            check(overflow <= 0, f"at {width} pixels wide the page is {overflow} pixels too wide")
+            if args.screenshot:
+                args.screenshot.parent.mkdir(parents=True, exist_ok=True)
+                driver.execute_script(
+                    "document.activeElement.blur(); document.getElementById('choose-heading').scrollIntoView()")
+                shot = args.screenshot.with_name(args.screenshot.stem + suffix + args.screenshot.suffix)
+                driver.save_screenshot(str(shot))
 
         # The policy is in force: a request is refused before it is made.
         refused = driver.execute_async_script("""
@@ -445,11 +692,13 @@ def main():
     finally:
         driver.quit()
 
-    print("web: from giving the page an image to its table drawn (the page's own count; the test's, up to the")
-    print("web: zip made too), and the native tool's cut and -l:")
+    print("web: from giving the page an image to its results drawn (the page's own count; the test's), and the")
+    print("web: native tool's cut and -l:")
     for name, (elapsed, wall, native_ms) in timings.items():
         print(f"web:   {name:22} page {elapsed:7.1f} ms (test {wall:7.1f} ms), native {native_ms:6.1f} ms")
-    check_static_host(args, page, images, expected, work)
+    for figure in figures:
+        print("web: " + figure)
+    check_static_host(page, images, expected, work)
     if failures:
         print(f"web: {len(failures)} check(s) failed", file=sys.stderr)
         return 1
