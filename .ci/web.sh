@@ -3,15 +3,21 @@
 # native tool in build-web-native/, then drives the page in headless
 # Chromium (tests/web/page_test.py): the demo disk, damaged sectors, a
 # truncated disk, a disk that is not the known one, a file that is not a D88
-# image and 64 disks must give the native tool's exit status, lines and
-# table, and its files byte for byte in the zips; no request may be made,
-# from file:// or from a plain web server.
+# image, two known disks, 64 disks, images in ZIP and gzip files, a 1 GiB
+# image and the crafted image whose tracks all name one run of records must
+# give the native tool's exit status, lines and table, a headline that says
+# the outcome, and its files byte for byte in the zips, each disk's in a
+# folder of its own; the page must answer within 250 ms while it cuts, grow
+# the browser's memory by at most 256 MiB for the 1 GiB image, and make no
+# request, from file:// or from a plain web server.
 # Then the page must be in the win64 zip beside d88cut.exe (a MinGW-w64
 # build in a scratch directory), and `cmake --install` of a native build
 # must install it as share/d88cut/d88cut.html. The .deb and the tarball are
 # checked by .ci/package.sh once the page is built.
 #
-# Leaves build-web/screenshot.png, the page after a cut, for CI to keep.
+# Leaves build-web/screenshot.png and build-web/screenshot-phone.png, the
+# page after a complete, a damaged and a not-a-D88 outcome at a desktop's
+# and a phone's width, for CI to keep.
 #
 # Run from anywhere: bash .ci/web.sh
 set -euo pipefail
@@ -42,6 +48,8 @@ command -v npm >/dev/null || missing+=(npm)
 command -v chromium >/dev/null || missing+=(chromium)
 command -v chromedriver >/dev/null || missing+=(chromium-driver)
 { [ -x "$python" ] && "$python" -c 'import selenium' 2>/dev/null; } || missing+=(python3-selenium)
+# The browser's memory is measured over all its processes.
+{ [ -x "$python" ] && "$python" -c 'import psutil' 2>/dev/null; } || missing+=(python3-psutil)
 # A Japanese font, so that the screenshot shows the tool's Japanese line.
 fc-list 2>/dev/null | grep -qi 'ipagothic\|noto sans cjk' || missing+=(fonts-ipafont-gothic)
 command -v "$mingw_triplet-g++-posix" >/dev/null || missing+=(g++-mingw-w64-x86-64-posix)
@@ -87,7 +95,9 @@ fi
 step "driving the page in headless Chromium"
 "$python" tests/web/page_test.py --page "$page" --tool "$native" --sample "$sample" \
   --work "$root/build-web/test" --screenshot "$root/build-web/screenshot.png"
-[ -s build-web/screenshot.png ] || fail "no screenshot"
+for shot in screenshot.png screenshot-phone.png; do
+  [ -s "build-web/$shot" ] || fail "no build-web/$shot"
+done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/d88cut-web.XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -49,6 +49,17 @@
     rar: archiveAdvice,
   };
 
+  // Each outcome in a few words, for the line that sums up what was given.
+  const statusWords = {
+    'complete': 'all cut',
+    'damaged': 'all cut, some from damaged sectors',
+    'some-not-cut': 'some files not cut',
+    'not-d88': 'not a D88 image',
+    'none-known': 'not the known disk',
+    'changed': 'changed while read',
+    'trouble': 'trouble',
+  };
+
   // What the page says itself, without a run of the tool.
   const imageExtensions = '.d88, .d77, .88d or .d68';
   const refusals = {
@@ -287,7 +298,8 @@
     });
     return element('div', { className: 'table-wrap', role: 'region', tabindex: '0', 'aria-labelledby': id }, [
       element('table', { className: 'files', role: 'table', 'aria-labelledby': id }, [
-        element('caption', { id: id, text: title }), element('thead', { role: 'rowgroup' }, [head]), body,
+        // The disk's summary above says the same to the eye.
+        element('caption', { id: id, className: 'unseen', text: title }), element('thead', { role: 'rowgroup' }, [head]), body,
       ]),
     ]);
   }
@@ -305,14 +317,18 @@
       'data-image': image, 'data-outcome': outcomeName, 'data-status': statusText,
     });
     section.appendChild(element('h2', { id: headingId, className: 'image-name', text: image }));
+    // The headline: where the image came from, when it was inside an
+    // archive, then the outcome in words.
+    const headline = element('p', { className: 'outcome' });
     if (from !== null) {
-      section.appendChild(element('p', {
+      headline.appendChild(element('span', {
         className: 'from',
         text: from.kind === 'zip' ? 'From the entry “' + from.entry + '” of the ZIP archive ' + from.archive + '.'
           : 'From the gzip file ' + from.archive + '.',
       }));
     }
-    return { section: section, number: number, headingId: headingId };
+    section.appendChild(headline);
+    return { section: section, number: number, headingId: headingId, headline: headline };
   }
 
   async function drawImage(result) {
@@ -323,7 +339,7 @@
     if (!result.filesMatch) {
       words += ' (The files the tool wrote do not match its account of them; the page offers none.)';
     }
-    section.appendChild(element('p', { className: 'outcome' }, [element('strong', { text: words })]));
+    drawn.headline.appendChild(element('strong', { text: words }));
     results.appendChild(section);
 
     if (result.zip !== null && result.filesMatch) {
@@ -388,7 +404,7 @@
   function drawRefusal(image, from, what, text) {
     const drawn = startSection(image, from, what === 'failed' ? 'trouble' : 'not-d88', 'page');
     drawn.section.setAttribute('data-refused', what);
-    drawn.section.appendChild(element('p', { className: 'outcome' }, [element('strong', { text: text })]));
+    drawn.headline.appendChild(element('strong', { text: text }));
     results.appendChild(drawn.section);
     clear.hidden = false;
   }
@@ -450,7 +466,7 @@
       if (message.type === 'image') {
         clear.hidden = false;
         const outcome = await drawImage(message);
-        summary.push(message.image + ': ' + outcome);
+        summary.push(message.image + ': ' + (statusWords[outcome] || outcome));
       } else if (message.type === 'refused') {
         drawRefusal(message.image, message.from, message.what, refusals[message.what](message.words));
         summary.push(message.image + ': ' + (message.what === 'too-large' ? 'too large' : 'not a D88 image'));

@@ -154,7 +154,7 @@ def page_sections(driver):
                 image: section.dataset.image, shownImage: section.querySelector('.image-name').textContent,
                 status: section.dataset.status, outcome: section.dataset.outcome,
                 refused: section.dataset.refused || null,
-                headline: section.querySelector('.outcome').textContent,
+                headline: section.querySelector('.outcome strong').textContent,
                 colour: getComputedStyle(section.querySelector('.outcome strong')).color,
                 from: from ? from.textContent : null, details: details ? details.textContent : null,
                 elements: section.querySelectorAll('img, b, script').length,
