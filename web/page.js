@@ -336,6 +336,10 @@
     const drawn = startSection(result.image, result.from, outcome.outcome, String(result.printed.status));
     const section = drawn.section;
     let words = headline(outcome);
+    if (result.readRefused && outcome.outcome === 'trouble') {
+      words = 'The browser could not read the whole image: the file changed or went away while it was read. ' +
+        'Give it again once nothing is writing to it.';
+    }
     if (!result.filesMatch) {
       words += ' (The files the tool wrote do not match its account of them; the page offers none.)';
     }

@@ -41,6 +41,7 @@
   const blockSize = 256 * 1024;
   const blocksKept = 64;
   let blocks = new Map();
+  let readRefused = false;
 
   function block(node, index) {
     const key = node.id + ':' + index;
@@ -78,8 +79,10 @@
         at += count;
       }
     } catch (e) {
-      // The browser could not read the file (it changed or went away):
-      // the tool sees a read error.
+      // The browser could not read the file (it changed or went away
+      // since it was given): the tool sees a read error, and the page is
+      // told why.
+      readRefused = true;
       throw new tool.FS.ErrnoError(errnoIo);
     }
     return at - position;
@@ -222,6 +225,7 @@
     FS.chdir(inDir);
     landing = outDir + '/';
     landed = [];
+    readRefused = false;
     const args = (forced ? ['-f'] : []).concat(['-C', outDir, '--', name]);
     let printed;
     let outcome;
@@ -245,7 +249,7 @@
     }
     postMessage({
       type: 'image', image: name, from: from, args: args, printed: printed, outcome: outcome,
-      disks: taken.disks, filesMatch: taken.matches, zip: zip,
+      disks: taken.disks, filesMatch: taken.matches, zip: zip, readRefused: readRefused,
     }, transfers);
   }
 

@@ -649,6 +649,24 @@ def main():
         if sections:
             check_zip(SHARED, len(page_sections(driver)) - 1, SHARED, expected[SHARED], driver, downloads)
 
+        # The file changes on disk while it is cut: the browser refuses
+        # what is read after, and the headline says the file changed.
+        shutil.copy(images / SHARED, images / "changing.d88")
+
+        def change():
+            if time.perf_counter() - started[0] > 1.0 and not changed[0]:
+                with open(images / "changing.d88", "ab") as changing:
+                    changing.write(b"\0" * 4096)
+                changed[0] = True
+            time.sleep(0.01)
+
+        started, changed = [time.perf_counter()], [False]
+        sections, _ = give(["changing.d88"], watch=change)
+        shown = sections[0] if sections else {"outcome": None, "headline": None, "status": None}
+        check(changed[0] and shown["outcome"] == "trouble" and shown["status"] == "1"
+              and "changed" in shown["headline"],
+              f"changing.d88: the page says {shown['outcome']!r} (status {shown['status']}): {shown['headline']!r}")
+
         # Not one request besides loading the page itself.
         made = requests_made(driver, page_url)
         check(made == [], f"the page made requests: {made[:5]}")
