@@ -395,7 +395,7 @@ def make_images(sample, images, native, work):
     (images / "demo.d88.gz").write_bytes(gzip.compress((images / "demo.d88").read_bytes()))
 
     # The fixtures show what they are meant to.
-    statuses = {"complete": 0, "damaged": 0, "some-not-cut": 2, "none-known": 3, "not-d88": 3}
+    statuses = {"complete": 0, "damaged": 2, "some-not-cut": 2, "none-known": 3, "not-d88": 3}
     for name, _, _, outcome in IMAGES:
         check(expected[name]["cut"].returncode == statuses[outcome],
               f"{name} exits {expected[name]['cut'].returncode} natively")
