@@ -319,16 +319,16 @@
     section.appendChild(element('h2', { id: headingId, className: 'image-name', text: image }));
     // The headline: where the image came from, when it was inside an
     // archive, then the outcome in words.
-    const headline = element('p', { className: 'outcome' });
+    const band = element('p', { className: 'outcome' });
     if (from !== null) {
-      headline.appendChild(element('span', {
+      band.appendChild(element('span', {
         className: 'from',
         text: from.kind === 'zip' ? 'From the entry “' + from.entry + '” of the ZIP archive ' + from.archive + '.'
           : 'From the gzip file ' + from.archive + '.',
       }));
     }
-    section.appendChild(headline);
-    return { section: section, number: number, headingId: headingId, headline: headline };
+    section.appendChild(band);
+    return { section: section, number: number, headingId: headingId, headline: band };
   }
 
   async function drawImage(result) {
