@@ -307,6 +307,9 @@
   // Disks with files that are damaged or not cut are shown open, the first
   // few of them; the others fold away.
   const disksOpen = 4;
+  // The longest the page draws at a time before it lets the browser answer
+  // what else came in, in milliseconds.
+  const drawingSlice = 25;
   let sections = 0;
 
   function startSection(image, from, outcomeName, statusText) {
@@ -363,6 +366,7 @@
       filesOf[disk.disk] = result.filesMatch ? disk.files : {};
     });
     let opened = 0;
+    let slice = performance.now();
     for (let i = 0; i < taken.length; ++i) {
       const disk = taken[i];
       const title = 'Disk ' + disk.disk + ': ' + diskSummary(disk);
@@ -387,8 +391,9 @@
       section.appendChild(details);
       // Many disks are drawn a few at a time, so the page stays quick to
       // answer.
-      if (i % 2 === 1) {
+      if (performance.now() - slice > drawingSlice) {
         await nextFrame();
+        slice = performance.now();
       }
     }
 
