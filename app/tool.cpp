@@ -84,9 +84,11 @@ int runToolWith(int argc, char** argv, const ToolFront& front)
     // The image stays open until the next run or the reader is destroyed
     // at process exit.
     runImage(policy, outcome, reporter);
-    const int status = exitStatus(outcome);
+    // The document carries the status the run ends with, a write error on
+    // standard output included.
+    const int status = console.finish(exitStatus(outcome));
     composeOutcomeJson(outcome, options.image, status);
-    return console.finish(status);
+    return status;
 }
 
 const RunOutcome* lastRunOutcome()
