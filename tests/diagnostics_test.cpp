@@ -305,7 +305,7 @@ std::vector<DiagnosticCase> cases()
              return support::openFailureText + diagnostic("--help", 0, "No such file or directory");
          },
          {}},
-        {"three arguments", [] { return Prepared{}; }, {"a", "b", "c"}, 1, "",
+        {"three arguments", [] { return Prepared{}; }, {"a", "1", "c"}, 1, "",
          [](const std::string&) { return "Usage: " + support::toolPath() + " [d88file]\n"; }, {}},
     };
 }

@@ -123,7 +123,7 @@ TEST_F(ToolTest, SecondArgumentForcesRecognition)
         // Taken, but the disk holds none of the files.
         EXPECT_EQ(result.status, 2);
     }
-    for (const char* arg : {"2", "0", "x", "-1", "4294967297"}) {
+    for (const char* arg : {"2", "0", "", "-1", "4294967297"}) {
         const RunResult result = run({image, arg});
         EXPECT_EQ(result.out, "") << '"' << arg << '"';
         EXPECT_EQ(result.status, 3);
