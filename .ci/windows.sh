@@ -317,14 +317,15 @@ for pair in "missing|no-such-image.d88" "出力-無し|無い曲データ.d88" "
 done
 
 # --- A program path beyond ASCII: argv[0] in the usage line -----------------
-# With no arguments, and with three or four: too few and too many (of five
-# process arguments the first four are kept, still too many).
+# With no arguments, and with three or four (the second a number): too few
+# and too many (of five process arguments the first four are kept, still too
+# many).
 step "a copy of d88cut.exe under a Japanese and emoji folder name, under wine"
 mkdir "$work/道具-🎹"
 cp "$exe" "$work/道具-🎹/d88cut.exe"
 moved_exe=$work/道具-🎹/d88cut.exe
 moved_argv0=$(dos_path "$moved_exe")
-for arguments in "" "a b c" "a b c d"; do
+for arguments in "" "a 1 c" "a 1 c d"; do
   # shellcheck disable=SC2086 # the arguments split on purpose
   run_program "$moved_exe" "$work" $arguments
   [ "$status" -eq 1 ] || fail "d88cut.exe ${arguments:-(no arguments)} exited with $status, expected 1"

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "japanese_text.h"
 #include "platform.h"
 
 namespace {
@@ -184,7 +185,7 @@ void Console::japanese(std::FILE* stream, const JapaneseText& text)
             return;
         }
     }
-    const char* bytes = platform::textIsUtf8() ? text.utf8 : text.shiftJis;
+    const char* bytes = japaneseTextIn(text.shiftJis, platform::textEncoding());
     if (stream == stdout) {
         out(bytes);
     } else {

@@ -6,21 +6,47 @@
 #include <cstdint>
 #include <cstring>
 
+#include "d88_format.h"
 #include "lines.h"
 
 namespace {
 
+// What a command line can get wrong, in the words the user reads; each line
+// is followed by the hint at --help.
+enum Wrong {
+    unknownOption,   // the option as given
+    needsDirectory,  // the option as given
+    needsDisks,      // the option as given
+    notDisks,        // the option's name, its value
+    notTogether,     // two options
+    notANumber,      // the argument after the image
+};
+
+const char* const wrongText[] = {
+    "unknown option '%s'",
+    "option '%s' needs a directory",
+    "option '%s' needs a list of disks, such as 2, 1,3 or 2-4",
+    "option '%s' takes a list of disks from 1 to 64, such as 2, 1,3 or 2-4, not '%s'",
+    "%s cannot be given together with %s",
+    "'%s' after IMAGE is not a number; options come before IMAGE, and one image is taken at a time",
+};
+static_assert(sizeof wrongText / sizeof wrongText[0] == notANumber + 1, "a sentence for every wrong command line");
+static_assert(DiskSelection::maxDisk == 64, "the sentence of --disk names the highest disk");
+static_assert(DiskSelection::maxDisk == maxDisks, "--disk names any disk the image reader indexes");
+
 // '+': options end at the first argument that is not one (the image), so
 // nothing after it is ever taken for an option; ':': a missing value is
 // told apart from an unknown option.
-const char shortOptions[] = "+:C:lthkqf";
+const char shortOptions[] = "+:C:d:lthkqf";
 
-enum LongOnly { versionOption = 1 };
+enum LongOnly { versionOption = 1, jsonOption };
 
 const struct option longOptions[] = {
     {"directory", required_argument, nullptr, 'C'},
+    {"disk", required_argument, nullptr, 'd'},
     {"list", no_argument, nullptr, 'l'},
     {"test", no_argument, nullptr, 't'},
+    {"json", no_argument, nullptr, jsonOption},
     {"keep-old-files", no_argument, nullptr, 'k'},
     {"quiet", no_argument, nullptr, 'q'},
     {"force", no_argument, nullptr, 'f'},
@@ -32,9 +58,9 @@ const struct option longOptions[] = {
 // The image and the number: what the command line holds besides options.
 constexpr int maxOperands = 2;
 
-Options wrongCommandLine(Console& console, char** argv, const char* format, const char* what)
+Options wrongCommandLine(Console& console, char** argv, Wrong wrong, const char* what, const char* other = "")
 {
-    console.line(format, what);
+    console.line(wrongText[wrong], what, other);
     console.text("Try '%s --help'.", argv[0]);
     Options options{};
     options.action = Options::wrong;
@@ -62,18 +88,32 @@ Options parseOptions(int argc, char** argv, Console& console)
         if (option == -1) {
             break;
         }
+        // A long option is named as it was given; a short one may sit in a
+        // cluster and is named alone.
+        const bool longForm = std::strncmp(argv[previous], "--", 2) == 0;
         switch (option) {
         case 'C':
             if (optarg == nullptr || *optarg == '\0') {
-                return wrongCommandLine(console, argv, "option '%s' needs a directory", argv[previous]);
+                return wrongCommandLine(console, argv, needsDirectory, argv[previous]);
             }
             options.directory = optarg;
+            break;
+        case 'd':
+            if (optarg == nullptr || *optarg == '\0') {
+                return wrongCommandLine(console, argv, needsDisks, argv[previous]);
+            }
+            if (!parseDiskList(optarg, options.disks)) {
+                return wrongCommandLine(console, argv, notDisks, longForm ? "--disk" : "-d", optarg);
+            }
             break;
         case 'l':
             options.list = true;
             break;
         case 't':
             options.test = true;
+            break;
+        case jsonOption:
+            options.json = true;
             break;
         case 'k':
             options.keep = true;
@@ -91,22 +131,32 @@ Options parseOptions(int argc, char** argv, Console& console)
             options.action = Options::version;
             return options;
         case ':':
-            return wrongCommandLine(console, argv, "option '%s' needs a directory", argv[optind - 1]);
+            return wrongCommandLine(console, argv, optopt == 'd' ? needsDisks : needsDirectory, argv[optind - 1]);
         default: {
-            // A long option is named as it was given; a short one may sit
-            // in a cluster and is named alone.
-            if (std::strncmp(argv[previous], "--", 2) == 0) {
-                return wrongCommandLine(console, argv, "unknown option '%s'", argv[previous]);
+            if (longForm) {
+                return wrongCommandLine(console, argv, unknownOption, argv[previous]);
             }
             const char shortName[3] = {'-', static_cast<char>(optopt), '\0'};
-            return wrongCommandLine(console, argv, "unknown option '%s'", shortName);
+            return wrongCommandLine(console, argv, unknownOption, shortName);
         }
         }
     }
     if (options.list && options.test) {
-        return wrongCommandLine(console, argv, "%s cannot be given together with --test", "--list");
+        return wrongCommandLine(console, argv, notTogether, "--list", "--test");
+    }
+    if (options.json && (options.list || options.test)) {
+        return wrongCommandLine(console, argv, notTogether, "--json", options.list ? "--list" : "--test");
     }
     const int operands = argc - optind;
+    // What follows the image is a number or nothing: an option or a second
+    // image there is a mistake to say, not a number with no effect. An
+    // empty argument (an unset variable in a script) is no mistake.
+    if (operands >= 2) {
+        const char* number = argv[optind + 1];
+        if (*number != '\0' && !beginsWithNumber(number)) {
+            return wrongCommandLine(console, argv, notANumber, number);
+        }
+    }
     if (operands < 1 || operands > maxOperands) {
         options.action = Options::usage;
         return options;
@@ -148,4 +198,66 @@ int parseForcedDisk(const char* text)
         return INT_MIN;
     }
     return static_cast<int>(value);
+}
+
+bool beginsWithNumber(const char* text)
+{
+    while (isSpace(*text)) {
+        ++text;
+    }
+    if (*text == '+' || *text == '-') {
+        ++text;
+    }
+    return *text >= '0' && *text <= '9';
+}
+
+namespace {
+
+// The disk number at `text` (1 to DiskSelection::maxDisk), moving `text`
+// past its digits; 0 when there is none or it is out of range.
+int readDiskNumber(const char*& text)
+{
+    if (*text < '0' || *text > '9') {
+        return 0;
+    }
+    int value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        // Saturates past the range, however many digits follow.
+        value = value > DiskSelection::maxDisk ? value : value * 10 + (*text - '0');
+    }
+    return value <= DiskSelection::maxDisk ? value : 0;
+}
+
+}  // namespace
+
+bool parseDiskList(const char* text, DiskSelection& disks)
+{
+    std::uint64_t mask = 0;
+    int highest = 0;
+    for (;;) {
+        const int first = readDiskNumber(text);
+        int last = first;
+        if (*text == '-') {
+            ++text;
+            last = readDiskNumber(text);
+        }
+        if (first == 0 || last < first) {
+            return false;
+        }
+        for (int disk = first; disk <= last; ++disk) {
+            mask |= std::uint64_t{1} << (disk - 1);
+        }
+        highest = last > highest ? last : highest;
+        if (*text == '\0') {
+            break;
+        }
+        if (*text != ',') {
+            return false;
+        }
+        ++text;
+    }
+    disks.given = true;
+    disks.mask |= mask;
+    disks.highest = highest > disks.highest ? highest : disks.highest;
+    return true;
 }

@@ -3,7 +3,25 @@
 #ifndef D88CUT_CUTTER_OPTIONS_H
 #define D88CUT_CUTTER_OPTIONS_H
 
+#include <cstdint>
+
 #include "lines.h"
+
+// The disks --disk names, 1-based as the user counts them: disk k is bit
+// k - 1 of `mask`. Without --disk every disk is a candidate.
+struct DiskSelection {
+    static constexpr int maxDisk = 64;
+    bool given;          // --disk was given: only the disks in `mask`
+    std::uint64_t mask;  // bit k - 1 for disk k
+    int highest;         // the highest disk named; 0 when not given
+
+    // Whether the disk of 0-based `index` (as the scan counts) is named, or
+    // no disk was named at all.
+    bool includes(int index) const
+    {
+        return !given || (index >= 0 && index < maxDisk && ((mask >> index) & 1) != 0);
+    }
+};
 
 struct Options {
     enum Action {
@@ -18,18 +36,22 @@ struct Options {
     const char* directory;  // -C: where the files go; nullptr for the current directory
     bool list;              // -l: write nothing, print the table of the files
     bool test;              // -t: read everything, write nothing
+    bool json;              // --json: write nothing, print the outcome as one JSON document
     bool keep;              // -k: never replace an existing file
     bool quiet;             // -q: no recognition text, no cutting lines
     bool forced;            // -f or a number 1 after the image
+    DiskSelection disks;    // -d: the disks to take
 
-    // A cut writes files; a listing and a test write none.
-    bool writesFiles() const { return !list && !test; }
+    // A cut writes files; a listing, a test and the JSON document write none.
+    bool writesFiles() const { return !list && !test && !json; }
 };
 
 // Reads the command line. Options come before the image only: what follows
-// it is never an option, so the number keeps its meaning whatever it holds.
-// For `wrong` the line saying what is wrong and the hint at --help are
-// written already.
+// it is never an option. The one argument that may follow the image is a
+// number (or an empty argument, which has no effect); anything else there is
+// a wrong command line, so an option or a second image given after the image
+// is said rather than ignored. For `wrong` the line saying what is wrong and
+// the hint at --help are written already.
 Options parseOptions(int argc, char** argv, Console& console);
 
 // The number after the image read as a decimal integer: leading white
@@ -37,5 +59,14 @@ Options parseOptions(int argc, char** argv, Console& console);
 // digits give 0. Values beyond the int range saturate, so they never come
 // out as 1.
 int parseForcedDisk(const char* text);
+
+// Whether `text` begins with a number as parseForcedDisk reads one: a digit
+// after the leading white space and an optional sign.
+bool beginsWithNumber(const char* text);
+
+// Reads a list of disks such as "2", "1,3" or "2-4" (1 to
+// DiskSelection::maxDisk, ranges from low to high) into `disks`, adding to
+// what it holds. False, with `disks` as it was, for anything else.
+bool parseDiskList(const char* text, DiskSelection& disks);
 
 #endif

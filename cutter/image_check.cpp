@@ -1,7 +1,6 @@
 #include "image_check.h"
 
 #include <cstdint>
-#include <cstdio>
 
 namespace {
 
@@ -12,55 +11,52 @@ const int d88MediaTypes[] = {0x00, 0x10, 0x20, 0x30, 0x40};
 // a larger size field is not a disk's, however long the file.
 constexpr std::int64_t maxDiskSize = 16 * 1024 * 1024;
 
-// The first sector header of a track: a size code beyond 7 (16 KiB) and a
-// track of no sector or of 256 or more are not what a drive reads.
-constexpr int maxSizeCode = 7;
+// The first sector header of a track: a track of no sector or of 256 or
+// more is not what a drive reads.
 constexpr int maxSectorsPerTrack = 255;
-
-// Files of other kinds, told by their first bytes.
-enum Advice { unpack, convert };
-
-const char* const adviceText[] = {
-    "unpack it first",
-    "convert it to D88 first",
-};
 
 // `length` bytes at `offset` of the file; '?' stands for any byte.
 struct Signature {
-    const char* kind;  // "a ZIP archive": the words before the advice
-    Advice advice;
+    FileKind kind;
     int offset;
     const char* bytes;
     int length;
 };
 
 template <int N>
-constexpr Signature signature(const char* kind, Advice advice, int offset, const char (&bytes)[N])
+constexpr Signature signature(FileKind kind, int offset, const char (&bytes)[N])
 {
-    return Signature{kind, advice, offset, bytes, N - 1};
+    return Signature{kind, offset, bytes, N - 1};
 }
 
 const Signature signatures[] = {
-    signature("a ZIP archive", unpack, 0, "PK\x03\x04"),
-    signature("a ZIP archive", unpack, 0, "PK\x05\x06"),
-    signature("an LZH archive", unpack, 2, "-lh?-"),
-    signature("an LZH archive", unpack, 2, "-lz?-"),
-    signature("a 7z archive", unpack, 0, "7z\xBC\xAF\x27\x1C"),
-    signature("a RAR archive", unpack, 0, "Rar!\x1A\x07"),
-    signature("a gzip-compressed file", unpack, 0, "\x1F\x8B\x08"),
-    signature("an HFE disk image", convert, 0, "HXCPICFE"),
-    signature("an HFE disk image", convert, 0, "HXCHFEV3"),
-    signature("an IMD disk image", convert, 0, "IMD "),
+    signature(FileKind::zip, 0, "PK\x03\x04"),
+    signature(FileKind::zip, 0, "PK\x05\x06"),
+    signature(FileKind::lzh, 2, "-lh?-"),
+    signature(FileKind::lzh, 2, "-lz?-"),
+    signature(FileKind::sevenZip, 0, "7z\xBC\xAF\x27\x1C"),
+    signature(FileKind::rar, 0, "Rar!\x1A\x07"),
+    signature(FileKind::gzip, 0, "\x1F\x8B\x08"),
+    signature(FileKind::hfe, 0, "HXCPICFE"),
+    signature(FileKind::hfe, 0, "HXCHFEV3"),
+    signature(FileKind::hxcmfm, 0, "HXCMFM"),
+    signature(FileKind::imd, 0, "IMD "),
     // Teledisk: "TD" for a plain image, "td" for a compressed one, then the
     // volume sequence, 0 for a single-volume image.
-    signature("a Teledisk (TD0) disk image", convert, 0, "TD\0"),
-    signature("a Teledisk (TD0) disk image", convert, 0, "td\0"),
-    signature("a CPC DSK disk image", convert, 0, "MV - CPC"),
-    signature("an extended CPC DSK (EDSK) disk image", convert, 0, "EXTENDED CPC DSK"),
-    signature("an NFD disk image", convert, 0, "T98FDDIMAGE.R"),
-    signature("an SCP flux image", convert, 0, "SCP"),
-    signature("a MAME MFI disk image", convert, 0, "MAMEFLOPPYIMAGE"),
-    signature("a MAME MFI disk image", convert, 0, "MESSFLOPPYIMAGE"),
+    signature(FileKind::td0, 0, "TD\0"),
+    signature(FileKind::td0, 0, "td\0"),
+    signature(FileKind::dsk, 0, "MV - CPC"),
+    signature(FileKind::edsk, 0, "EXTENDED CPC DSK"),
+    signature(FileKind::nfd, 0, "T98FDDIMAGE.R"),
+    signature(FileKind::scp, 0, "SCP"),
+    signature(FileKind::mfi, 0, "MAMEFLOPPYIMAGE"),
+    signature(FileKind::mfi, 0, "MESSFLOPPYIMAGE"),
+    signature(FileKind::png, 0, "\x89PNG\r\n\x1A\n"),
+    signature(FileKind::jpeg, 0, "\xFF\xD8\xFF"),
+    signature(FileKind::gif, 0, "GIF87a"),
+    signature(FileKind::gif, 0, "GIF89a"),
+    signature(FileKind::pdf, 0, "%PDF-"),
+    signature(FileKind::elf, 0, "\x7F" "ELF"),
 };
 
 std::int64_t le32(const unsigned char* bytes)
@@ -110,39 +106,30 @@ bool isPc98Fdi(const unsigned char* head, int length, std::int64_t fileSize)
            sectors * heads * cylinders * sectorSize == dataSize && dataSize > 0;
 }
 
+// A DOS or Windows program: "MZ", then the bytes of its last 512-byte page
+// (fewer than 512) and a page count of at least one, which a disk name
+// beginning with "MZ" hardly gives.
+bool isProgram(const unsigned char* head, int length, std::int64_t)
+{
+    return length >= 6 && head[0] == 'M' && head[1] == 'Z' && readLe16(head + 2) < 512 && readLe16(head + 4) > 0;
+}
+
 struct StructuredKind {
-    const char* kind;
+    FileKind kind;
     bool (*matches)(const unsigned char* head, int length, std::int64_t fileSize);
 };
 
 const StructuredKind structuredKinds[] = {
-    {"a DMK disk image", isDmk},
-    {"a PC-98 FDI disk image", isPc98Fdi},
+    {FileKind::dmk, isDmk},
+    {FileKind::fdi, isPc98Fdi},
+    {FileKind::exe, isProgram},
 };
 
-// Lengths of the raw sector dumps of the usual floppy formats: 2D, 2D of
-// 85 tracks, 2DD, 720K, 2HD of 15 sectors, 2HD of 8 sectors of 1,024
-// bytes, 1.44M.
-const std::int64_t rawDumpSizes[] = {327680, 348160, 655360, 737280, 1228800, 1261568, 1474560};
-
-// `value` with a comma between every three digits, into `text`.
-const char* grouped(std::int64_t value, char* text, int size)
-{
-    char digits[32];
-    const int count = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
-    int at = 0;
-    for (int i = 0; i < count && at < size - 1; ++i) {
-        if (i > 0 && digits[i - 1] != '-' && (count - i) % 3 == 0) {
-            text[at++] = ',';
-            if (at == size - 1) {
-                break;
-            }
-        }
-        text[at++] = digits[i];
-    }
-    text[at] = '\0';
-    return text;
-}
+// Lengths of the raw sector dumps of the usual floppy formats: 1D (40
+// tracks of 16 sectors of 256 bytes), 180K, 2D, 2D of 85 tracks, 360K,
+// 2DD, 720K, 2HD of 15 sectors, 2HD of 8 sectors of 1,024 bytes, 1.44M.
+const std::int64_t rawDumpSizes[] = {163840, 184320, 327680, 348160, 368640, 655360,
+                                     737280, 1228800, 1261568, 1474560};
 
 bool matches(const Signature& s, const unsigned char* head, int length)
 {
@@ -157,77 +144,169 @@ bool matches(const Signature& s, const unsigned char* head, int length)
     return true;
 }
 
-// Writes what kind of file this is and what to do with it; false when the
-// first bytes and the length name no kind.
-bool nameOtherKind(const unsigned char* head, int length, std::int64_t fileSize, char* why, int size)
+// --- Text -----------------------------------------------------------------
+//
+// A text file is told by its first bytes: printable ASCII and the white
+// space of text, and characters of one of the encodings Japanese text comes
+// in. A character the sample cuts off at its end counts.
+
+bool isAsciiText(unsigned char b)
 {
-    const std::size_t room = static_cast<std::size_t>(size);
+    return (b >= 0x20 && b < 0x7F) || b == '\t' || b == '\n' || b == '\r' || b == '\f';
+}
+
+bool inRange(unsigned char b, int low, int high)
+{
+    return b >= low && b <= high;
+}
+
+// The bytes of the character that begins with byte `p[0]` (not ASCII), of
+// which `left` are in the sample; 0 when it is none of the encoding.
+int utf8Character(const unsigned char* p, int left)
+{
+    const int length = inRange(p[0], 0xC2, 0xDF) ? 2 : inRange(p[0], 0xE0, 0xEF) ? 3 : inRange(p[0], 0xF0, 0xF4) ? 4 : 0;
+    for (int i = 1; i < length && i < left; ++i) {
+        if (!inRange(p[i], 0x80, 0xBF)) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+int shiftJisCharacter(const unsigned char* p, int left)
+{
+    if (inRange(p[0], 0xA1, 0xDF)) {
+        return 1;  // half-width katakana
+    }
+    if (!inRange(p[0], 0x81, 0x9F) && !inRange(p[0], 0xE0, 0xFC)) {
+        return 0;
+    }
+    return left < 2 || inRange(p[1], 0x40, 0x7E) || inRange(p[1], 0x80, 0xFC) ? 2 : 0;
+}
+
+int eucJpCharacter(const unsigned char* p, int left)
+{
+    if (p[0] == 0x8E) {
+        return left < 2 || inRange(p[1], 0xA1, 0xDF) ? 2 : 0;  // half-width katakana
+    }
+    const int length = p[0] == 0x8F ? 3 : inRange(p[0], 0xA1, 0xFE) ? 2 : 0;
+    for (int i = 1; i < length && i < left; ++i) {
+        if (!inRange(p[i], 0xA1, 0xFE)) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+// Whether all of the sample is text, with its characters beyond ASCII in
+// the encoding `character` reads; `lines` is set when it holds a line end.
+bool readsAsText(const unsigned char* head, int length, int (*character)(const unsigned char*, int), bool& lines)
+{
+    lines = false;
+    for (int at = 0; at < length;) {
+        if (isAsciiText(head[at])) {
+            lines = lines || head[at] == '\n' || head[at] == '\r';
+            ++at;
+            continue;
+        }
+        const int bytes = character(head + at, length - at);
+        if (bytes == 0) {
+            return false;
+        }
+        at += bytes;
+    }
+    return true;
+}
+
+// Text holds a line end: a few printable bytes alone (a disk name, where a
+// D88 image is cut short) are not text. Only a whole sample of ASCII or
+// UTF-8 needs none. Shift_JIS and EUC-JP take so many byte pairs that a
+// sector dump filled with one byte reads as either: in them a line end is
+// always needed.
+bool isText(const unsigned char* head, int length)
+{
+    bool lines = false;
+    if (readsAsText(head, length, utf8Character, lines) && (lines || length == DiskHeader::size)) {
+        return true;
+    }
+    if (readsAsText(head, length, shiftJisCharacter, lines) && lines) {
+        return true;
+    }
+    return readsAsText(head, length, eucJpCharacter, lines) && lines;
+}
+
+// What kind of file this is, when its size, its first bytes or its length
+// name one; FileKind::d88 when nothing does.
+FileKind otherKind(const unsigned char* head, int length, std::int64_t fileSize)
+{
+    if (fileSize == 0) {
+        return FileKind::empty;
+    }
     for (const Signature& s : signatures) {
         if (matches(s, head, length)) {
-            std::snprintf(why, room, "%s; %s", s.kind, adviceText[s.advice]);
-            return true;
+            return s.kind;
         }
     }
     for (const StructuredKind& k : structuredKinds) {
         if (k.matches(head, length, fileSize)) {
-            std::snprintf(why, room, "%s; %s", k.kind, adviceText[convert]);
-            return true;
+            return k.kind;
         }
     }
     for (const std::int64_t rawSize : rawDumpSizes) {
         if (fileSize == rawSize) {
-            char bytes[32];
-            std::snprintf(why, room,
-                          "a raw sector dump of %s bytes; %s (a raw dump cannot hold this disk's mixed sector sizes)",
-                          grouped(fileSize, bytes, sizeof bytes), adviceText[convert]);
-            return true;
+            return FileKind::raw;
         }
     }
-    return false;
+    if (isText(head, length)) {
+        return FileKind::text;
+    }
+    return FileKind::d88;
 }
 
-// True when the first disk header and the first sector header of its first
-// present track are what a D88 image holds; otherwise false with the first
-// part that is not in `why`.
-bool judgeD88(D88Image& image, const unsigned char* header, int length, std::int64_t fileSize, char* why,
-              int size)
+ImageVerdict notD88(ImageVerdict verdict, HeaderPart part)
 {
-    const std::size_t room = static_cast<std::size_t>(size);
-    char figure[32];
-    char other[32];
+    verdict.d88 = false;
+    verdict.kind = FileKind::header;
+    verdict.part = part;
+    return verdict;
+}
+
+// The verdict on the first disk header and the first sector header of its
+// first present track: a D88 image, or the first part that is not.
+ImageVerdict judgeD88(D88Image& image, const unsigned char* header, int length, std::int64_t fileSize)
+{
+    ImageVerdict verdict{};
+    verdict.d88 = true;
+    verdict.kind = FileKind::d88;
+    verdict.part = HeaderPart::none;
+    verdict.fileSize = fileSize;
     if (image.getDiskCount() == 0 || length < DiskHeader::size) {
-        std::snprintf(why, room, "shorter than one disk header (%s bytes)", grouped(DiskHeader::size, figure, sizeof figure));
-        return false;
+        verdict.d88 = false;
+        verdict.kind = FileKind::shortFile;
+        return verdict;
     }
 
     // A multi-disk image's first size is smaller than the file, an image
     // cut short holds less than its size says; neither holds a disk larger
     // than any floppy.
     const std::int64_t diskSize = le32(header + DiskHeader::diskSizeOffset);
+    verdict.diskSize = diskSize;
     if (diskSize < DiskHeader::size) {
-        std::snprintf(why, room, "the disk size field (%s bytes) is smaller than one disk header (%s bytes)",
-                      grouped(diskSize, figure, sizeof figure), grouped(DiskHeader::size, other, sizeof other));
-        return false;
+        return notD88(verdict, HeaderPart::diskSizeBelowHeader);
     }
     if (diskSize > maxDiskSize) {
-        if (fileSize >= 0 && diskSize > fileSize) {
-            std::snprintf(why, room, "the disk size field (%s bytes) does not fit the file (%s bytes)",
-                          grouped(diskSize, figure, sizeof figure), grouped(fileSize, other, sizeof other));
-        } else {
-            std::snprintf(why, room, "the disk size field (%s bytes) is larger than any floppy disk holds",
-                          grouped(diskSize, figure, sizeof figure));
-        }
-        return false;
+        const bool beyondFile = fileSize >= 0 && diskSize > fileSize;
+        return notD88(verdict, beyondFile ? HeaderPart::diskSizeBeyondFile : HeaderPart::diskSizeBeyondFloppy);
     }
 
     const int media = header[DiskHeader::mediaTypeOffset];
+    verdict.media = media;
     bool knownMedia = false;
     for (const int type : d88MediaTypes) {
         knownMedia = knownMedia || media == type;
     }
     if (!knownMedia) {
-        std::snprintf(why, room, "the media type byte (0x%02X) is none of 0x00, 0x10, 0x20, 0x30 and 0x40", media);
-        return false;
+        return notD88(verdict, HeaderPart::mediaType);
     }
 
     // The track table ends where the first track begins, at the end of the
@@ -245,15 +324,13 @@ bool judgeD88(D88Image& image, const unsigned char* header, int length, std::int
         if (entry == 0) {
             continue;
         }
+        verdict.track = t;
+        verdict.offset = entry;
         if (entry < at + DiskHeader::trackEntrySize) {
-            std::snprintf(why, room, "track %d's offset (%s) lies inside the disk header", t,
-                          grouped(entry, figure, sizeof figure));
-            return false;
+            return notD88(verdict, HeaderPart::trackInsideHeader);
         }
         if (entry > diskSize) {
-            std::snprintf(why, room, "track %d's offset (%s) lies past the end of the disk (%s bytes)", t,
-                          grouped(entry, figure, sizeof figure), grouped(diskSize, other, sizeof other));
-            return false;
+            return notD88(verdict, HeaderPart::trackPastDisk);
         }
         if (entry < headerEnd) {
             headerEnd = entry;
@@ -264,55 +341,48 @@ bool judgeD88(D88Image& image, const unsigned char* header, int length, std::int
         }
     }
     if (firstTrack < 0) {
-        return true;  // a disk of no formatted track
+        return verdict;  // a disk of no formatted track
     }
 
+    verdict.track = firstTrack;
+    verdict.offset = firstOffset;
     unsigned char sector[SectorHeader::size];
     if (image.peek(firstOffset, sector, SectorHeader::size) < SectorHeader::size) {
-        return true;  // the image ends before it: nothing here says otherwise
+        return verdict;  // the image ends before it: nothing here says otherwise
     }
-    const int sizeCode = sector[SectorHeader::sizeCodeOffset];
-    const int count = readLe16(sector + SectorHeader::sectorCountOffset);
-    const std::int64_t dataSize = readLe16(sector + SectorHeader::dataSizeOffset);
-    if (sizeCode > maxSizeCode) {
-        std::snprintf(why, room, "the first sector of track %d has size code %d (at most %d in a D88 image)",
-                      firstTrack, sizeCode, maxSizeCode);
-        return false;
+    verdict.sizeCode = sector[SectorHeader::sizeCodeOffset];
+    verdict.count = readLe16(sector + SectorHeader::sectorCountOffset);
+    verdict.dataSize = readLe16(sector + SectorHeader::dataSizeOffset);
+    if (verdict.sizeCode > maxD88SizeCode) {
+        return notD88(verdict, HeaderPart::sizeCode);
     }
-    if (count == 0 || count > maxSectorsPerTrack) {
-        std::snprintf(why, room, "the first sector of track %d gives its track %d sectors", firstTrack, count);
-        return false;
+    if (verdict.count == 0 || verdict.count > maxSectorsPerTrack) {
+        return notD88(verdict, HeaderPart::sectorCount);
     }
-    if (firstOffset + SectorHeader::size + dataSize > diskSize) {
-        std::snprintf(why, room, "the first sector of track %d holds %s bytes, running past the end of the disk",
-                      firstTrack, grouped(dataSize, figure, sizeof figure));
-        return false;
+    if (firstOffset + SectorHeader::size + verdict.dataSize > diskSize) {
+        return notD88(verdict, HeaderPart::sectorData);
     }
-    return true;
+    return verdict;
 }
 
 }  // namespace
 
-bool looksLikeD88(D88Image& image, char* why, int size)
+ImageVerdict checkImage(D88Image& image)
 {
-    char scratch[1];
-    if (why == nullptr || size < 1) {
-        why = scratch;
-        size = sizeof scratch;
-    }
     unsigned char header[DiskHeader::size];
     int length = image.peek(0, header, DiskHeader::size);
     if (length < 0) {
         length = 0;
     }
     const std::int64_t fileSize = image.getFileSize();
-    char reason[256];
-    if (judgeD88(image, header, length, fileSize, reason, sizeof reason)) {
-        why[0] = '\0';
-        return true;
+    ImageVerdict verdict = judgeD88(image, header, length, fileSize);
+    if (verdict.d88) {
+        return verdict;
     }
-    if (!nameOtherKind(header, length, fileSize, why, size)) {
-        std::snprintf(why, static_cast<std::size_t>(size), "%s", reason);
+    const FileKind other = otherKind(header, length, fileSize);
+    if (other != FileKind::d88) {
+        verdict.kind = other;
+        verdict.part = HeaderPart::none;
     }
-    return false;
+    return verdict;
 }

@@ -225,11 +225,13 @@ std::string numberText(const std::uint8_t* data, std::size_t size)
 
 // The words of a run's command line. A forced run is forced by the number
 // when the input's number text reads as 1, else by -f; an unforced run
-// never gets a number 1.
+// never gets a number 1. A text that is no number (a wrong command line)
+// is never given.
 std::vector<std::string> commandLine(Mode mode, bool forced, const Spelling& spelling, const std::string& number)
 {
     const bool numberForces = parseForcedDisk(number.c_str()) == 1;
-    const bool giveNumber = forced ? numberForces || spelling.numberAlways : !numberForces && spelling.numberAlways;
+    const bool numberAlways = spelling.numberAlways && (number.empty() || beginsWithNumber(number.c_str()));
+    const bool giveNumber = forced ? numberForces || numberAlways : !numberForces && numberAlways;
     const bool giveF = forced && (!numberForces || spelling.bothForcings);
     struct Flag {
         char letter;

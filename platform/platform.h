@@ -77,10 +77,16 @@ bool removeFile(const char* path);
 // ends it with a line feed.
 void writeErrorLine(const char* line);
 
-// The two Japanese texts are written in the user's encoding: UTF-8 in a
-// UTF-8 locale (and in the browser), else the Shift_JIS bytes. Reads the
-// locale once.
-bool textIsUtf8();
+// The encodings the two Japanese texts are written in.
+enum class TextEncoding { shiftJis, utf8, eucJp };
+
+// The user's encoding for the two Japanese texts: UTF-8 in a UTF-8 locale
+// (and in the browser), EUC-JP in an EUC-JP locale, else (C, POSIX, a
+// Shift_JIS locale, Windows) the Shift_JIS bytes. A locale that cannot be
+// set (one that is not installed) is taken by the codeset its name gives
+// in the first of LC_ALL, LC_CTYPE and LANG that is set. Reads the locale
+// once.
+TextEncoding textEncoding();
 
 // True when `stream` (stdout or stderr) is a console that takes text as
 // characters rather than bytes (a Windows console); writeConsoleText then

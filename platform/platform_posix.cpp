@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__linux__)
@@ -174,23 +175,69 @@ void writeErrorLine(const char* line)
     std::fputs(line, stderr);
 }
 
-bool textIsUtf8()
+#if !defined(__EMSCRIPTEN__)
+namespace {
+
+// The encoding a codeset name stands for, in any of its spellings
+// ("UTF-8", "utf8", "EUC-JP", "eucJP", "ujis"), up to a modifier ("@...").
+TextEncoding encodingOfCodeset(const char* codeset)
+{
+    char name[16];
+    int length = 0;
+    for (; *codeset != '\0' && *codeset != '@' && length < static_cast<int>(sizeof name) - 1; ++codeset) {
+        const char ch = *codeset;
+        if (ch != '-' && ch != '_') {
+            name[length++] = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+        }
+    }
+    name[length] = '\0';
+    if (std::strcmp(name, "utf8") == 0) {
+        return TextEncoding::utf8;
+    }
+    if (std::strncmp(name, "eucjp", 5) == 0 || std::strcmp(name, "ujis") == 0) {
+        return TextEncoding::eucJp;
+    }
+    return TextEncoding::shiftJis;
+}
+
+// The codeset the locale's name gives ("language_TERRITORY.codeset"), from
+// the variable that decides the character set.
+TextEncoding encodingOfEnvironment()
+{
+    static const char* const variables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    for (const char* variable : variables) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            const char* dot = std::strchr(value, '.');
+            return dot != nullptr ? encodingOfCodeset(dot + 1) : TextEncoding::shiftJis;
+        }
+    }
+    return TextEncoding::shiftJis;
+}
+
+}  // namespace
+#endif
+
+TextEncoding textEncoding()
 {
 #if defined(__EMSCRIPTEN__)
-    return true;
+    return TextEncoding::utf8;
 #else
-    static int known = -1;
-    if (known < 0) {
+    static bool known = false;
+    static TextEncoding encoding = TextEncoding::shiftJis;
+    if (!known) {
         // The user's character set, read once; the tool itself goes on in
         // the C locale, so nothing else it prints changes with it.
-        const char* set = nullptr;
         if (std::setlocale(LC_CTYPE, "") != nullptr) {
-            set = nl_langinfo(CODESET);
+            const char* set = nl_langinfo(CODESET);
+            encoding = set != nullptr ? encodingOfCodeset(set) : TextEncoding::shiftJis;
+        } else {
+            encoding = encodingOfEnvironment();
         }
-        known = set != nullptr && (std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "utf8") == 0) ? 1 : 0;
         std::setlocale(LC_CTYPE, "C");
+        known = true;
     }
-    return known == 1;
+    return encoding;
 #endif
 }
 

@@ -409,9 +409,9 @@ void writeErrorLine(const char* line)
 
 // A Windows console takes characters, whatever its code page, and a file or
 // pipe gets the Shift_JIS bytes as ever.
-bool textIsUtf8()
+TextEncoding textEncoding()
 {
-    return false;
+    return TextEncoding::shiftJis;
 }
 
 bool isConsole(std::FILE* stream)

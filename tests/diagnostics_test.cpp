@@ -107,7 +107,7 @@ std::vector<DiagnosticCase> cases()
 
         // No known disk.
         {"a file that is no D88 image", [] { return Prepared{Bytes{'n', 'o', 't', 'e', 's', '\n'}, {}}; }, {"IMAGE"}, 3,
-         "", [](const std::string& p) { return support::notD88Text(p); }, {}},
+         "", [](const std::string& p) { return support::notD88Text(p, support::textFileWhy); }, {}},
         {"a disk of another kind", [] { return image(fixture::completeDisk(false)); }, {"IMAGE"}, 3, "",
          [](const std::string& p) { return support::notKnownText(p, 1); }, {}},
         {"two disks of another kind",
@@ -127,17 +127,18 @@ std::vector<DiagnosticCase> cases()
         {"a raw sector dump", [] { return Prepared{Bytes(655360, 0xE5), {}}; }, {"IMAGE"}, 3, "",
          [](const std::string& p) {
              return diagnostic(p, 0,
-                               "not a D88 image: a raw sector dump of 655,360 bytes; convert it to D88 first (a raw "
-                               "dump cannot hold this disk's mixed sector sizes); nothing was cut");
+                               "not a D88 image: a raw sector dump of 655,360 bytes; it holds sectors of one size "
+                               "only, and this disk has others; make a D88 image from the disk itself; nothing was "
+                               "cut");
          },
          {}},
         {"a raw sector dump, forced: said before it is cut", [] { return Prepared{Bytes(655360, 0xE5), {}}; },
          {"IMAGE", "1"}, 2, recognitionText,
          [](const std::string& p) {
              return diagnostic(p, 0,
-                               "warning: does not look like a D88 image: a raw sector dump of 655,360 bytes; convert "
-                               "it to D88 first (a raw dump cannot hold this disk's mixed sector sizes); cutting it "
-                               "anyway, as asked") +
+                               "warning: does not look like a D88 image: a raw sector dump of 655,360 bytes; it "
+                               "holds sectors of one size only, and this disk has others; make a D88 image from the "
+                               "disk itself; cutting it anyway, as asked") +
                     support::noneCutText(p, 0, cutSector(65, 1) + ": its track lies outside the disk");
          },
          {}},
@@ -305,7 +306,7 @@ std::vector<DiagnosticCase> cases()
              return support::openFailureText + diagnostic("--help", 0, "No such file or directory");
          },
          {}},
-        {"three arguments", [] { return Prepared{}; }, {"a", "b", "c"}, 1, "",
+        {"three arguments", [] { return Prepared{}; }, {"a", "1", "c"}, 1, "",
          [](const std::string&) { return "Usage: " + support::toolPath() + " [d88file]\n"; }, {}},
     };
 }

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "d88_image.h"
 #include "d88_writer.h"
 #include "image_check.h"
 #include "test_support.h"
+#include "verdict_words.h"
 
 using fixture::Bytes;
 using fixture::Disk;
@@ -115,93 +117,149 @@ Bytes dmk()
 struct CheckCase {
     const char* what;
     std::function<Bytes()> bytes;
-    bool d88;
-    std::string why;  // empty for a D88 image
+    const char* kind;  // the kind's short name; "d88" for a D88 image
+    std::string why;   // empty for a D88 image
 };
 
 const std::string rawAdvice =
-    "; convert it to D88 first (a raw dump cannot hold this disk's mixed sector sizes)";
+    "; it holds sectors of one size only, and this disk has others; make a D88 image from the disk itself";
+const std::string textWhy =
+    "a text file; give the D88 image itself (a failed download can leave a web page in its place)";
+const std::string pictureAdvice = "; give the D88 image itself, not a picture of the disk";
 
 std::vector<CheckCase> checkCases()
 {
     const Bytes whole = fixture::build(fixture::completeDisk());
     std::vector<CheckCase> cases = {
         // D88 images, whatever their first bytes.
-        {"the complete fixture disk", [whole] { return whole; }, true, ""},
+        {"the complete fixture disk", [whole] { return whole; }, "d88", ""},
         {"two disks back to back",
          [whole] {
              Bytes bytes = whole;
              fixture::append(bytes, fixture::build(fixture::completeDisk(false, 1)));
              return bytes;
          },
-         true, ""},
+         "d88", ""},
         {"the known disk cut short in track 48",
          [whole] { return Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2)); },
-         true, ""},
+         "d88", ""},
         {"the known disk cut short inside its first sector header",
-         [whole] { return Bytes(whole.begin(), whole.begin() + 688 + 8); }, true, ""},
-        {"a disk of no formatted track", [] { return fixture::build(Disk{}); }, true, ""},
+         [whole] { return Bytes(whole.begin(), whole.begin() + 688 + 8); }, "d88", ""},
+        {"a disk of no formatted track", [] { return fixture::build(Disk{}); }, "d88", ""},
         {"a disk named like an IMD image",
-         [] { return fixture::build(changed([](Disk& d) { d.name = "IMD 1.18: x"; })); }, true, ""},
+         [] { return fixture::build(changed([](Disk& d) { d.name = "IMD 1.18: x"; })); }, "d88", ""},
         {"a disk named like a ZIP archive",
-         [] { return fixture::build(changed([](Disk& d) { d.name = "PK\x03\x04"; })); }, true, ""},
-        {"a 2HD disk", [] { return fixture::build(changed([](Disk& d) { d.mediaType = 0x20; })); }, true, ""},
-        {"a track table of 160 entries", shortTableDisk, true, ""},
+         [] { return fixture::build(changed([](Disk& d) { d.name = "PK\x03\x04"; })); }, "d88", ""},
+        {"a 2HD disk", [] { return fixture::build(changed([](Disk& d) { d.mediaType = 0x20; })); }, "d88", ""},
+        {"a track table of 160 entries", shortTableDisk, "d88", ""},
+        {"a disk named like a program",
+         [] { return fixture::build(changed([](Disk& d) { d.name = "MZ\x90\x01\x03"; })); }, "d88", ""},
+        {"a disk named in plain text",
+         [] { return fixture::build(changed([](Disk& d) { d.name = "notes\r\n"; })); }, "d88", ""},
 
         // Files without a whole disk header.
-        {"an empty file", [] { return Bytes{}; }, false, "shorter than one disk header (688 bytes)"},
-        {"a short text", [] { return text("notes\n"); }, false, "shorter than one disk header (688 bytes)"},
-        {"a disk header one byte short", [whole] { return Bytes(whole.begin(), whole.begin() + 687); }, false,
+        {"an empty file", [] { return Bytes{}; }, "empty", "an empty file; copy or download the image again"},
+        {"a disk header one byte short", [whole] { return Bytes(whole.begin(), whole.begin() + 687); }, "short",
+         "shorter than one disk header (688 bytes)"},
+        {"the known disk cut short inside its name", [whole] { return Bytes(whole.begin(), whole.begin() + 5); },
+         "short", "shorter than one disk header (688 bytes)"},
+        {"a line of text without its line end", [] { return text("notes"); }, "short",
+         "shorter than one disk header (688 bytes)"},
+
+        // Text, in the encodings it comes in: with a line end, or a whole
+        // disk header's worth of it.
+        {"a short text", [] { return text("notes\n"); }, "text", textWhy},
+        {"a web page saved under the image's name",
+         [] { return text("<!DOCTYPE html>\r\n<html><head><title>404 Not Found</title></head></html>\r\n"); },
+         "text", textWhy},
+        {"688 bytes of text on one line", [] { return Bytes(688, 'x'); }, "text", textWhy},
+        {"UTF-8 text", [] { return text("\xe3\x83\xa1\xe3\x83\xa2 (memo)\n"); }, "text", textWhy},
+        {"UTF-8 text whose first 688 bytes end inside a character",
+         [] {
+             Bytes bytes(687, 'x');
+             fixture::append(bytes, text("\xe3\x83\xa1\n"));
+             return bytes;
+         },
+         "text", textWhy},
+        {"a byte of no encoding's among text", [] { return text("memo \x80\n"); }, "short",
+         "shorter than one disk header (688 bytes)"},
+        {"Shift_JIS text", [] { return text("\x83\x81\x83\x82\r\n\xb1\xb2\r\n"); }, "text", textWhy},
+        {"EUC-JP text", [] { return text("\xa5\xe1\xa5\xe2\n\x8e\xb1\x8f\xb0\xa1\n"); }, "text", textWhy},
+        {"Shift_JIS pairs without a line end", [] { return Bytes(1000, 0xE5); }, "header",
+         "the disk size field (3,857,049,061 bytes) does not fit the file (1,000 bytes)"},
+        {"text after a control byte", [] { return text("\x01notes\n"); }, "short",
          "shorter than one disk header (688 bytes)"},
 
         // Archives.
-        {"a ZIP archive", [] { return padded(text("PK\x03\x04\x14\x00"), 400); }, false,
+        {"a ZIP archive", [] { return padded(text("PK\x03\x04\x14\x00"), 400); }, "zip",
          "a ZIP archive; unpack it first"},
-        {"an empty ZIP archive", [] { return padded(text("PK\x05\x06"), 22); }, false,
+        {"an empty ZIP archive", [] { return padded(text("PK\x05\x06"), 22); }, "zip",
          "a ZIP archive; unpack it first"},
-        {"an LZH archive", [] { return padded(text("\x24\x1E-lh7-"), 2000); }, false,
+        {"an LZH archive", [] { return padded(text("\x24\x1E-lh7-"), 2000); }, "lzh",
          "an LZH archive; unpack it first"},
-        {"an LZH archive stored with -lz4-", [] { return padded(text("\x24\x1E-lz4-"), 100); }, false,
+        {"an LZH archive stored with -lz4-", [] { return padded(text("\x24\x1E-lz4-"), 100); }, "lzh",
          "an LZH archive; unpack it first"},
-        {"a 7z archive", [] { return padded(text("7z\xBC\xAF\x27\x1C\x00\x04"), 900); }, false,
+        {"a 7z archive", [] { return padded(text("7z\xBC\xAF\x27\x1C\x00\x04"), 900); }, "7z",
          "a 7z archive; unpack it first"},
-        {"a RAR 4 archive", [] { return padded(text("Rar!\x1A\x07"), 800); }, false,
+        {"a RAR 4 archive", [] { return padded(text("Rar!\x1A\x07"), 800); }, "rar",
          "a RAR archive; unpack it first"},
-        {"a RAR 5 archive", [] { return padded(text("Rar!\x1A\x07\x01"), 800); }, false,
+        {"a RAR 5 archive", [] { return padded(text("Rar!\x1A\x07\x01"), 800); }, "rar",
          "a RAR archive; unpack it first"},
-        {"a gzip file", [] { return padded(text("\x1F\x8B\x08\x00"), 60000); }, false,
+        {"a gzip file", [] { return padded(text("\x1F\x8B\x08\x00"), 60000); }, "gzip",
          "a gzip-compressed file; unpack it first"},
 
         // Other disk images.
-        {"an HFE image", [] { return padded(text("HXCPICFE\x00\x50\x02"), 2048); }, false,
+        {"an HFE image", [] { return padded(text("HXCPICFE\x00\x50\x02"), 2048); }, "hfe",
          "an HFE disk image; convert it to D88 first"},
-        {"an HFE v3 image", [] { return padded(text("HXCHFEV3\x00\x50\x02"), 2048); }, false,
+        {"an HFE v3 image", [] { return padded(text("HXCHFEV3\x00\x50\x02"), 2048); }, "hfe",
          "an HFE disk image; convert it to D88 first"},
-        {"an IMD image", [] { return padded(text("IMD 1.18: 22/12/2026 08:00:00\r\n\x1A"), 5000); }, false,
+        {"an IMD image", [] { return padded(text("IMD 1.18: 22/12/2026 08:00:00\r\n\x1A"), 5000); }, "imd",
          "an IMD disk image; convert it to D88 first"},
-        {"a Teledisk image", [] { return padded(text("TD"), 3000); }, false,
+        {"a Teledisk image", [] { return padded(text("TD"), 3000); }, "td0",
          "a Teledisk (TD0) disk image; convert it to D88 first"},
-        {"a compressed Teledisk image", [] { return padded(text("td"), 3000); }, false,
+        {"a compressed Teledisk image", [] { return padded(text("td"), 3000); }, "td0",
          "a Teledisk (TD0) disk image; convert it to D88 first"},
-        {"a DMK image", dmk, false, "a DMK disk image; convert it to D88 first"},
-        {"a CPC DSK image", [] { return padded(text("MV - CPCEMU Disk-File\r\nDisk-Info\r\n"), 4096); }, false,
+        {"a DMK image", dmk, "dmk", "a DMK disk image; convert it to D88 first"},
+        {"a CPC DSK image", [] { return padded(text("MV - CPCEMU Disk-File\r\nDisk-Info\r\n"), 4096); }, "dsk",
          "a CPC DSK disk image; convert it to D88 first"},
-        {"an EDSK image", [] { return padded(text("EXTENDED CPC DSK File\r\nDisk-Info\r\n"), 4096); }, false,
+        {"an EDSK image", [] { return padded(text("EXTENDED CPC DSK File\r\nDisk-Info\r\n"), 4096); }, "edsk",
          "an extended CPC DSK (EDSK) disk image; convert it to D88 first"},
-        {"an NFD image", [] { return padded(text("T98FDDIMAGE.R0"), 70000); }, false,
+        {"an NFD image", [] { return padded(text("T98FDDIMAGE.R0"), 70000); }, "nfd",
          "an NFD disk image; convert it to D88 first"},
-        {"a PC-98 FDI image", pc98Fdi, false, "a PC-98 FDI disk image; convert it to D88 first"},
-        {"an SCP image", [] { return padded(text("SCP\x19\x04\x00\xA7"), 9000); }, false,
+        {"a PC-98 FDI image", pc98Fdi, "fdi", "a PC-98 FDI disk image; convert it to D88 first"},
+        {"an SCP image", [] { return padded(text("SCP\x19\x04\x00\xA7"), 9000); }, "scp",
          "an SCP flux image; convert it to D88 first"},
-        {"a MAME MFI image", [] { return padded(text("MAMEFLOPPYIMAGE"), 900); }, false,
+        {"a MAME MFI image", [] { return padded(text("MAMEFLOPPYIMAGE"), 900); }, "mfi",
          "a MAME MFI disk image; convert it to D88 first"},
-        {"an MFI image of the older name", [] { return padded(text("MESSFLOPPYIMAGE"), 900); }, false,
+        {"an MFI image of the older name", [] { return padded(text("MESSFLOPPYIMAGE"), 900); }, "mfi",
          "a MAME MFI disk image; convert it to D88 first"},
-        {"an IMD image shorter than a disk header", [] { return text("IMD 1.18: \x1A"); }, false,
+        {"an IMD image shorter than a disk header", [] { return text("IMD 1.18: \x1A"); }, "imd",
          "an IMD disk image; convert it to D88 first"},
+        {"an HxC MFM image", [] { return padded(text("HXCMFM\0\x50\x00\x02"), 4096); }, "hxcmfm",
+         "an HxC MFM disk image; convert it to D88 first"},
+
+        // Pictures, documents and programs.
+        {"a PNG picture", [] { return padded(text("\x89PNG\r\n\x1A\n\0\0\0\rIHDR"), 3000); }, "png",
+         "a PNG picture" + pictureAdvice},
+        {"a JPEG picture", [] { return padded(text("\xFF\xD8\xFF\xE0\0\x10JFIF"), 3000); }, "jpeg",
+         "a JPEG picture" + pictureAdvice},
+        {"a GIF87a picture", [] { return padded(text("GIF87a\x40\x01"), 3000); }, "gif", "a GIF picture" + pictureAdvice},
+        {"a GIF89a picture", [] { return padded(text("GIF89a\x40\x01"), 3000); }, "gif", "a GIF picture" + pictureAdvice},
+        {"a PDF document", [] { return text("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n"); }, "pdf",
+         "a PDF document; give the D88 image itself, not a document"},
+        {"a Windows program", [] { return padded(text("MZ\x90\0\x03\0\0\0\x04\0"), 4096); }, "exe",
+         "a Windows program; if it is a self-extracting archive, run it to unpack the image first"},
+        {"a program of one page", [] { return padded(text("MZ\0\0\x01\0"), 512); }, "exe",
+         "a Windows program; if it is a self-extracting archive, run it to unpack the image first"},
+        {"MZ, but no program's page figures", [] { return padded(text("MZ-80B SYSTEM"), 1000); }, "header",
+         "the disk size field (0 bytes) is smaller than one disk header (688 bytes)"},
+        {"MZ and a page count of 0", [] { return padded(text("MZ\x90\0"), 1000); }, "header",
+         "the disk size field (0 bytes) is smaller than one disk header (688 bytes)"},
+        {"an ELF program", [] { return padded(text("\x7F" "ELF\x02\x01\x01"), 5000); }, "elf",
+         "an ELF program; give the D88 image itself, not a program"},
 
         // Raw dumps are told by their length alone; one byte more is not one.
-        {"a formatted 2DD dump, one byte over", [] { return Bytes(655361, 0xE5); }, false,
+        {"a formatted 2DD dump, one byte over", [] { return Bytes(655361, 0xE5); }, "header",
          "the disk size field (3,857,049,061 bytes) does not fit the file (655,361 bytes)"},
 
         // Files that are nothing the tool knows: the first part that is not
@@ -214,37 +272,37 @@ std::vector<CheckCase> checkCases()
              }
              return text(s);
          },
-         false, "the disk size field (174,617,441 bytes) does not fit the file (1,024 bytes)"},
-        {"1 MiB of random bytes", randomBytes, false,
+         "text", textWhy},
+        {"1 MiB of random bytes", randomBytes, "header",
          "the disk size field (435,756,210 bytes) does not fit the file (1,048,576 bytes)"},
         {"a disk of 17 MiB", [] { return fixture::build(changed([](Disk& d) { d.diskSize = 17 * 1024 * 1024; })); },
-         false, "the disk size field (17,825,792 bytes) does not fit the file (FILE bytes)"},
+         "header", "the disk size field (17,825,792 bytes) does not fit the file (FILE bytes)"},
         {"a disk of 17 MiB in a longer file",
          [] { return padded(fixture::build(changed([](Disk& d) { d.diskSize = 17 * 1024 * 1024; })), 18 * 1024 * 1024); },
-         false, "the disk size field (17,825,792 bytes) is larger than any floppy disk holds"},
-        {"disk size 0", [] { return fixture::build(changed([](Disk& d) { d.diskSize = 0; })); }, false,
+         "header", "the disk size field (17,825,792 bytes) is larger than any floppy disk holds"},
+        {"disk size 0", [] { return fixture::build(changed([](Disk& d) { d.diskSize = 0; })); }, "header",
          "the disk size field (0 bytes) is smaller than one disk header (688 bytes)"},
-        {"media type 0x50", [] { return fixture::build(changed([](Disk& d) { d.mediaType = 0x50; })); }, false,
+        {"media type 0x50", [] { return fixture::build(changed([](Disk& d) { d.mediaType = 0x50; })); }, "header",
          "the media type byte (0x50) is none of 0x00, 0x10, 0x20, 0x30 and 0x40"},
         {"the first track inside the disk header",
-         [] { return fixture::build(changed([](Disk& d) { d.trackEntry[0] = 0x10; })); }, false,
+         [] { return fixture::build(changed([](Disk& d) { d.trackEntry[0] = 0x10; })); }, "header",
          "track 0's offset (16) lies inside the disk header"},
         {"a later track pointing back into the table",
-         [] { return fixture::build(changed([](Disk& d) { d.trackEntry[65] = 0x20; })); }, false,
+         [] { return fixture::build(changed([](Disk& d) { d.trackEntry[65] = 0x20; })); }, "header",
          "track 65's offset (32) lies inside the disk header"},
         {"a track past the end of the disk",
          [] {
              return fixture::build(changed([](Disk& d) { d.trackEntry[65] = 0x00100000; }));
          },
-         false, "track 65's offset (1,048,576) lies past the end of the disk (DISK bytes)"},
+         "header", "track 65's offset (1,048,576) lies past the end of the disk (DISK bytes)"},
         {"size code 8 in the first sector",
-         [] { return fixture::build(changed([](Disk& d) { d.tracks[0][0].n = 8; })); }, false,
+         [] { return fixture::build(changed([](Disk& d) { d.tracks[0][0].n = 8; })); }, "header",
          "the first sector of track 0 has size code 8 (at most 7 in a D88 image)"},
         {"sector count 0 in the first sector",
-         [] { return fixture::build(changed([](Disk& d) { d.tracks[0][0].count = 0; })); }, false,
+         [] { return fixture::build(changed([](Disk& d) { d.tracks[0][0].count = 0; })); }, "header",
          "the first sector of track 0 gives its track 0 sectors"},
         {"sector count 256 in the first sector",
-         [] { return fixture::build(changed([](Disk& d) { d.tracks[0][0].count = 256; })); }, false,
+         [] { return fixture::build(changed([](Disk& d) { d.tracks[0][0].count = 256; })); }, "header",
          "the first sector of track 0 gives its track 256 sectors"},
         {"the first sector's data running past the disk",
          [] {
@@ -252,30 +310,30 @@ std::vector<CheckCase> checkCases()
              disk.tracks[0][0].dataSize = 0xFFFF;
              return fixture::build(disk);
          },
-         false, "the first sector of track 0 holds 65,535 bytes, running past the end of the disk"},
+         "header", "the first sector of track 0 holds 65,535 bytes, running past the end of the disk"},
     };
-    for (const int size : {327680, 348160, 655360, 737280, 1228800, 1261568, 1474560}) {
-        cases.push_back({"a raw dump", [size] { return Bytes(static_cast<std::size_t>(size), 0xE5); }, false,
+    for (const int size : {163840, 184320, 327680, 348160, 368640, 655360, 737280, 1228800, 1261568, 1474560}) {
+        cases.push_back({"a raw dump", [size] { return Bytes(static_cast<std::size_t>(size), 0xE5); }, "raw",
                          "a raw sector dump of " + grouped(static_cast<std::size_t>(size)) + " bytes" + rawAdvice});
     }
     return cases;
 }
 
-// The verdict and the words for the file `bytes`.
-struct Verdict {
-    bool d88;
-    std::string why;
-};
-
-Verdict judge(const support::ScratchDir& dir, const Bytes& bytes, int whySize = 512)
+// The verdict on the file `bytes`.
+ImageVerdict judge(const support::ScratchDir& dir, const Bytes& bytes)
 {
     const std::string path = dir.file("image");
     EXPECT_TRUE(fixture::writeFile(path, bytes));
     D88Image image;
     EXPECT_TRUE(image.open(path.c_str()));
-    std::vector<char> why(static_cast<std::size_t>(whySize > 0 ? whySize : 1), 'x');
-    const bool d88 = looksLikeD88(image, whySize > 0 ? why.data() : nullptr, whySize);
-    return {d88, whySize > 0 ? std::string(why.data()) : ""};
+    return checkImage(image);
+}
+
+std::string words(const ImageVerdict& verdict)
+{
+    char why[512];
+    describeVerdict(verdict, why, sizeof why);
+    return why;
 }
 
 void replace(std::string& text, const std::string& what, const std::string& with)
@@ -303,9 +361,10 @@ TEST(ImageCheckTest, EachKindOfFileHasItsVerdictAndWords)
                                      static_cast<std::size_t>(bytes[0x1F]) << 24;
             replace(why, "DISK", grouped(size));
         }
-        const Verdict verdict = judge(dir, bytes);
-        EXPECT_EQ(verdict.d88, c.d88);
-        EXPECT_EQ(verdict.why, why);
+        const ImageVerdict verdict = judge(dir, bytes);
+        EXPECT_EQ(verdict.d88, std::string(c.kind) == "d88");
+        EXPECT_STREQ(kindName(verdict.kind), c.kind);
+        EXPECT_EQ(words(verdict), why);
         // The words fit the line: lower case first, no full stop, ASCII.
         if (!why.empty()) {
             EXPECT_TRUE(why[0] >= 'a' && why[0] <= 'z');
@@ -317,22 +376,64 @@ TEST(ImageCheckTest, EachKindOfFileHasItsVerdictAndWords)
     }
 }
 
-// The verdict does not hang on the room given for the words: a D88 image
-// is one with no room at all, and the words of one that is not are cut to
-// the room and ended.
-TEST(ImageCheckTest, TheVerdictWhateverRoomTheWordsHave)
+// The words are cut to the room they are given and ended there, and
+// nothing is written past it; no room at all gets nothing written.
+TEST(ImageCheckTest, TheWordsWhateverRoomTheyHave)
 {
     support::ScratchDir dir;
     const Bytes whole = fixture::build(fixture::completeDisk());
-    const Bytes truncated(whole.begin(), whole.begin() + 100000);
-    for (const int room : {0, 1, 8, 512}) {
+    const ImageVerdict d88 = judge(dir, Bytes(whole.begin(), whole.begin() + 100000));
+    const ImageVerdict zip = judge(dir, padded(text("PK\x03\x04"), 100));
+    const ImageVerdict raw = judge(dir, Bytes(655360, 0xE5));
+    ASSERT_TRUE(d88.d88);
+    ASSERT_FALSE(zip.d88);
+    const std::string zipWords = "a ZIP archive; unpack it first";
+    const std::string rawWords = "a raw sector dump of 655,360 bytes" + rawAdvice;
+    for (const int room : {0, 1, 8, 31, 512}) {
         SCOPED_TRACE(room);
-        EXPECT_TRUE(judge(dir, truncated, room).d88);
-        EXPECT_EQ(judge(dir, truncated, room).why, "");
-        const Verdict zip = judge(dir, padded(text("PK\x03\x04"), 100), room);
-        EXPECT_FALSE(zip.d88);
-        EXPECT_EQ(zip.why, std::string("a ZIP archive; unpack it first").substr(0, room > 0 ? room - 1 : 0));
+        const std::size_t kept = room > 0 ? static_cast<std::size_t>(room) - 1 : 0;
+        for (const auto& [verdict, expected] :
+             {std::make_pair(d88, std::string()), std::make_pair(zip, zipWords), std::make_pair(raw, rawWords)}) {
+            std::vector<char> buffer(600, '#');
+            describeVerdict(verdict, buffer.data(), room);
+            if (room == 0) {
+                EXPECT_EQ(std::string(buffer.begin(), buffer.end()), std::string(600, '#'));
+                continue;
+            }
+            const std::string got(buffer.data());
+            EXPECT_EQ(got, expected.substr(0, kept));
+            EXPECT_EQ(std::string(buffer.begin() + room, buffer.end()), std::string(600 - static_cast<std::size_t>(room), '#'));
+        }
     }
+    describeVerdict(zip, nullptr, 0);
+
+    // The one-step form says the same.
+    const std::string path = dir.file("image");
+    ASSERT_TRUE(fixture::writeFile(path, padded(text("PK\x03\x04"), 100)));
+    D88Image image;
+    ASSERT_TRUE(image.open(path.c_str()));
+    char why[9] = "########";
+    EXPECT_FALSE(looksLikeD88(image, why, 5));
+    EXPECT_EQ(std::string(why, why + 8), std::string("a ZI\0###", 8));
+}
+
+// Every kind has its own short name, those scripts read, and words; only
+// what a user can act on has advice.
+TEST(ImageCheckTest, EachKindHasItsNameWordsAndAdvice)
+{
+    const std::set<std::string> documented = {
+        "d88", "zip", "lzh", "7z", "rar", "gzip", "hfe", "imd", "td0", "dsk", "edsk", "nfd", "scp", "mfi",
+        "dmk", "fdi", "hxcmfm", "raw", "empty", "text", "png", "jpeg", "gif", "pdf", "exe", "elf", "short", "header"};
+    std::set<std::string> names;
+    for (int k = 0; k < fileKindCount; ++k) {
+        const FileKind kind = static_cast<FileKind>(k);
+        SCOPED_TRACE(kindName(kind));
+        names.insert(kindName(kind));
+        EXPECT_NE(std::string(kindWords(kind)), "");
+        const bool advised = kind != FileKind::d88 && kind != FileKind::shortFile && kind != FileKind::header;
+        EXPECT_EQ(std::string(kindAdvice(kind)).empty(), !advised);
+    }
+    EXPECT_EQ(names, documented);
 }
 
 // The look leaves the reader as it found it: no disk selected, and the
@@ -345,8 +446,7 @@ TEST(ImageCheckTest, TheReaderReadsOnAsBefore)
     ASSERT_TRUE(fixture::writeFile(path, fixture::build(complete)));
     D88Image image;
     ASSERT_TRUE(image.open(path.c_str()));
-    char why[256];
-    ASSERT_TRUE(looksLikeD88(image, why, sizeof why));
+    ASSERT_TRUE(checkImage(image).d88);
     EXPECT_EQ(image.getMediaType(), -1);
     EXPECT_EQ(image.getDiskCount(), 1);
     ASSERT_TRUE(image.selectDisk(0));

@@ -354,7 +354,7 @@ TEST_F(MalformedTest, ACompleteDiskCutShortAtAnyLength)
             }
         }
         if (length < 688) {
-            err = support::notD88Text(path);
+            err = length == 0 ? support::notD88Text(path, support::emptyFileWhy) : support::notD88Text(path);
         } else if (!recognised) {
             err = support::diagnostic(path, 0,
                                       std::string("identification sector (track 0, C 0, H 0, R 1, N 1): ") +

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "d88_writer.h"
+#include "options.h"
 #include "test_support.h"
 
 using fixture::Bytes;
@@ -69,6 +70,22 @@ std::string listLine(int disk, const fixture::KnownCut& cut, const std::string& 
     std::string text = line;
     text.erase(text.find_last_not_of(' ') + 1);
     return text + "\n";
+}
+
+// The line for a wrong command line and the hint after it.
+std::function<std::string(const std::string&)> wrong(const std::string& text)
+{
+    return [text](const std::string&) { return support::toolPath() + ": " + text + "\n" + tryHelp(); };
+}
+
+std::string notANumber(const std::string& argument)
+{
+    return "'" + argument + "' after IMAGE is not a number; options come before IMAGE, and one image is taken at a time";
+}
+
+std::string notDisks(const std::string& option, const std::string& list)
+{
+    return "option '" + option + "' takes a list of disks from 1 to 64, such as 2, 1,3 or 2-4, not '" + list + "'";
 }
 
 const std::string listHeader = "DISK NAME    SIZE TRACK SECTOR STATE    DETAIL\n";
@@ -184,10 +201,20 @@ std::vector<OptionCase> cases()
          [](const std::string& p) { return p + ": no disk was taken\n"; },
          [](const std::string& p) { return support::notD88Text(p); }, "", none},
 
-        // Options before the image only.
-        {"what follows the image is never an option", complete, {"IMAGE", "-l"}, {}, 0, announcedAll, nothing, "",
-         all},
+        // Options before the image only; after it a number or nothing.
         {"-- ends the options", complete, {"--", "IMAGE"}, {}, 0, announcedAll, nothing, "", all},
+        {"an empty argument after the image has no effect", [] { return fixture::build(fixture::completeDisk(false)); },
+         {"IMAGE", ""}, {}, 3, nothing,
+         [](const std::string& p) { return support::notKnownText(p, 1); }, "", none},
+        {"an option after the image", complete, {"IMAGE", "-l"}, {}, 1, nothing, wrong(notANumber("-l")), "", none},
+        {"--help after the image", complete, {"IMAGE", "--help"}, {}, 1, nothing, wrong(notANumber("--help")), "",
+         none},
+        {"-C and its directory after the image", complete, {"IMAGE", "-C", "out"}, {}, 1, nothing,
+         wrong(notANumber("-C")), "", none},
+        {"a second image, which is not read", complete, {"IMAGE", "MISSING"}, {}, 1, nothing,
+         [](const std::string& p) { return wrong(notANumber(p))(p); }, "", none},
+        {"a sign and no digits after the image", complete, {"MISSING", "+"}, {}, 1, nothing,
+         wrong(notANumber("+")), "", none},
 
         // A wrong command line: one line, the hint, status 1, nothing cut.
         {"an unknown short option", complete, {"-x", "IMAGE"}, {}, 1, nothing,
@@ -204,10 +231,23 @@ std::vector<OptionCase> cases()
          },
          "", none},
         {"--list with --test", complete, {"-lt", "IMAGE"}, {}, 1, nothing,
-         [](const std::string&) {
-             return support::toolPath() + ": --list cannot be given together with --test\n" + tryHelp();
-         },
-         "", none},
+         wrong("--list cannot be given together with --test"), "", none},
+        {"--json with --list", complete, {"--json", "-l", "IMAGE"}, {}, 1, nothing,
+         wrong("--json cannot be given together with --list"), "", none},
+        {"--json with --test", complete, {"-t", "--json", "IMAGE"}, {}, 1, nothing,
+         wrong("--json cannot be given together with --test"), "", none},
+
+        // --disk: a list of disks from 1 to 64.
+        {"-d 1 of a one-disk image", complete, {"-d", "1", "IMAGE"}, {}, 0, announcedAll, nothing, "", all},
+        {"-d without its list", complete, {"-d"}, {}, 1, nothing,
+         wrong("option '-d' needs a list of disks, such as 2, 1,3 or 2-4"), "", none},
+        {"an empty list", complete, {"--disk=", "IMAGE"}, {}, 1, nothing,
+         wrong("option '--disk=' needs a list of disks, such as 2, 1,3 or 2-4"), "", none},
+        {"-d 0", complete, {"-d0", "IMAGE"}, {}, 1, nothing, wrong(notDisks("-d", "0")), "", none},
+        {"--disk=65", complete, {"--disk=65", "IMAGE"}, {}, 1, nothing, wrong(notDisks("--disk", "65")), "",
+         none},
+        {"--disk with a range from high to low", complete, {"--disk", "4-2", "IMAGE"}, {}, 1, nothing,
+         wrong(notDisks("--disk", "4-2")), "", none},
 
         // The Japanese texts in a UTF-8 locale: UTF-8 on both streams.
         {"a UTF-8 locale", complete, {"IMAGE"}, {{"LC_ALL", "C.UTF-8"}}, 0,
@@ -276,5 +316,59 @@ TEST(OptionsTest, EachCommandLineHasItsExactOutcome)
                     << cut.name;
             }
         }
+    }
+}
+
+// The lists --disk takes, and what each names; a list that is wrong leaves
+// the selection as it was.
+TEST(OptionsTest, DiskListsNameTheirDisks)
+{
+    struct Case {
+        const char* list;
+        bool valid;
+        std::uint64_t mask;
+        int highest;
+    };
+    const Case cases[] = {
+        {"2", true, 0x2, 2}, {"1,3", true, 0x5, 3}, {"2-4", true, 0xE, 4}, {"3-3", true, 0x4, 3},
+        {"007", true, 0x40, 7}, {"64", true, std::uint64_t{1} << 63, 64}, {"1-64", true, ~std::uint64_t{0}, 64},
+        {"5,1-2,5", true, 0x13, 5},
+        {"0", false, 0, 0}, {"65", false, 0, 0}, {"1-65", false, 0, 0}, {"99999999999999999999", false, 0, 0},
+        {"4-2", false, 0, 0}, {"1,", false, 0, 0}, {",1", false, 0, 0}, {"1,,2", false, 0, 0},
+        {"1-", false, 0, 0}, {"-1", false, 0, 0}, {"1-2-3", false, 0, 0}, {" 1", false, 0, 0},
+        {"1 ", false, 0, 0}, {"+1", false, 0, 0}, {"a", false, 0, 0}, {"", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        DiskSelection disks{};
+        EXPECT_EQ(parseDiskList(c.list, disks), c.valid);
+        EXPECT_EQ(disks.given, c.valid);
+        EXPECT_EQ(disks.mask, c.mask);
+        EXPECT_EQ(disks.highest, c.highest);
+    }
+
+    // Lists add up; the disks they name are taken by 0-based index.
+    DiskSelection disks{};
+    EXPECT_TRUE(disks.includes(0));
+    ASSERT_TRUE(parseDiskList("3", disks));
+    ASSERT_TRUE(parseDiskList("1", disks));
+    EXPECT_FALSE(parseDiskList("2,x", disks));
+    EXPECT_EQ(disks.mask, 0x5u);
+    EXPECT_EQ(disks.highest, 3);
+    EXPECT_TRUE(disks.includes(0));
+    EXPECT_FALSE(disks.includes(1));
+    EXPECT_TRUE(disks.includes(2));
+    EXPECT_FALSE(disks.includes(64));
+    EXPECT_FALSE(disks.includes(-1));
+}
+
+// What may follow the image: a number, read as parseForcedDisk reads one.
+TEST(OptionsTest, WhatBeginsWithANumber)
+{
+    for (const char* text : {"1", "01", "+1", "-1", " 1", "\t\n\v\f\r 2", "1abc", "0x", "99999999999"}) {
+        EXPECT_TRUE(beginsWithNumber(text)) << '"' << text << '"';
+    }
+    for (const char* text : {"", " ", "+", "-", "- 1", "+-1", "x1", "-l", "--help", "disk2.d88", "\x81\x40"}) {
+        EXPECT_FALSE(beginsWithNumber(text)) << '"' << text << '"';
     }
 }

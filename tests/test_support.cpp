@@ -110,9 +110,9 @@ std::string notKnownText(const std::string& image, int disks)
                           " disks is the known disk; nothing was cut (-f cuts every disk anyway)");
 }
 
-std::string notD88Text(const std::string& image)
+std::string notD88Text(const std::string& image, const std::string& why)
 {
-    return diagnostic(image, 0, "not a D88 image: shorter than one disk header (688 bytes); nothing was cut");
+    return diagnostic(image, 0, "not a D88 image: " + why + "; nothing was cut");
 }
 
 std::string noneCutText(const std::string& image, int disk, const std::string& firstFailure)

@@ -43,9 +43,16 @@ std::string cutSector(int track, int r);
 std::string notCut(const std::string& name, const std::string& sectorAndReason);
 
 // The lines the tool prints for an image with `disks` disks of which none
-// is the known disk, or without a single disk header.
+// is the known disk, or for a file that is no D88 image for the reason
+// `why` (by default, a file without a single disk header).
 std::string notKnownText(const std::string& image, int disks);
-std::string notD88Text(const std::string& image);
+std::string notD88Text(const std::string& image,
+                       const std::string& why = "shorter than one disk header (688 bytes)");
+
+// The reasons of that line for an empty file and for a text file.
+inline const std::string emptyFileWhy = "an empty file; copy or download the image again";
+inline const std::string textFileWhy =
+    "a text file; give the D88 image itself (a failed download can leave a web page in its place)";
 
 // The line for a recognised disk that gave none of the fifty files.
 std::string noneCutText(const std::string& image, int disk, const std::string& firstFailure);

@@ -86,12 +86,16 @@ TEST_F(ToolTest, OpenFailure)
 
 TEST_F(ToolTest, AnImageWithoutADiskIsNoD88Image)
 {
-    for (const Bytes& bytes : {Bytes{}, Bytes(687, 0x51)}) {
+    const std::pair<Bytes, std::string> cases[] = {
+        {Bytes{}, support::emptyFileWhy},
+        {Bytes(687, 0x51), "shorter than one disk header (688 bytes)"},
+    };
+    for (const auto& [bytes, why] : cases) {
         const std::string image = put(bytes);
         const RunResult result = run({image, "1"});
         EXPECT_EQ(result.status, 3);
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, support::notD88Text(image));
+        EXPECT_EQ(result.err, support::notD88Text(image, why));
     }
 }
 
@@ -123,7 +127,7 @@ TEST_F(ToolTest, SecondArgumentForcesRecognition)
         // Taken, but the disk holds none of the files.
         EXPECT_EQ(result.status, 2);
     }
-    for (const char* arg : {"2", "0", "x", "-1", "4294967297"}) {
+    for (const char* arg : {"2", "0", "", "-1", "4294967297"}) {
         const RunResult result = run({image, arg});
         EXPECT_EQ(result.out, "") << '"' << arg << '"';
         EXPECT_EQ(result.status, 3);
