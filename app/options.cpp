@@ -78,9 +78,15 @@ Options parseOptions(int argc, char** argv, Console& console)
 {
     Options options{};
     options.action = Options::cut;
-    // 0 starts the parser afresh, also when the tool runs more than once
-    // in one process.
+    // The parser starts afresh, also when the tool runs more than once in
+    // one process: through optreset where the C library has it (the BSDs,
+    // MinGW), else by an optind of 0 (glibc, musl).
+#ifdef D88CUT_HAVE_OPTRESET
+    optreset = 1;
+    optind = 1;
+#else
     optind = 0;
+#endif
     opterr = 0;
     for (;;) {
         const int previous = optind == 0 ? 1 : optind;
