@@ -11,54 +11,48 @@
 # characters too (redirected they stay Shift_JIS bytes). Started as Explorer
 # starts it (a console of its own, on a virtual X display), d88cut.exe cuts
 # each image into a folder beside it, sums up and waits for Enter. The zip
-# package holds a d88cut.exe that cuts alike.
+# package holds a d88cut.exe that cuts alike, the browser page (which cpack
+# builds with emscripten) and a README.txt for Windows users.
 #
 # Run from anywhere: bash .ci/windows.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-started=$SECONDS
-
-fail() {
-  echo "windows: FAIL: $*" >&2
-  exit 1
-}
-step() {
-  echo "windows: $* ($((SECONDS - started)) s)"
-}
+# shellcheck source=.ci/lib.sh
+. .ci/lib.sh windows
 
 # --- Packages ---------------------------------------------------------------
 mingw_triplet=x86_64-w64-mingw32
-missing=()
-command -v cmake >/dev/null || missing+=(cmake)
-command -v g++ >/dev/null || missing+=(g++)
-command -v make >/dev/null || missing+=(make)
-command -v unzip >/dev/null || missing+=(unzip)
+need_command cmake cmake
+need_command g++ g++
+need_command make make
+need_command unzip unzip
 # script(1) gives wine a terminal, and so the program a console.
-command -v script >/dev/null || missing+=(bsdutils)
-command -v "$mingw_triplet-g++-posix" >/dev/null || missing+=(g++-mingw-w64-x86-64-posix)
+need_command script bsdutils
+need_command "$mingw_triplet-g++-posix" g++-mingw-w64-x86-64-posix
 # Debian's wine package brings the wine command; the 64-bit loader that a
 # 64-bit .exe needs is in wine64.
-command -v wine >/dev/null || missing+=(wine)
+need_command wine wine
 if ! command -v wine64 >/dev/null && [ ! -x /usr/lib/wine/wine64 ]; then
-  missing+=(wine64)
+  need wine64
 fi
 # A console of its own (as Explorer gives a program) is a window: wine needs
 # an X display for it, and Xvfb is one without a screen.
-command -v Xvfb >/dev/null || missing+=(xvfb)
+need_command Xvfb xvfb
 # Wine's X driver takes these X libraries (recommended, not required, by
 # Debian's wine packages).
 for library in libxrender1:libXrender.so.1 libxrandr2:libXrandr.so.2 libxi6:libXi.so.6 \
   libxcursor1:libXcursor.so.1 libxfixes3:libXfixes.so.3 libxcomposite1:libXcomposite.so.1 \
   libxinerama1:libXinerama.so.1 libxxf86vm1:libXxf86vm.so.1; do
-  ldconfig -p 2>/dev/null | grep -qF "${library#*:}" || missing+=("${library%%:*}")
+  ldconfig -p 2>/dev/null | grep -qF "${library#*:}" || need "${library%%:*}"
 done
-if [ ${#missing[@]} -gt 0 ]; then
-  step "installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update
-  apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
-fi
+# The zip holds the browser page, which cpack builds: emscripten, the acorn
+# its emcc runs with, and npm for the page's zip library.
+need_command emcmake emscripten
+[ -d /usr/share/nodejs/acorn ] || need node-acorn
+need_command npm npm
+install_needed
+node_finds_acorn
 
 # The 64-bit loader: wine64 where it is a command of its own, else Debian's
 # loader behind its wine wrapper (which would pick the 32-bit loader first
@@ -73,8 +67,9 @@ fi
 
 # --- Windows build ----------------------------------------------------------
 step "cross-compiling d88cut.exe"
+# No D88CUT_WEB_PAGE: the zip is to hold the page this tree builds.
 cmake --no-warn-unused-cli -S . -B build-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DD88CUT_WERROR=ON >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DD88CUT_WERROR=ON -DD88CUT_WEB_PAGE= >/dev/null
 cmake --build build-mingw --target d88cut console_probe -j "$(nproc)"
 exe=$root/build-mingw/d88cut.exe
 [ -f "$exe" ] || fail "no $exe"
@@ -703,10 +698,12 @@ wait "$xvfb_pid" 2>/dev/null || true
 xvfb_pid=
 
 # --- The zip package ---------------------------------------------------------
-# cpack in build-mingw makes d88cut-VERSION-win64.zip: d88cut.exe, README.txt
-# (README.md with CRLF line ends) and LICENSE.txt, at the top or in one
-# folder. The d88cut.exe in it cuts the sample like the native build.
-step "the zip package"
+# cpack in build-mingw builds the browser page in build-mingw/web-page/ and
+# makes d88cut-VERSION-win64.zip: d88cut.exe, d88cut.html, README.txt
+# (packaging/README-windows.txt with CRLF line ends) and LICENSE.txt, at the
+# top or in one folder. The d88cut.exe in it cuts the sample like the native
+# build.
+step "the zip package, with the browser page"
 if [ ! -f build-mingw/CPackConfig.cmake ]; then
   echo "windows: SKIP: no CPack configuration in build-mingw/, so no zip package to check"
 else
@@ -721,13 +718,9 @@ else
   folder=
   [[ ${entries[0]} == */* ]] && folder=${entries[0]%%/*}/
   listed=$(printf '%s\n' "${entries[@]}" | sort)
-  # The browser page goes beside d88cut.exe when it was built (see
-  # cmake/packaging.cmake).
-  web_page=$(sed -n 's/^D88CUT_WEB_PAGE:[A-Z]*=//p' build-mingw/CMakeCache.txt)
-  packed=(LICENSE.txt README.txt d88cut.exe)
-  if [ -n "$web_page" ] && [ -f "$web_page" ]; then
-    packed+=(d88cut.html)
-  fi
+  web_page=build-mingw/web-page/d88cut.html
+  [ -s "$web_page" ] || fail "cpack built no $web_page"
+  packed=(LICENSE.txt README.txt d88cut.exe d88cut.html)
   wanted=$(for file in "${packed[@]}"; do printf '%s%s\n' "$folder" "$file"; done | sort)
   [ "$listed" == "$wanted" ] || fail "${zip##*/} holds ${listed//$'\n'/ }, expected ${wanted//$'\n'/ }"
   mkdir "$work/zip"
@@ -735,11 +728,10 @@ else
   readme=$work/zip/${folder}README.txt
   [ -s "$readme" ] || fail "README.txt in ${zip##*/} is empty"
   ! grep -q -v $'\r$' "$readme" || fail "README.txt in ${zip##*/} has lines without CRLF: $(grep -n -m 3 -v $'\r$' "$readme" | cut -c 1-60)"
-  cmp -s <(tr -d '\r' <"$readme") README.md || fail "README.txt in ${zip##*/} is not README.md"
+  cmp -s <(tr -d '\r' <"$readme") packaging/README-windows.txt ||
+    fail "README.txt in ${zip##*/} is not packaging/README-windows.txt"
   [ -s "$work/zip/${folder}LICENSE.txt" ] || fail "LICENSE.txt in ${zip##*/} is empty"
-  if [[ " ${packed[*]} " == *" d88cut.html "* ]]; then
-    cmp -s "$work/zip/${folder}d88cut.html" "$web_page" || fail "d88cut.html in ${zip##*/} is not $web_page"
-  fi
+  cmp -s "$work/zip/${folder}d88cut.html" "$web_page" || fail "d88cut.html in ${zip##*/} is not $web_page"
   zipped_exe=$work/zip/${folder}d88cut.exe
   check_imports "$zipped_exe" "the zipped d88cut.exe"
   mkdir "$work/zip-cut"
