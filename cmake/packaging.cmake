@@ -138,7 +138,10 @@ what went wrong, never a silently wrong file.
 The tool walks through the disks of the image (a D88 file may hold several
 disks back to back), recognises the known disk by a 17-byte signature in its
 identification sector, and writes the files OPMDRV, PSGDRV, MA000 to MA023
-and MB000 to MB023 into the current directory.")
+and MB000 to MB023 into the current directory.
+
+The same tool comes as a web page, /usr/share/d88cut/d88cut.html, that cuts
+images in a browser without sending them anywhere.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES ON)
