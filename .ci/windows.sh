@@ -668,9 +668,11 @@ done
 sign_folder=
 run_from_explorer "${many[@]}"
 lf "$work/explorer.report" >"$work/explorer.lines"
+# (The native tool exits with 3 there, which is no failure of this script.)
 memo_why=$(printf 'not a disk image\n' >"$work/native-explorer/memo.txt" &&
-  cd "$work/native-explorer" && LC_ALL=C.UTF-8 "$native" memo.txt 2>&1 |
+  cd "$work/native-explorer" && { LC_ALL=C.UTF-8 "$native" memo.txt 2>&1 || true; } |
   sed -n 's/.*: not a D88 image: \(.*\); nothing was cut$/\1/p')
+[ -n "$memo_why" ] || fail "the native tool said no kind of file for a text file"
 {
   printf 'メモ63.txt: nothing was cut: not a D88 image: %s\n' "$memo_why"
   printf '3 more files were dropped; at most 63 are taken at a time, so drop them again:\n'
