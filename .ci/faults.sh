@@ -25,20 +25,16 @@ export LC_ALL=C
 build=${1:-build}
 runs_each=${D88CUT_FAULT_RUNS:-12}
 
-fail() {
-  echo "faults: FAIL: $*" >&2
-  exit 1
-}
+# shellcheck source=.ci/lib.sh
+. .ci/lib.sh faults
 
-if ! command -v fiu-run >/dev/null; then
-  echo "faults: installing fiu-utils"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update
-  apt-get install -y --no-install-recommends fiu-utils </dev/null
-fi
+need_command fiu-run fiu-utils
+install_needed
 tool=$(realpath "$build/d88cut")
 sample_writer=$build/tests/d88sample
-[ -x "$tool" ] && [ -x "$sample_writer" ] || fail "no $build/d88cut or $build/tests/d88sample; build first"
+if [ ! -x "$tool" ] || [ ! -x "$sample_writer" ]; then
+  fail "no $build/d88cut or $build/tests/d88sample; build first"
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/d88cut-faults.XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -1,44 +1,63 @@
 #!/usr/bin/env bash
-# The Linux packages: builds a Release tree in build-package/, runs cpack and
-# checks the .deb (control fields, file list, lintian, and the packaged
-# d88cut run on a sample disk) and the .tar.gz (the same files). When
-# build-web/ holds the browser page (bash .ci/web.sh), both must carry it as
-# usr/share/d88cut/d88cut.html.
+# The Linux packages: builds a Release tree in build-package/ and runs cpack,
+# which builds the browser page with emscripten in build-package/web-page/
+# first; checks that cpack without emcmake stops with one line and packs
+# nothing; then checks the .deb (control fields, file list with the page,
+# lintian with no warnings, and the packaged d88cut run on a sample disk)
+# and the .tar.gz (the same files).
 #
 # Run from anywhere: bash .ci/package.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-started=$SECONDS
+# shellcheck source=.ci/lib.sh
+. .ci/lib.sh package
 
-fail() {
-  echo "package: FAIL: $*" >&2
-  exit 1
-}
-step() {
-  echo "package: $* ($((SECONDS - started)) s)"
-}
+need_command cmake cmake
+need_command g++ g++
+need_command make make
+need_command dpkg-shlibdeps dpkg-dev
+need_command file file
+need_command lintian lintian
+# The browser page: emscripten, the acorn its emcc runs with, and npm for
+# the page's zip library.
+need_command emcmake emscripten
+[ -d /usr/share/nodejs/acorn ] || need node-acorn
+need_command npm npm
+install_needed
+node_finds_acorn
 
-missing=()
-command -v cmake >/dev/null || missing+=(cmake)
-command -v g++ >/dev/null || missing+=(g++)
-command -v make >/dev/null || missing+=(make)
-command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
-command -v file >/dev/null || missing+=(file)
-command -v lintian >/dev/null || missing+=(lintian)
-if [ ${#missing[@]} -gt 0 ]; then
-  step "installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update </dev/null
-  apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
-fi
+work=$(mktemp -d "${TMPDIR:-/tmp}/d88cut-package.XXXXXX")
+trap 'rm -rf "$work"' EXIT
 
 # --- Build and pack ---------------------------------------------------------
-step "building build-package/ and running cpack"
+step "building build-package/"
 rm -rf build-package
 # The packages need no tests; the sample writer is built all the same.
 cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DD88CUT_TESTS=OFF >/dev/null
 cmake --build build-package -j "$(nproc)" >/dev/null
-(cd build-package && cpack >/dev/null)
+
+# Without emcmake on PATH (everything else of /usr/bin is there), cpack
+# stops before packing, and says why in one line.
+step "cpack without emcmake"
+mkdir "$work/bin"
+for command in /usr/bin/*; do
+  [ "${command##*/}" = emcmake ] || ln -s "$command" "$work/bin/"
+done
+status=0
+(cd build-package && PATH=$work/bin cpack </dev/null >"$work/cpack.log" 2>&1) || status=$?
+[ "$status" -ne 0 ] || { cat "$work/cpack.log"; fail "cpack without emcmake succeeded"; }
+said=$(grep -c 'the packages hold the browser page, and emcmake is missing (emscripten)$' "$work/cpack.log" || true)
+[ "$said" -eq 1 ] || { cat "$work/cpack.log"; fail "cpack without emcmake did not say so in one line"; }
+packed=$(find build-package -maxdepth 1 \( -name '*.deb' -o -name '*.tar.gz' \) -print)
+[ -z "$packed" ] || fail "cpack without emcmake packed $packed"
+[ ! -e build-package/web-page ] || fail "cpack without emcmake began build-package/web-page/"
+echo "package: cpack without emcmake stops, packing nothing: $(grep 'emcmake is missing' "$work/cpack.log" | sed 's/^ *//')"
+
+step "cpack (the browser page first)"
+(cd build-package && cpack </dev/null >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack failed"; }
+page=build-package/web-page/d88cut.html
+[ -s "$page" ] || fail "cpack built no $page"
+echo "package: cpack built the browser page, $(stat -c %s "$page") bytes"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-package/CMakeCache.txt)
 [ -n "$version" ] || fail "no project version in build-package/CMakeCache.txt"
@@ -48,9 +67,6 @@ tgz=build-package/d88cut-${version}-Linux.tar.gz
 [ -f "$deb" ] || fail "no $deb"
 [ -f "$tgz" ] || fail "no $tgz"
 echo "package: made ${deb#build-package/} and ${tgz#build-package/}"
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/d88cut-package.XXXXXX")
-trap 'rm -rf "$work"' EXIT
 
 # --- Control fields ---------------------------------------------------------
 field() {
@@ -73,18 +89,12 @@ expected=(
   usr/share/man/man1/d88cut.1.gz
   usr/share/doc/d88cut/README.md
   usr/share/doc/d88cut/LICENSE
+  usr/share/d88cut/d88cut.html
 )
 deb_only=(
   usr/share/doc/d88cut/copyright
   usr/share/doc/d88cut/changelog.gz
 )
-# The browser page, when build-web/ holds it (bash .ci/web.sh builds it).
-page=build-web/d88cut.html
-if [ -s "$page" ]; then
-  expected+=(usr/share/d88cut/d88cut.html)
-else
-  echo "package: no $page: the packages are checked without the browser page"
-fi
 # Files only (directories dropped), without the leading ./ or top folder.
 dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $NF }' | sed 's|^\./||' | sort >"$work/deb.files"
 printf '%s\n' "${expected[@]}" "${deb_only[@]}" | sort >"$work/deb.expected"
@@ -93,14 +103,11 @@ diff -u "$work/deb.expected" "$work/deb.files" || fail "the .deb holds other fil
 tar -tzf "$tgz" | grep -v '/$' | sed "s|^d88cut-${version}-Linux/||" | sort >"$work/tgz.files"
 printf '%s\n' "${expected[@]}" | sort >"$work/tgz.expected"
 diff -u "$work/tgz.expected" "$work/tgz.files" || fail "the .tar.gz holds other files than expected"
-if [ -s "$page" ]; then
-  dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/d88cut/d88cut.html | cmp -s - "$page" ||
-    fail "usr/share/d88cut/d88cut.html in the .deb is not $page"
-  tar -xzOf "$tgz" "d88cut-${version}-Linux/usr/share/d88cut/d88cut.html" | cmp -s - "$page" ||
-    fail "usr/share/d88cut/d88cut.html in the .tar.gz is not $page"
-  echo "package: both hold the browser page as usr/share/d88cut/d88cut.html"
-fi
-echo "package: the .deb and the .tar.gz hold the expected files"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/d88cut/d88cut.html | cmp -s - "$page" ||
+  fail "usr/share/d88cut/d88cut.html in the .deb is not $page"
+tar -xzOf "$tgz" "d88cut-${version}-Linux/usr/share/d88cut/d88cut.html" | cmp -s - "$page" ||
+  fail "usr/share/d88cut/d88cut.html in the .tar.gz is not $page"
+echo "package: the .deb and the .tar.gz hold the expected files, the browser page as usr/share/d88cut/d88cut.html"
 
 # --- The packaged tool ------------------------------------------------------
 dpkg-deb -x "$deb" "$work/root"
@@ -123,7 +130,7 @@ count=$(find "$work/cut" -type f | wc -l)
 [ "$count" -eq 50 ] || fail "the packaged d88cut wrote $count files, expected 50"
 echo "package: the packaged d88cut cuts the 50 files from a sample disk"
 
-# --- lintian: errors fail, warnings are shown ------------------------------
+# --- lintian: errors and warnings fail, the rest is shown ------------------
 step "lintian"
 lintian_args=()
 # As root, lintian warns unless told it is meant (newer ones refuse).
@@ -131,9 +138,9 @@ if [ "$(id -u)" -eq 0 ] && lintian --allow-root --version >/dev/null 2>&1; then
   lintian_args+=(--allow-root)
 fi
 status=0
-lintian "${lintian_args[@]}" --fail-on error "$deb" >"$work/lintian" 2>&1 || status=$?
+lintian "${lintian_args[@]}" --fail-on error,warning "$deb" >"$work/lintian" 2>&1 || status=$?
 cat "$work/lintian"
-[ "$status" -eq 0 ] || fail "lintian exited with $status (errors, or lintian itself failed)"
-echo "package: lintian reports no errors"
+[ "$status" -eq 0 ] || fail "lintian exited with $status (errors or warnings, or lintian itself failed)"
+echo "package: lintian reports no errors and no warnings"
 
 step "all checks passed"

@@ -16,20 +16,11 @@ fuzz_seconds=${D88CUT_FUZZ_SECONDS:-120}
 cores=$(nproc)
 fuzz_jobs=${D88CUT_FUZZ_JOBS:-$((cores < 4 ? cores : 4))}
 
-installed() {
-  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
-}
+# shellcheck source=.ci/lib.sh
+. .ci/lib.sh sanitize
 
-missing=()
-for package in clang libclang-rt-14-dev cmake make libgtest-dev; do
-  installed "$package" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "sanitize: installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update
-  apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+need_package clang libclang-rt-14-dev cmake make libgtest-dev
+install_needed
 
 export CC=clang CXX=clang++
 
@@ -95,11 +86,9 @@ if [ "$status" -ne 0 ] || [ "$findings" -ne 0 ]; then
   done
   rm -rf build-fuzz/artifacts
   cp -R "$work/artifacts" build-fuzz/artifacts
-  echo "sanitize: FAILED: the fuzzer found a problem; the inputs are in build-fuzz/artifacts"
-  exit 1
+  fail "the fuzzer found a problem; the inputs are in build-fuzz/artifacts"
 fi
 if [ "$runs" -eq 0 ]; then
-  echo "sanitize: FAILED: the fuzzer ran no input"
-  exit 1
+  fail "the fuzzer ran no input"
 fi
 echo "sanitize: passed"

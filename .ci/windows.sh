@@ -11,54 +11,48 @@
 # characters too (redirected they stay Shift_JIS bytes). Started as Explorer
 # starts it (a console of its own, on a virtual X display), d88cut.exe cuts
 # each image into a folder beside it, sums up and waits for Enter. The zip
-# package holds a d88cut.exe that cuts alike.
+# package holds a d88cut.exe that cuts alike, the browser page (which cpack
+# builds with emscripten) and a README.txt for Windows users.
 #
 # Run from anywhere: bash .ci/windows.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-started=$SECONDS
-
-fail() {
-  echo "windows: FAIL: $*" >&2
-  exit 1
-}
-step() {
-  echo "windows: $* ($((SECONDS - started)) s)"
-}
+# shellcheck source=.ci/lib.sh
+. .ci/lib.sh windows
 
 # --- Packages ---------------------------------------------------------------
 mingw_triplet=x86_64-w64-mingw32
-missing=()
-command -v cmake >/dev/null || missing+=(cmake)
-command -v g++ >/dev/null || missing+=(g++)
-command -v make >/dev/null || missing+=(make)
-command -v unzip >/dev/null || missing+=(unzip)
+need_command cmake cmake
+need_command g++ g++
+need_command make make
+need_command unzip unzip
 # script(1) gives wine a terminal, and so the program a console.
-command -v script >/dev/null || missing+=(bsdutils)
-command -v "$mingw_triplet-g++-posix" >/dev/null || missing+=(g++-mingw-w64-x86-64-posix)
+need_command script bsdutils
+need_command "$mingw_triplet-g++-posix" g++-mingw-w64-x86-64-posix
 # Debian's wine package brings the wine command; the 64-bit loader that a
 # 64-bit .exe needs is in wine64.
-command -v wine >/dev/null || missing+=(wine)
+need_command wine wine
 if ! command -v wine64 >/dev/null && [ ! -x /usr/lib/wine/wine64 ]; then
-  missing+=(wine64)
+  need wine64
 fi
 # A console of its own (as Explorer gives a program) is a window: wine needs
 # an X display for it, and Xvfb is one without a screen.
-command -v Xvfb >/dev/null || missing+=(xvfb)
+need_command Xvfb xvfb
 # Wine's X driver takes these X libraries (recommended, not required, by
 # Debian's wine packages).
 for library in libxrender1:libXrender.so.1 libxrandr2:libXrandr.so.2 libxi6:libXi.so.6 \
   libxcursor1:libXcursor.so.1 libxfixes3:libXfixes.so.3 libxcomposite1:libXcomposite.so.1 \
   libxinerama1:libXinerama.so.1 libxxf86vm1:libXxf86vm.so.1; do
-  ldconfig -p 2>/dev/null | grep -qF "${library#*:}" || missing+=("${library%%:*}")
+  ldconfig -p 2>/dev/null | grep -qF "${library#*:}" || need "${library%%:*}"
 done
-if [ ${#missing[@]} -gt 0 ]; then
-  step "installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update
-  apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
-fi
+# The zip holds the browser page, which cpack builds: emscripten, the acorn
+# its emcc runs with, and npm for the page's zip library.
+need_command emcmake emscripten
+[ -d /usr/share/nodejs/acorn ] || need node-acorn
+need_command npm npm
+install_needed
+node_finds_acorn
 
 # The 64-bit loader: wine64 where it is a command of its own, else Debian's
 # loader behind its wine wrapper (which would pick the 32-bit loader first
@@ -73,11 +67,15 @@ fi
 
 # --- Windows build ----------------------------------------------------------
 step "cross-compiling d88cut.exe"
+# No D88CUT_WEB_PAGE: the zip is to hold the page this tree builds.
 cmake --no-warn-unused-cli -S . -B build-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DD88CUT_WERROR=ON >/dev/null
-cmake --build build-mingw --target d88cut d88platform -j "$(nproc)"
+  -DCMAKE_BUILD_TYPE=Release -DD88CUT_WERROR=ON -DD88CUT_WEB_PAGE= >/dev/null
+cmake --build build-mingw --target d88cut console_probe -j "$(nproc)"
 exe=$root/build-mingw/d88cut.exe
 [ -f "$exe" ] || fail "no $exe"
+# The console probe (tests/windows/), built against the same platform library.
+probe=$root/build-mingw/tests/windows/console_probe.exe
+[ -f "$probe" ] || fail "no $probe"
 
 # A 64-bit PE file that imports only Windows' own DLLs: check_imports FILE NAME
 check_imports() {
@@ -100,8 +98,8 @@ check_imports "$exe" d88cut.exe
 host_fresh() {
   local dir=$1
   [ -x "$dir/tests/d88sample" ] && [ -x "$dir/d88cut" ] || return 1
-  [ -z "$(find image cutter platform tests CMakeLists.txt -newer "$dir/tests/d88sample" -print -quit)" ] || return 1
-  [ -z "$(find image cutter platform CMakeLists.txt -newer "$dir/d88cut" -print -quit)" ] || return 1
+  [ -z "$(find app image cutter platform tests CMakeLists.txt -newer "$dir/tests/d88sample" -print -quit)" ] || return 1
+  [ -z "$(find app image cutter platform CMakeLists.txt -newer "$dir/d88cut" -print -quit)" ] || return 1
 }
 if host_fresh build; then
   host=$root/build
@@ -449,8 +447,8 @@ compare_native "--list" "$work/opt-l" -l ../sample.d88
 echo "windows: --list prints the same table of fifty files as natively and writes nothing"
 
 # --- On a console ------------------------------------------------------------
-# Run under script(1), wine gives a program a console. A probe built here
-# against the Windows platform library writes long lines of one- to four-byte
+# Run under script(1), wine gives a program a console. The console probe
+# (tests/windows/console_probe.cpp) writes long lines of one- to four-byte
 # characters through platform::writeErrorLine to a screen buffer and reads
 # them back (a chunk that split a character would show U+FFFD), and runs
 # d88cut.exe with its output on a screen buffer, in a Western code page, to
@@ -459,336 +457,10 @@ echo "windows: --list prints the same table of fifty files as natively and write
 # For the Explorer runs the probe watches the console of d88cut.exe's own,
 # reads it once the prompt shows and presses Enter.
 step "the Japanese texts and diagnostic lines on a console under wine"
-cat >"$work/console_probe.cpp" <<'EOF'
-// console_probe chunks REPORT
-// console_probe run REPORT PROGRAM ARGS...  (exits with PROGRAM's status)
-// console_probe watch REPORT EXE-NAME [PATH]
-//     0 when EXE-NAME showed the prompt, waited for Enter, then ended (its
-//     status is reported). A process attached to its console would make it
-//     share it, so the probe attaches only once EXE-NAME has decided: once
-//     PATH exists, or after three seconds.
-// console_probe interrupt REPORT c|break held|writing PATH
-//     makes the temporary file PATH as the tool does and has Ctrl-C or
-//     Ctrl-Break sent while it holds interrupts or while it writes; the
-//     handler must remove PATH, say so and end the process.
-#include <windows.h>
-
-#include <tlhelp32.h>
-
-#include <cstdio>
-#include <cstring>
-#include <cwchar>
-
-#include "platform.h"
-
-namespace {
-
-constexpr SHORT screenWidth = 1024;
-char line[4096];
-wchar_t expected[4096];
-wchar_t shown[32768];
-wchar_t commandLine[32768];
-char utf8[4 * 32768];
-
-HANDLE newScreen()
-{
-    SECURITY_ATTRIBUTES attributes = {sizeof attributes, nullptr, TRUE};
-    HANDLE screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                              &attributes, CONSOLE_TEXTMODE_BUFFER, nullptr);
-    if (screen == INVALID_HANDLE_VALUE) {
-        return screen;
-    }
-    // Wide enough for any line of the tool in one row; a buffer is never
-    // smaller than the window on it.
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    GetConsoleScreenBufferInfo(screen, &info);
-    const SHORT windowWidth = static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1);
-    const SHORT windowHeight = static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1);
-    const COORD size = {windowWidth > screenWidth ? windowWidth : screenWidth,
-                        windowHeight > 100 ? windowHeight : SHORT{100}};
-    if (!SetConsoleScreenBufferSize(screen, size)) {
-        CloseHandle(screen);
-        return INVALID_HANDLE_VALUE;
-    }
-    return screen;
-}
-
-int chunks(std::FILE* report, HANDLE screen)
-{
-    SetStdHandle(STD_ERROR_HANDLE, screen);
-    const char* const characters[] = {"x", "\xc3\xa9", "\xe6\x9b\xb2", "\xf0\x9f\x8e\xb5",
-                                      "a\xd0\x94\xe3\x83\x87\xf0\x9f\x8e\xb9"};
-    int failures = 0;
-    for (const char* character : characters) {
-        for (int offset = 0; offset < 4; ++offset) {
-            std::snprintf(line, sizeof line, "%.*s", offset, "---");
-            while (std::strlen(line) + std::strlen(character) < 3000) {
-                std::strcat(line, character);
-            }
-            std::strcat(line, "|\n");
-            const COORD home = {0, 0};
-            SetConsoleCursorPosition(screen, home);
-            platform::writeErrorLine(line);
-            const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, line, -1, expected, 4096) - 2;
-            DWORD read = 0;
-            if (!ReadConsoleOutputCharacterW(screen, shown, static_cast<DWORD>(length), home, &read) ||
-                static_cast<int>(read) != length || std::wmemcmp(shown, expected, length) != 0) {
-                std::fprintf(report, "a line of %s after %d dashes differs on the console\n", character, offset);
-                ++failures;
-            }
-        }
-    }
-    return failures == 0 ? 0 : 1;
-}
-
-// The process running another one on its console lets that one's Ctrl-C
-// pass it by.
-BOOL WINAPI passEvent(DWORD)
-{
-    return TRUE;
-}
-
-int run(std::FILE* report, HANDLE screen, int count, wchar_t** arguments)
-{
-    SetConsoleCtrlHandler(passEvent, TRUE);
-    commandLine[0] = L'\0';
-    for (int i = 0; i < count; ++i) {
-        std::wcscat(commandLine, i == 0 ? L"\"" : L" \"");
-        std::wcscat(commandLine, arguments[i]);
-        std::wcscat(commandLine, L"\"");
-    }
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = screen;
-    startup.hStdError = screen;
-    PROCESS_INFORMATION process = {};
-    // A code page without Japanese: the texts must show all the same.
-    SetConsoleOutputCP(850);
-    std::fprintf(report, "code page %u\n", GetConsoleOutputCP());
-    if (!CreateProcessW(arguments[0], commandLine, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-        std::fprintf(report, "cannot start the program: error %lu\n", GetLastError());
-        return 2;
-    }
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD status = 2;
-    GetExitCodeProcess(process.hProcess, &status);
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    GetConsoleScreenBufferInfo(screen, &info);
-    for (SHORT row = 0; row < info.dwCursorPosition.Y; ++row) {
-        const COORD start = {0, row};
-        DWORD read = 0;
-        ReadConsoleOutputCharacterW(screen, shown, static_cast<DWORD>(info.dwSize.X), start, &read);
-        while (read > 0 && shown[read - 1] == L' ') {
-            --read;
-        }
-        const int bytes = read == 0 ? 0
-                                    : WideCharToMultiByte(CP_UTF8, 0, shown, static_cast<int>(read), utf8,
-                                                          static_cast<int>(sizeof utf8), nullptr, nullptr);
-        std::fprintf(report, "%.*s\n", bytes, utf8);
-    }
-    return static_cast<int>(status);
-}
-
-DWORD findProcess(const wchar_t* name)
-{
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) {
-        return 0;
-    }
-    PROCESSENTRY32W entry;
-    entry.dwSize = sizeof entry;
-    DWORD id = 0;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more && id == 0; more = Process32NextW(snapshot, &entry)) {
-        if (_wcsicmp(entry.szExeFile, name) == 0) {
-            id = entry.th32ProcessID;
-        }
-    }
-    CloseHandle(snapshot);
-    return id;
-}
-
-// Reads the rows of `screen` up to its cursor; true when one holds `wanted`.
-bool readScreen(HANDLE screen, std::FILE* report, const wchar_t* wanted)
-{
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    if (!GetConsoleScreenBufferInfo(screen, &info)) {
-        return false;
-    }
-    bool found = false;
-    for (SHORT row = 0; row <= info.dwCursorPosition.Y; ++row) {
-        const COORD start = {0, row};
-        DWORD read = 0;
-        ReadConsoleOutputCharacterW(screen, shown, static_cast<DWORD>(info.dwSize.X), start, &read);
-        while (read > 0 && shown[read - 1] == L' ') {
-            --read;
-        }
-        shown[read] = L'\0';
-        found = found || std::wcsstr(shown, wanted) != nullptr;
-        if (report != nullptr) {
-            const int bytes = read == 0 ? 0
-                                        : WideCharToMultiByte(CP_UTF8, 0, shown, static_cast<int>(read), utf8,
-                                                              static_cast<int>(sizeof utf8), nullptr, nullptr);
-            std::fprintf(report, "%.*s\n", bytes, utf8);
-        }
-    }
-    return found;
-}
-
-int interrupted(std::FILE* report, const wchar_t* how, const wchar_t* when, const wchar_t* path)
-{
-    static char name[4 * 32768];
-    WideCharToMultiByte(CP_UTF8, 0, path, -1, name, sizeof name, nullptr, nullptr);
-    platform::installInterruptHandling();
-    platform::setInterruptLine("console_probe: interrupted; its temporary file is gone\n");
-    platform::setTemporaryFile(name);
-    platform::holdInterrupts();
-    std::FILE* file = platform::createExclusive(name);
-    if (file == nullptr) {
-        std::fprintf(report, "cannot create %s\n", name);
-        return 10;
-    }
-    const bool held = std::wcscmp(when, L"held") == 0;
-    if (!held) {
-        platform::releaseInterrupts();
-    }
-    std::fputs("written before the interrupt", file);
-    std::fflush(file);
-    GenerateConsoleCtrlEvent(std::wcscmp(how, L"break") == 0 ? CTRL_BREAK_EVENT : CTRL_C_EVENT, 0);
-    Sleep(500);
-    if (held) {
-        if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
-            std::fprintf(report, "the file went while interrupts were held\n");
-            return 11;
-        }
-        std::fputs(", and while it waited", file);
-        std::fflush(file);
-        std::fprintf(report, "alive while held\n");
-        platform::releaseInterrupts();
-        Sleep(5000);
-    }
-    std::fprintf(report, "not ended by the interrupt\n");
-    return 12;
-}
-
-int watch(std::FILE* report, const wchar_t* name, const wchar_t* sign)
-{
-    DWORD id = 0;
-    for (int tries = 0; tries < 300 && id == 0; ++tries) {
-        id = findProcess(name);
-        if (id == 0) {
-            Sleep(100);
-        }
-    }
-    const HANDLE process = id == 0 ? nullptr : OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
-    if (process == nullptr) {
-        std::fprintf(report, "no process %ls\n", name);
-        return 2;
-    }
-    if (sign != nullptr) {
-        for (int tries = 0; tries < 300 && GetFileAttributesW(sign) == INVALID_FILE_ATTRIBUTES; ++tries) {
-            Sleep(100);
-        }
-    } else {
-        Sleep(3000);
-    }
-    FreeConsole();
-    bool attached = false;
-    for (int tries = 0; tries < 100 && !attached; ++tries) {
-        attached = AttachConsole(id) != 0;
-        if (!attached) {
-            Sleep(100);
-        }
-    }
-    const HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, 0, nullptr);
-    const HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                     nullptr, OPEN_EXISTING, 0, nullptr);
-    if (!attached || screen == INVALID_HANDLE_VALUE || input == INVALID_HANDLE_VALUE) {
-        std::fprintf(report, "cannot attach to the console of %ls: error %lu\n", name, GetLastError());
-        return 2;
-    }
-    const wchar_t prompt[] = L"Press Enter to close this window.";
-    bool prompted = false;
-    for (int tries = 0; tries < 300 && !prompted; ++tries) {
-        prompted = readScreen(screen, nullptr, prompt);
-        if (!prompted) {
-            Sleep(100);
-        }
-    }
-    readScreen(screen, report, prompt);
-    if (!prompted) {
-        std::fprintf(report, "no prompt\n");
-        return 3;
-    }
-    // It waits for Enter ...
-    if (WaitForSingleObject(process, 500) != WAIT_TIMEOUT) {
-        std::fprintf(report, "ended before Enter\n");
-        return 4;
-    }
-    INPUT_RECORD keys[2] = {};
-    for (int k = 0; k < 2; ++k) {
-        keys[k].EventType = KEY_EVENT;
-        keys[k].Event.KeyEvent.bKeyDown = k == 0;
-        keys[k].Event.KeyEvent.wRepeatCount = 1;
-        keys[k].Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
-        keys[k].Event.KeyEvent.uChar.UnicodeChar = L'\r';
-    }
-    DWORD written = 0;
-    WriteConsoleInputW(input, keys, 2, &written);
-    // ... and ends once it came.
-    if (WaitForSingleObject(process, 20000) != WAIT_OBJECT_0) {
-        std::fprintf(report, "still running after Enter\n");
-        return 5;
-    }
-    DWORD status = 99;
-    GetExitCodeProcess(process, &status);
-    std::fprintf(report, "status %lu\n", status);
-    return 0;
-}
-
-}  // namespace
-
-int wmain(int argc, wchar_t** argv)
-{
-    if (argc < 3) {
-        return 2;
-    }
-    std::FILE* report = _wfopen(argv[2], L"w");
-    if (report == nullptr) {
-        return 2;
-    }
-    int status = 2;
-    if (std::wcscmp(argv[1], L"watch") == 0 && argc > 3) {
-        status = watch(report, argv[3], argc > 4 ? argv[4] : nullptr);
-        std::fclose(report);
-        return status;
-    }
-    if (std::wcscmp(argv[1], L"interrupt") == 0 && argc > 5) {
-        std::setvbuf(report, nullptr, _IONBF, 0);
-        status = interrupted(report, argv[3], argv[4], argv[5]);
-        std::fclose(report);
-        return status;
-    }
-    HANDLE screen = newScreen();
-    if (screen == INVALID_HANDLE_VALUE) {
-        std::fprintf(report, "no console screen buffer: error %lu\n", GetLastError());
-    } else if (std::wcscmp(argv[1], L"chunks") == 0) {
-        status = chunks(report, screen);
-    } else if (std::wcscmp(argv[1], L"run") == 0 && argc > 3) {
-        status = run(report, screen, argc - 3, argv + 3);
-    }
-    std::fclose(report);
-    return status;
-}
-EOF
-"$mingw_triplet-g++-posix" -std=c++17 -municode -O2 -Wall -Wextra -Wpedantic -Werror -static -Iplatform \
-  "$work/console_probe.cpp" build-mingw/libd88platform.a -o "$work/console_probe.exe"
 # Runs the probe in $work with the given arguments under a pseudo-terminal;
 # its report goes to $work/console.report, its exit status to $status.
 run_on_console() {
-  printf '%q ' "$wine_loader" "$work/console_probe.exe" "$1" console.report "${@:2}" >"$work/console.sh"
+  printf '%q ' "$wine_loader" "$probe" "$1" console.report "${@:2}" >"$work/console.sh"
   rm -f "$work/console.report"
   status=0
   (cd "$work" && timeout -k 5 60 script -qec "bash $(printf %q "$work/console.sh")" /dev/null \
@@ -840,7 +512,7 @@ echo "windows: on a console the open-failure text shows as '$(head -n 1 "$work/c
 # (0xC000013A; the shell sees its low byte). Wine sends no Ctrl-Break
 # (GenerateConsoleCtrlEvent refuses it) and closes no console window, so
 # those two, which take the same path, are not run here.
-probe_argv0=$(dos_path "$work/console_probe.exe")
+probe_argv0=$(dos_path "$probe")
 # check_interrupt WHAT WHEN: the probe's status, its report and its file.
 check_interrupt() {
   local what=$1 when=$2
@@ -865,7 +537,7 @@ for when in held writing; do
 done
 # Alone on the console, with standard error to a file: the line as bytes.
 rm -f "$work/interrupt.report" "$work/interrupt.tmp"
-printf '%q ' "$wine_loader" "$work/console_probe.exe" interrupt interrupt.report c writing interrupt.tmp >"$work/console.sh"
+printf '%q ' "$wine_loader" "$probe" interrupt interrupt.report c writing interrupt.tmp >"$work/console.sh"
 printf '2>interrupt.err\n' >>"$work/console.sh"
 status=0
 (cd "$work" && timeout -k 5 60 script -qec "bash $(printf %q "$work/console.sh")" /dev/null </dev/null \
@@ -901,7 +573,7 @@ run_from_explorer() {
   {
     printf '%q ' "$wine_loader" start /wait /unix "$exe" "$@"
     printf '&\n'
-    printf '%q ' "$wine_loader" "$work/console_probe.exe" watch explorer.report d88cut.exe ${sign_folder:+"$sign_folder"}
+    printf '%q ' "$wine_loader" "$probe" watch explorer.report d88cut.exe ${sign_folder:+"$sign_folder"}
     # shellcheck disable=SC2016 # for the script written here
     printf '\nwatched=$?\nwait\nexit $watched\n'
   } >"$work/explorer.sh"
@@ -997,9 +669,11 @@ done
 sign_folder=
 run_from_explorer "${many[@]}"
 lf "$work/explorer.report" >"$work/explorer.lines"
+# (The native tool exits with 3 there, which is no failure of this script.)
 memo_why=$(printf 'not a disk image\n' >"$work/native-explorer/memo.txt" &&
-  cd "$work/native-explorer" && LC_ALL=C.UTF-8 "$native" memo.txt 2>&1 |
+  cd "$work/native-explorer" && { LC_ALL=C.UTF-8 "$native" memo.txt 2>&1 || true; } |
   sed -n 's/.*: not a D88 image: \(.*\); nothing was cut$/\1/p')
+[ -n "$memo_why" ] || fail "the native tool said no kind of file for a text file"
 {
   printf 'メモ63.txt: nothing was cut: not a D88 image: %s\n' "$memo_why"
   printf '3 more files were dropped; at most 63 are taken at a time, so drop them again:\n'
@@ -1027,10 +701,12 @@ wait "$xvfb_pid" 2>/dev/null || true
 xvfb_pid=
 
 # --- The zip package ---------------------------------------------------------
-# cpack in build-mingw makes d88cut-VERSION-win64.zip: d88cut.exe, README.txt
-# (README.md with CRLF line ends) and LICENSE.txt, at the top or in one
-# folder. The d88cut.exe in it cuts the sample like the native build.
-step "the zip package"
+# cpack in build-mingw builds the browser page in build-mingw/web-page/ and
+# makes d88cut-VERSION-win64.zip: d88cut.exe, d88cut.html, README.txt
+# (packaging/README-windows.txt with CRLF line ends) and LICENSE.txt, at the
+# top or in one folder. The d88cut.exe in it cuts the sample like the native
+# build.
+step "the zip package, with the browser page"
 if [ ! -f build-mingw/CPackConfig.cmake ]; then
   echo "windows: SKIP: no CPack configuration in build-mingw/, so no zip package to check"
 else
@@ -1045,13 +721,9 @@ else
   folder=
   [[ ${entries[0]} == */* ]] && folder=${entries[0]%%/*}/
   listed=$(printf '%s\n' "${entries[@]}" | sort)
-  # The browser page goes beside d88cut.exe when it was built (see
-  # cmake/packaging.cmake).
-  web_page=$(sed -n 's/^D88CUT_WEB_PAGE:[A-Z]*=//p' build-mingw/CMakeCache.txt)
-  packed=(LICENSE.txt README.txt d88cut.exe)
-  if [ -n "$web_page" ] && [ -f "$web_page" ]; then
-    packed+=(d88cut.html)
-  fi
+  web_page=build-mingw/web-page/d88cut.html
+  [ -s "$web_page" ] || fail "cpack built no $web_page"
+  packed=(LICENSE.txt README.txt d88cut.exe d88cut.html)
   wanted=$(for file in "${packed[@]}"; do printf '%s%s\n' "$folder" "$file"; done | sort)
   [ "$listed" == "$wanted" ] || fail "${zip##*/} holds ${listed//$'\n'/ }, expected ${wanted//$'\n'/ }"
   mkdir "$work/zip"
@@ -1059,11 +731,10 @@ else
   readme=$work/zip/${folder}README.txt
   [ -s "$readme" ] || fail "README.txt in ${zip##*/} is empty"
   ! grep -q -v $'\r$' "$readme" || fail "README.txt in ${zip##*/} has lines without CRLF: $(grep -n -m 3 -v $'\r$' "$readme" | cut -c 1-60)"
-  cmp -s <(tr -d '\r' <"$readme") README.md || fail "README.txt in ${zip##*/} is not README.md"
+  cmp -s <(tr -d '\r' <"$readme") packaging/README-windows.txt ||
+    fail "README.txt in ${zip##*/} is not packaging/README-windows.txt"
   [ -s "$work/zip/${folder}LICENSE.txt" ] || fail "LICENSE.txt in ${zip##*/} is empty"
-  if [[ " ${packed[*]} " == *" d88cut.html "* ]]; then
-    cmp -s "$work/zip/${folder}d88cut.html" "$web_page" || fail "d88cut.html in ${zip##*/} is not $web_page"
-  fi
+  cmp -s "$work/zip/${folder}d88cut.html" "$web_page" || fail "d88cut.html in ${zip##*/} is not $web_page"
   zipped_exe=$work/zip/${folder}d88cut.exe
   check_imports "$zipped_exe" "the zipped d88cut.exe"
   mkdir "$work/zip-cut"

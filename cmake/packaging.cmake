@@ -6,15 +6,20 @@
 #            README.md and LICENSE in usr/share/doc/d88cut/; the .deb also
 #            has Debian's copyright file and changelog.gz there.
 #   Windows: d88cut-VERSION-win64.zip (MinGW cross build) holding d88cut.exe,
-#            README.txt and LICENSE.txt, the texts with CRLF line ends.
+#            README.txt (packaging/README-windows.txt) and LICENSE.txt, the
+#            texts with CRLF line ends.
+#
+# All of them hold the browser page, d88cut.html, as well (see below).
 #
 # The version everywhere is PROJECT_VERSION.
 
 set(D88CUT_MAINTAINER "d88cut authors <d88cut@users.noreply.invalid>")
 
 if(WIN32)
-  # The texts as Notepad wants them: .txt names and CRLF line ends.
-  foreach(text IN ITEMS "README.md=README.txt" "LICENSE=LICENSE.txt")
+  # The texts as Notepad wants them: .txt names and CRLF line ends. The
+  # README is the one for those who use the tool on Windows, not this
+  # source tree's.
+  foreach(text IN ITEMS "packaging/README-windows.txt=README.txt" "LICENSE=LICENSE.txt")
     string(REPLACE "=" ";" text "${text}")
     list(GET text 0 from)
     list(GET text 1 to)
@@ -75,30 +80,44 @@ else()
   endif()
 endif()
 
-# The browser page, d88cut.html, built apart with emscripten (web/): in
-# share/d88cut/ on Linux, beside d88cut.exe on Windows. D88CUT_WEB_PAGE names
-# it; by default the page of build-web/ in the source tree, installed when it
-# is there by the time of installing, so that no build but the browser one
-# needs emscripten.
+# The browser page, d88cut.html (web/): in share/d88cut/ on Linux, beside
+# d88cut.exe on Windows. The packages always hold it: unless D88CUT_WEB_PAGE
+# names a page built elsewhere, cpack first builds it with emscripten in
+# web-page/ of this build tree (cmake/web_page.cmake; the web_page target
+# does the same) and stops without emscripten, or without the page named.
+# `cmake --install` installs the page when there is one and goes on without
+# it otherwise: the one named, else this tree's, else one built by hand in
+# build-web/ of the source tree.
 if(NOT EMSCRIPTEN)
-  set(D88CUT_WEB_PAGE "${PROJECT_SOURCE_DIR}/build-web/d88cut.html" CACHE FILEPATH
-    "The browser page to install and pack (d88cut.html of an emscripten build); empty for none")
+  set(D88CUT_WEB_PAGE "" CACHE FILEPATH
+    "A browser page (d88cut.html of an emscripten build) to install and pack; empty: cpack builds one in web-page/")
+  set(D88CUT_PAGE_DIR ${PROJECT_BINARY_DIR}/web-page)
   if(NOT D88CUT_WEB_PAGE STREQUAL "" AND NOT EXISTS "${D88CUT_WEB_PAGE}")
-    message(STATUS "The browser page is not built (no ${D88CUT_WEB_PAGE}): installing and packing go on "
-      "without it; `emcmake cmake -S . -B build-web && cmake --build build-web` builds it")
+    message(STATUS "The browser page is not built (no ${D88CUT_WEB_PAGE}): installing goes on without it, "
+      "cpack stops until it is there")
   endif()
-  if(NOT D88CUT_WEB_PAGE STREQUAL "")
-    if(WIN32)
-      set(destination .)
-    else()
-      set(destination ${CMAKE_INSTALL_DATADIR}/d88cut)
-    endif()
-    # What install(FILES ... OPTIONAL) would do, but without making the
-    # folder when there is no page to put in it.
-    install(CODE "if(EXISTS \"${D88CUT_WEB_PAGE}\")
-  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${destination}\" TYPE FILE FILES \"${D88CUT_WEB_PAGE}\")
+  add_custom_target(web_page
+    COMMAND ${CMAKE_COMMAND} -DD88CUT_SOURCE_DIR=${PROJECT_SOURCE_DIR} -DD88CUT_PAGE_DIR=${D88CUT_PAGE_DIR}
+      -P ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake
+    COMMENT "Building the browser page with emscripten in ${D88CUT_PAGE_DIR}"
+    VERBATIM)
+  if(WIN32)
+    set(destination .)
+  else()
+    set(destination ${CMAKE_INSTALL_DATADIR}/d88cut)
+  endif()
+  # What install(FILES ... OPTIONAL) would do, but choosing the page when
+  # installing, and without making the folder when there is none.
+  install(CODE "set(page \"${D88CUT_WEB_PAGE}\")
+if(page STREQUAL \"\")
+  set(page \"${D88CUT_PAGE_DIR}/d88cut.html\")
+  if(NOT EXISTS \"\${page}\")
+    set(page \"${PROJECT_SOURCE_DIR}/build-web/d88cut.html\")
+  endif()
+endif()
+if(EXISTS \"\${page}\")
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${destination}\" TYPE FILE FILES \"\${page}\" RENAME d88cut.html)
 endif()")
-  endif()
 endif()
 
 # --- CPack ------------------------------------------------------------------
@@ -119,7 +138,10 @@ what went wrong, never a silently wrong file.
 The tool walks through the disks of the image (a D88 file may hold several
 disks back to back), recognises the known disk by a 17-byte signature in its
 identification sector, and writes the files OPMDRV, PSGDRV, MA000 to MA023
-and MB000 to MB023 into the current directory.")
+and MB000 to MB023 into the current directory.
+
+The same tool comes as a web page, /usr/share/d88cut/d88cut.html, that cuts
+images in a browser without sending them anywhere.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES ON)

@@ -1,0 +1,64 @@
+# shellcheck shell=bash
+# What every CI script starts with. Sourced from the top of the tree, after
+# `set -euo pipefail`:
+#
+#   . .ci/lib.sh NAME
+#
+# NAME begins the script's own lines. Then:
+#
+#   fail MESSAGE...           "NAME: FAIL: MESSAGE" on standard error; exit 1
+#   step WHAT...              "NAME: WHAT (N s)", N the seconds since sourcing
+#   need PACKAGE...           the Debian packages are to be installed
+#   need_command COMMAND PACKAGE
+#                             PACKAGE is to be installed unless COMMAND is found
+#   need_package PACKAGE...   each is to be installed unless dpkg has it
+#   install_needed            installs with apt-get what the needs named, if
+#                             anything, in one go (no questions, no stdin)
+#   node_finds_acorn          makes sure emcc's node finds Debian's acorn
+
+ci_name=${1:?". .ci/lib.sh NAME"}
+ci_started=$SECONDS
+ci_needed=()
+
+fail() {
+  echo "$ci_name: FAIL: $*" >&2
+  exit 1
+}
+
+step() {
+  echo "$ci_name: $* ($((SECONDS - ci_started)) s)"
+}
+
+need() {
+  ci_needed+=("$@")
+}
+
+need_command() {
+  command -v "$1" >/dev/null || need "$2"
+}
+
+need_package() {
+  local package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || need "$package"
+  done
+}
+
+install_needed() {
+  [ ${#ci_needed[@]} -gt 0 ] || return 0
+  step "installing ${ci_needed[*]}"
+  # A machine that is still setting itself up may hold apt's lock a while.
+  local apt=(apt-get -o DPkg::Lock::Timeout=300)
+  DEBIAN_FRONTEND=noninteractive "${apt[@]}" update </dev/null
+  DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y --no-install-recommends "${ci_needed[@]}" </dev/null
+  ci_needed=()
+}
+
+# Debian's emcc runs on node with Debian's acorn (node-acorn); a node from
+# elsewhere on PATH finds it only through NODE_PATH, which this sets then.
+node_finds_acorn() {
+  node -e 'require("acorn")' >/dev/null 2>&1 && return 0
+  export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+  node -e 'require("acorn")' >/dev/null 2>&1 || fail "node finds no acorn, not even in /usr/share/nodejs (node-acorn)"
+  echo "$ci_name: $(command -v node) is not Debian's: NODE_PATH=$NODE_PATH"
+}
