@@ -23,50 +23,30 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-started=$SECONDS
-
-fail() {
-  echo "web: FAIL: $*" >&2
-  exit 1
-}
-step() {
-  echo "web: $* ($((SECONDS - started)) s)"
-}
+# shellcheck source=.ci/lib.sh
+. .ci/lib.sh web
 
 # --- Packages ---------------------------------------------------------------
 # Debian's python3 has python3-selenium; a python3 of its own on PATH may not.
 python=/usr/bin/python3
 mingw_triplet=x86_64-w64-mingw32
-missing=()
-command -v cmake >/dev/null || missing+=(cmake)
-command -v g++ >/dev/null || missing+=(g++)
-command -v make >/dev/null || missing+=(make)
-command -v unzip >/dev/null || missing+=(unzip)
-command -v emcc >/dev/null || missing+=(emscripten)
-[ -d /usr/share/nodejs/acorn ] || missing+=(node-acorn)
-command -v npm >/dev/null || missing+=(npm)
-command -v chromium >/dev/null || missing+=(chromium)
-command -v chromedriver >/dev/null || missing+=(chromium-driver)
-{ [ -x "$python" ] && "$python" -c 'import selenium' 2>/dev/null; } || missing+=(python3-selenium)
+need_command cmake cmake
+need_command g++ g++
+need_command make make
+need_command unzip unzip
+need_command emcc emscripten
+[ -d /usr/share/nodejs/acorn ] || need node-acorn
+need_command npm npm
+need_command chromium chromium
+need_command chromedriver chromium-driver
+{ [ -x "$python" ] && "$python" -c 'import selenium' 2>/dev/null; } || need python3-selenium
 # The browser's memory is measured over all its processes.
-{ [ -x "$python" ] && "$python" -c 'import psutil' 2>/dev/null; } || missing+=(python3-psutil)
+{ [ -x "$python" ] && "$python" -c 'import psutil' 2>/dev/null; } || need python3-psutil
 # A Japanese font, so that the screenshot shows the tool's Japanese line.
-fc-list 2>/dev/null | grep -qi 'ipagothic\|noto sans cjk' || missing+=(fonts-ipafont-gothic)
-command -v "$mingw_triplet-g++-posix" >/dev/null || missing+=(g++-mingw-w64-x86-64-posix)
-if [ ${#missing[@]} -gt 0 ]; then
-  step "installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update </dev/null
-  apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
-fi
-
-# Debian's emcc runs on node with Debian's acorn; a node from elsewhere on
-# PATH finds it only through NODE_PATH.
-if ! node -e 'require("acorn")' >/dev/null 2>&1; then
-  export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-  node -e 'require("acorn")' >/dev/null 2>&1 || fail "node finds no acorn, not even in /usr/share/nodejs (node-acorn)"
-  echo "web: $(command -v node) is not Debian's: NODE_PATH=$NODE_PATH"
-fi
+fc-list 2>/dev/null | grep -qi 'ipagothic\|noto sans cjk' || need fonts-ipafont-gothic
+need_command "$mingw_triplet-g++-posix" g++-mingw-w64-x86-64-posix
+install_needed
+node_finds_acorn
 
 # --- Builds -----------------------------------------------------------------
 step "building the native tool in build-web-native/"
