@@ -20,11 +20,11 @@ void ConsoleReporter::imageOpened(const RunOutcome& outcome)
         return;
     }
     if (outcome.diskCount == 0) {
-        say::notD88(console, outcome.why);
+        say::notD88(console, outcome.verdict);
         return;
     }
     if (policy.forced && !outcome.plausible) {
-        say::forcedImplausible(console, outcome.why);
+        say::forcedImplausible(console, outcome.verdict);
     }
     if (outcome.moreDisks) {
         say::moreDisks(console, outcome.diskCount);
@@ -166,7 +166,7 @@ void ConsoleReporter::sayAtTheEnd(const RunOutcome& outcome)
         if (outcome.plausible) {
             say::notKnown(console, outcome.diskCount, style.offerForce);
         } else {
-            say::notD88(console, outcome.why);
+            say::notD88(console, outcome.verdict);
         }
     }
     if (outcome.changed) {

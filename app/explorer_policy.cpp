@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "exit_status.h"
+#include "verdict_words.h"
 
 namespace explorer {
 
@@ -95,7 +96,7 @@ void summarise(const RunOutcome* outcome, int status, ImageSummary& summary)
     for (int i = 0; i < outcome->visited; ++i) {
         summary.cutShort = summary.cutShort && outcome->disks[i].cutShort();
     }
-    std::snprintf(summary.why, sizeof summary.why, "%s", outcome->why);
+    describeVerdict(outcome->verdict, summary.why, sizeof summary.why);
 }
 
 }  // namespace explorer

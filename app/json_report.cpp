@@ -6,6 +6,7 @@
 
 #include "exit_status.h"
 #include "messages.h"
+#include "verdict_words.h"
 
 namespace {
 
@@ -247,8 +248,13 @@ const char* composeOutcomeJson(const RunOutcome& outcome, const char* image, int
     if (outcome.plausible || !outcome.opened) {
         w.raw("null");
     } else {
+        char reason[512];
+        describeVerdict(outcome.verdict, reason, sizeof reason);
         w.raw("{");
-        w.member("reason", outcome.why, true);
+        w.member("name", kindName(outcome.verdict.kind), true);
+        w.member("words", kindWords(outcome.verdict.kind));
+        w.member("advice", kindAdvice(outcome.verdict.kind));
+        w.member("reason", reason);
         w.raw("}");
     }
     w.raw(",\n  ");

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "explorer_policy.h"
+#include "verdict_words.h"
 
 namespace {
 
@@ -54,13 +55,17 @@ void openFailed(Console& console, int error)
     console.aboutImage("%s", std::strerror(error));
 }
 
-void notD88(Console& console, const char* why)
+void notD88(Console& console, const ImageVerdict& verdict)
 {
+    char why[512];
+    describeVerdict(verdict, why, sizeof why);
     console.aboutImage("not a D88 image: %s; nothing was cut", why);
 }
 
-void forcedImplausible(Console& console, const char* why)
+void forcedImplausible(Console& console, const ImageVerdict& verdict)
 {
+    char why[512];
+    describeVerdict(verdict, why, sizeof why);
     console.aboutImage("warning: does not look like a D88 image: %s; cutting it anyway, as asked", why);
 }
 

@@ -16,8 +16,8 @@ extern const char versionText[];
 
 // The image as a whole.
 void openFailed(Console& console, int error);
-void notD88(Console& console, const char* why);
-void forcedImplausible(Console& console, const char* why);
+void notD88(Console& console, const ImageVerdict& verdict);
+void forcedImplausible(Console& console, const ImageVerdict& verdict);
 // `offerForce`: the line ends by saying that -f cuts it anyway.
 void notKnown(Console& console, int disks, bool offerForce);
 // Disks (0-based, `count` of them, of `diskCount`) that were cut because

@@ -171,10 +171,3 @@ void describeVerdict(const ImageVerdict& verdict, char* text, int size)
         return;
     }
 }
-
-bool looksLikeD88(D88Image& image, char* why, int size)
-{
-    const ImageVerdict verdict = checkImage(image);
-    describeVerdict(verdict, why, size);
-    return verdict.d88;
-}

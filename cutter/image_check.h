@@ -93,9 +93,4 @@ constexpr int maxD88SizeCode = 7;
 // Looks at the open image; the reader reads on afterwards as before.
 ImageVerdict checkImage(D88Image& image);
 
-// The verdict in words for callers that want them in one step: true for a
-// D88 image, else false with `why` (of `size` bytes) as the messages word
-// it. Defined beside those words.
-bool looksLikeD88(D88Image& image, char* why, int size);
-
 #endif

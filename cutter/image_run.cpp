@@ -14,7 +14,8 @@ void runImage(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observe
     // The directory is made when the first disk is taken, so that a file
     // that gives nothing leaves none behind.
     setOutputDirectory(policy.writes() ? policy.directory : nullptr);
-    outcome.plausible = looksLikeD88(diskImage, outcome.why, sizeof outcome.why);
+    outcome.verdict = checkImage(diskImage);
+    outcome.plausible = outcome.verdict.d88;
     outcome.diskCount = diskImage.getDiskCount();
     outcome.moreDisks = diskImage.hasMoreDisks();
     observer.imageOpened(outcome);

@@ -6,6 +6,7 @@
 
 #include "cut_table.h"
 #include "d88_image.h"
+#include "image_check.h"
 
 // One of the fifty files of a disk taken as the known disk.
 struct FileOutcome {
@@ -56,7 +57,7 @@ struct RunOutcome {
     bool opened = false;        // the image could be opened and indexed
     int openError = 0;          // errno when it could not
     bool plausible = false;     // it looks like a D88 image
-    char why[512] = "";         // when not: the image check's words
+    ImageVerdict verdict{};     // what the look at the file made of it
     int diskCount = 0;
     bool moreDisks = false;     // the image goes on past the disks indexed
     bool changed = false;       // the image changed while it was read

@@ -7,6 +7,7 @@
 #include "d88_writer.h"
 #include "exit_status.h"
 #include "image_check.h"
+#include "verdict_words.h"
 #include "streams.h"
 
 namespace fuzz {
@@ -147,7 +148,9 @@ void judgeImage(ImageRuns& runs, const std::string& path)
     EXPECT(reader.open(path.c_str()));
     char why[512];
     std::memset(why, 'x', sizeof why);
-    runs.plausible = looksLikeD88(reader, why, sizeof why);
+    const ImageVerdict verdict = checkImage(reader);
+    runs.plausible = verdict.d88;
+    describeVerdict(verdict, why, sizeof why);
     EXPECT(std::memchr(why, '\0', sizeof why) != nullptr);
     runs.why = why;
     // Words exactly for an image that does not look like one, on one line.

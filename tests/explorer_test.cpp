@@ -181,7 +181,7 @@ TEST(ExplorerSummary, OneLinePerImageFromItsOutcome)
     auto taken = [](RunOutcome& o, int disks) {
         o = RunOutcome();
         o.opened = true;
-        o.plausible = true;
+        o.plausible = o.verdict.d88 = true;
         o.diskCount = disks;
         o.visited = disks;
         for (int i = 0; i < disks; ++i) {
@@ -212,8 +212,8 @@ TEST(ExplorerSummary, OneLinePerImageFromItsOutcome)
          [](RunOutcome& o) {
              o.taken = 0;
              o.diskCount = o.visited = 0;
-             o.plausible = false;
-             std::snprintf(o.why, sizeof o.why, "a ZIP archive; unpack it first");
+             o.plausible = o.verdict.d88 = false;
+             o.verdict.kind = FileKind::zip;
          },
          false, SONG_DATA ".d88: nothing was cut: not a D88 image: a ZIP archive; unpack it first\n"},
         {"a raw dump",
@@ -221,10 +221,13 @@ TEST(ExplorerSummary, OneLinePerImageFromItsOutcome)
              o.taken = 0;
              o.disks[0] = DiskOutcome();
              o.disks[0].headerRead = true;
-             o.plausible = false;
-             std::snprintf(o.why, sizeof o.why, "a raw sector dump of 327,680 bytes; make a D88 image");
+             o.plausible = o.verdict.d88 = false;
+             o.verdict.kind = FileKind::raw;
+             o.verdict.fileSize = 327680;
          },
-         false, SONG_DATA ".d88: nothing was cut: not a D88 image: a raw sector dump of 327,680 bytes; make a D88 image\n"},
+         false,
+         SONG_DATA ".d88: nothing was cut: not a D88 image: a raw sector dump of 327,680 bytes; it holds sectors of "
+                   "one size only, and this disk has others; make a D88 image from the disk itself\n"},
         {"not the known disk",
          [](RunOutcome& o) {
              o.taken = 0;

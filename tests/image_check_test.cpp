@@ -406,15 +406,6 @@ TEST(ImageCheckTest, TheWordsWhateverRoomTheyHave)
         }
     }
     describeVerdict(zip, nullptr, 0);
-
-    // The one-step form says the same.
-    const std::string path = dir.file("image");
-    ASSERT_TRUE(fixture::writeFile(path, padded(text("PK\x03\x04"), 100)));
-    D88Image image;
-    ASSERT_TRUE(image.open(path.c_str()));
-    char why[9] = "########";
-    EXPECT_FALSE(looksLikeD88(image, why, 5));
-    EXPECT_EQ(std::string(why, why + 8), std::string("a ZI\0###", 8));
 }
 
 // Every kind has its own short name, those scripts read, and words; only
