@@ -23,6 +23,10 @@ void ConsoleReporter::imageOpened(const RunOutcome& outcome)
         say::notD88(console, outcome.verdict);
         return;
     }
+    if (outcome.diskPastLast) {
+        say::diskPastLast(console, policy.disks.highest, outcome.diskCount);
+        return;
+    }
     if (policy.forced && !outcome.plausible) {
         say::forcedImplausible(console, outcome.verdict);
     }
@@ -76,6 +80,9 @@ void ConsoleReporter::fileDone(const DiskOutcome& disk, const FileOutcome& file)
 {
     if (style.table) {
         listing.row(disk.index + 1, file);
+    }
+    // A listing (or the JSON document) holds each file's state already.
+    if (policy.mode == RunPolicy::list) {
         return;
     }
     switch (file.state) {
@@ -86,9 +93,7 @@ void ConsoleReporter::fileDone(const DiskOutcome& disk, const FileOutcome& file)
         say::keptExisting(console, outputPath(file.row->name));
         break;
     case FileOutcome::damaged:
-        if (policy.mode != RunPolicy::list) {
-            say::damage(console, file.row->name, file.read);
-        }
+        say::damage(console, file.row->name, file.read);
         break;
     default:
         break;
@@ -104,7 +109,7 @@ void ConsoleReporter::diskDone(const RunOutcome& outcome, const DiskOutcome& dis
         say::interruptBetweenFiles(console);
         setDisk(outcome, disk);
     }
-    if (style.table) {
+    if (policy.mode == RunPolicy::list) {
         return;
     }
     // The files not cut, after the list: one line for a disk that gave none
@@ -150,8 +155,14 @@ void ConsoleReporter::sayAtTheEnd(const RunOutcome& outcome)
     bool allCutShort = true;
     int forcedDisks[maxDisks];
     int forced = 0;
+    int chosenDisks[maxDisks];
+    int chosen = 0;
     for (int i = 0; i < outcome.visited; ++i) {
         const DiskOutcome& disk = outcome.disks[i];
+        if (!disk.chosen) {
+            continue;
+        }
+        chosenDisks[chosen++] = i;
         scanTrouble = scanTrouble || !disk.headerRead || disk.idReadFailed();
         allCutShort = allCutShort && disk.cutShort();
         if (disk.forced()) {
@@ -163,7 +174,9 @@ void ConsoleReporter::sayAtTheEnd(const RunOutcome& outcome)
         say::forcedNotKnown(console, forcedDisks, forced, outcome.diskCount);
     }
     if (outcome.taken == 0 && !scanTrouble && !allCutShort) {
-        if (outcome.plausible) {
+        if (outcome.plausible && policy.disks.given) {
+            say::chosenNotKnown(console, chosenDisks, chosen, style.offerForce);
+        } else if (outcome.plausible) {
             say::notKnown(console, outcome.diskCount, style.offerForce);
         } else {
             say::notD88(console, outcome.verdict);

@@ -141,6 +141,22 @@ void testVerdict(Console& console, int taken, int notWhole, bool changed)
     console.out(line);
 }
 
+void diskPastLast(Console& console, int highest, int disks)
+{
+    console.aboutImage("--disk names disk %d; the image holds %d disk%s", highest, disks, disks == 1 ? "" : "s");
+}
+
+void chosenNotKnown(Console& console, const int* chosen, int count, bool offerForce)
+{
+    if (count == 1) {
+        console.aboutImage("disk %d is not the known disk; nothing was cut%s", chosen[0] + 1,
+                           offerForce ? " (-f cuts it anyway)" : "");
+    } else {
+        console.aboutImage("none of the %d disks chosen is the known disk; nothing was cut%s", count,
+                           offerForce ? " (-f cuts every disk anyway)" : "");
+    }
+}
+
 void moreDisks(Console& console, int indexed)
 {
     console.aboutImage("holds more than %d disks; only the first %d were read", indexed, indexed);

@@ -24,6 +24,10 @@ void notKnown(Console& console, int disks, bool offerForce);
 // the run was forced, though they lack the signature.
 void forcedNotKnown(Console& console, const int* disks, int count, int diskCount);
 void moreDisks(Console& console, int indexed);
+// --disk named disk `highest`, past the last of `disks`.
+void diskPastLast(Console& console, int highest, int disks);
+// None of the disks --disk chose (0-based, `count` of them) is the known disk.
+void chosenNotKnown(Console& console, const int* chosen, int count, bool offerForce);
 void changed(Console& console);
 
 // A disk.

@@ -3,25 +3,8 @@
 #ifndef D88CUT_CUTTER_OPTIONS_H
 #define D88CUT_CUTTER_OPTIONS_H
 
-#include <cstdint>
-
 #include "lines.h"
-
-// The disks --disk names, 1-based as the user counts them: disk k is bit
-// k - 1 of `mask`. Without --disk every disk is a candidate.
-struct DiskSelection {
-    static constexpr int maxDisk = 64;
-    bool given;          // --disk was given: only the disks in `mask`
-    std::uint64_t mask;  // bit k - 1 for disk k
-    int highest;         // the highest disk named; 0 when not given
-
-    // Whether the disk of 0-based `index` (as the scan counts) is named, or
-    // no disk was named at all.
-    bool includes(int index) const
-    {
-        return !given || (index >= 0 && index < maxDisk && ((mask >> index) & 1) != 0);
-    }
-};
+#include "run_policy.h"
 
 struct Options {
     enum Action {

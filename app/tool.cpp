@@ -31,11 +31,14 @@ RunOutcome& freshOutcome()
 RunPolicy policyOf(const Options& options)
 {
     RunPolicy policy;
-    policy.mode = options.list ? RunPolicy::list : options.test ? RunPolicy::test : RunPolicy::write;
+    // The JSON document, like the table, comes of reading every file and
+    // writing none.
+    policy.mode = options.list || options.json ? RunPolicy::list : options.test ? RunPolicy::test : RunPolicy::write;
     policy.image = options.image;
     policy.directory = options.directory;
     policy.keep = options.keep;
     policy.forced = options.forced;
+    policy.disks = options.disks;
     return policy;
 }
 
@@ -84,6 +87,10 @@ int runToolWith(int argc, char** argv, const ToolFront& front)
     // The image stays open until the next run or the reader is destroyed
     // at process exit.
     runImage(policy, outcome, reporter);
+    if (options.json) {
+        console.out(composeOutcomeJson(outcome, options.image, exitStatus(outcome)));
+        return console.finish(exitStatus(outcome));
+    }
     // The document carries the status the run ends with, a write error on
     // standard output included.
     const int status = console.finish(exitStatus(outcome));

@@ -33,6 +33,10 @@ void scanDisks(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observ
         DiskOutcome& disk = outcome.disks[i];
         disk.index = i;
         outcome.visited = i + 1;
+        disk.chosen = policy.disks.includes(i);
+        if (!disk.chosen) {
+            continue;
+        }
         disk.headerRead = diskImage.selectDisk(i);
         if (!disk.headerRead) {
             disk.headerError = diskImage.getLastError();

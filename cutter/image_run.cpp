@@ -18,8 +18,10 @@ void runImage(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observe
     outcome.plausible = outcome.verdict.d88;
     outcome.diskCount = diskImage.getDiskCount();
     outcome.moreDisks = diskImage.hasMoreDisks();
+    // A disk the command line names must be there.
+    outcome.diskPastLast = outcome.diskCount > 0 && policy.disks.highest > outcome.diskCount;
     observer.imageOpened(outcome);
-    if (outcome.diskCount > 0) {
+    if (outcome.diskCount > 0 && !outcome.diskPastLast) {
         scanDisks(policy, outcome, observer);
         outcome.changed = diskImage.hasChanged();
     }

@@ -2,11 +2,14 @@
 
 bool RunOutcome::trouble() const
 {
-    if (!opened || changed || directoryReason[0] != '\0') {
+    if (!opened || changed || diskPastLast || directoryReason[0] != '\0') {
         return true;
     }
     for (int i = 0; i < visited; ++i) {
         const DiskOutcome& disk = disks[i];
+        if (!disk.chosen) {
+            continue;
+        }
         if (!disk.headerRead || disk.idReadFailed() || disk.filesWith(FileOutcome::notWritten) > 0) {
             return true;
         }

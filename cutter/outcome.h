@@ -31,6 +31,7 @@ struct FileOutcome {
 // One indexed disk of the image.
 struct DiskOutcome {
     int index = 0;              // 0-based, in image order
+    bool chosen = true;         // among the disks the run was to take (--disk); else not read
     bool headerRead = false;    // false: its header could not be read again
     int headerError = 0;        // errno of that failure; 0 when the image had become shorter
     ReadReport id{};            // the read of its identification sector
@@ -62,6 +63,7 @@ struct RunOutcome {
     bool moreDisks = false;     // the image goes on past the disks indexed
     bool changed = false;       // the image changed while it was read
     int visited = 0;            // disks the scan reached, in order
+    bool diskPastLast = false;  // --disk named a disk past the last: nothing was read
     char directoryReason[256] = "";  // why the output directory could not be made
     int taken = 0;              // disks taken as the known disk
     DiskOutcome disks[maxDisks];
