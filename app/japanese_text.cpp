@@ -1,7 +1,5 @@
 #include "japanese_text.h"
 
-#include <cstring>
-
 namespace {
 
 // One text in every encoding, by platform::TextEncoding. The Shift_JIS
@@ -47,15 +45,4 @@ const char* japaneseText(JapaneseLine text, platform::TextEncoding encoding)
         break;
     }
     return encoded.shiftJis;
-}
-
-const char* japaneseTextIn(const char* shiftJis, platform::TextEncoding encoding)
-{
-    static const JapaneseLine lines[] = {JapaneseLine::recognition, JapaneseLine::openFailure};
-    for (const JapaneseLine line : lines) {
-        if (std::strcmp(shiftJis, japaneseText(line, platform::TextEncoding::shiftJis)) == 0) {
-            return japaneseText(line, encoding);
-        }
-    }
-    return shiftJis;
 }

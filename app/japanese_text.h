@@ -14,9 +14,4 @@ enum class JapaneseLine {
 // The bytes of `text` in `encoding`.
 const char* japaneseText(JapaneseLine text, platform::TextEncoding encoding);
 
-// The text whose Shift_JIS bytes are `shiftJis` in `encoding`, for a caller
-// that holds the texts by those bytes; `shiftJis` itself when it is none
-// of the two.
-const char* japaneseTextIn(const char* shiftJis, platform::TextEncoding encoding);
-
 #endif

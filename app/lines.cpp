@@ -175,17 +175,17 @@ void Console::prepareInterruptParts(const char* const* parts, int count)
     platform::setInterruptLine(lineBuffer);
 }
 
-void Console::japanese(std::FILE* stream, const JapaneseText& text)
+void Console::japanese(std::FILE* stream, JapaneseLine text)
 {
     if (platform::isConsole(stream)) {
         // What went out through the streams before comes first.
         flushOutput();
         std::fflush(stderr);
-        if (platform::writeConsoleText(stream, text.utf8)) {
+        if (platform::writeConsoleText(stream, japaneseText(text, platform::TextEncoding::utf8))) {
             return;
         }
     }
-    const char* bytes = japaneseTextIn(text.shiftJis, platform::textEncoding());
+    const char* bytes = japaneseText(text, platform::textEncoding());
     if (stream == stdout) {
         out(bytes);
     } else {

@@ -8,17 +8,13 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "japanese_text.h"
+
 #if defined(__GNUC__)
 #define D88CUT_PRINTF(formatIndex, firstArgument) __attribute__((format(printf, formatIndex, firstArgument)))
 #else
 #define D88CUT_PRINTF(formatIndex, firstArgument)
 #endif
-
-// A text the tool writes in Japanese, in each encoding it can take.
-struct JapaneseText {
-    const char* shiftJis;
-    const char* utf8;
-};
 
 class Console {
 public:
@@ -51,9 +47,9 @@ public:
     void prepareInterruptParts(const char* const* parts, int count);
 
     // A Japanese text to `stream` (stdout or stderr) in the user's encoding:
-    // UTF-8 in a UTF-8 locale, characters on a Windows console, the
-    // Shift_JIS bytes everywhere else.
-    void japanese(std::FILE* stream, const JapaneseText& text);
+    // characters on a Windows console, else UTF-8 or EUC-JP as the locale
+    // has it, the Shift_JIS bytes everywhere else.
+    void japanese(std::FILE* stream, JapaneseLine text);
 
     // Brings what standard output holds to its file and checks that nothing
     // written to it was lost; says so and returns 1 when it was, else

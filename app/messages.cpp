@@ -24,20 +24,6 @@ const char* const readStopText[] = {
 static_assert(sizeof readStopText / sizeof readStopText[0] == ReadReport::readError + 1,
               "a text for every way a read can end");
 
-// "DISK 1 を認識しました.\n"
-const JapaneseText recognitionText = {
-    "DISK 1 \x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n",
-    "DISK 1 \xe3\x82\x92\xe8\xaa\x8d\xe8\xad\x98\xe3\x81\x97\xe3\x81\xbe\xe3\x81\x97\xe3\x81\x9f.\n",
-};
-
-// "ファイルをオープンできません.\n"
-const JapaneseText openFailureText = {
-    "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x83\x49\x81\x5b\x83\x76"
-    "\x83\x93\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1.\n",
-    "\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab\xe3\x82\x92\xe3\x82\xaa\xe3\x83\xbc\xe3\x83\x97"
-    "\xe3\x83\xb3\xe3\x81\xa7\xe3\x81\x8d\xe3\x81\xbe\xe3\x81\x9b\xe3\x82\x93.\n",
-};
-
 const char usageText[] = "Usage: %s [d88file]";
 
 }  // namespace
@@ -51,7 +37,7 @@ void usage(Console& console)
 
 void openFailed(Console& console, int error)
 {
-    console.japanese(stderr, openFailureText);
+    console.japanese(stderr, JapaneseLine::openFailure);
     console.aboutImage("%s", std::strerror(error));
 }
 
@@ -196,7 +182,7 @@ void directoryFailed(Console& console, const char* directory, const char* reason
 
 void recognised(Console& console)
 {
-    console.japanese(stdout, recognitionText);
+    console.japanese(stdout, JapaneseLine::recognition);
 }
 
 void cutting(Console& console, const char* name)
@@ -275,21 +261,27 @@ const char helpText[] =
     "                        another\n"
     "  N                     1 cuts every disk of the image, whatever its\n"
     "                        identification sector holds; any other number has\n"
-    "                        no effect\n"
+    "                        no effect (the same as -f, which is clearer)\n"
     "  -C, --directory=DIR   write the files into DIR, made with its parents when\n"
     "                        missing (IMAGE is still taken from where you are)\n"
     "  -l, --list            write nothing; list the fifty files of every disk\n"
     "                        taken, with size, track, sector and state\n"
-    "  -t, --test            read everything a cut reads, write nothing, and say\n"
-    "                        what a cut would say on standard error\n"
+    "  -t, --test            read everything a cut reads, write nothing, say on\n"
+    "                        standard error what a cut would say, and end with\n"
+    "                        one line on whether every file is whole\n"
+    "      --json            write nothing; print what the run found as one JSON\n"
+    "                        document (the image, each disk taken, each file)\n"
     "  -k, --keep-old-files  never replace an existing file: it is kept\n"
     "  -q, --quiet           no recognition text and no cutting lines\n"
     "  -f, --force           cut every disk of the image, as N = 1 does\n"
+    "  -d, --disk=LIST       take only the disks LIST names (counted from 1):\n"
+    "                        2, 1,3 or 2-4\n"
     "  -h, --help            show this help and exit\n"
     "      --version         show the version and exit\n"
     "\n"
-    "Options come before IMAGE; what follows IMAGE is never an option. An image\n"
-    "whose name begins with '-' is given after --, or as ./-name.\n"
+    "Options come before IMAGE; what follows IMAGE is never an option, and only\n"
+    "a number may follow it: one image at a time. An image whose name begins\n"
+    "with '-' is given after --, or as ./-name.\n"
     "\n"
     "Exit status:\n"
     "  0  every disk taken as the known disk gave all fifty files\n"
