@@ -30,7 +30,6 @@ char finalPath[maxPath];
 char shownPath[maxPath];
 char temporaryPath[maxPath];
 char shownTemporaryPath[maxPath];
-char reasonText[2 * maxPath];
 int temporaryError = 0;
 
 bool endsWithSeparator(const char* path)
@@ -63,22 +62,12 @@ bool composePath(char* path, const char* directory, const char* format, const ch
 
 const char temporaryFormat[] = "%.16s.d88cut-%d.tmp";
 
-// The temporary file of `name` at `attempt`, as lines name it.
-const char* shownTemporary(const char* name, int attempt)
-{
-    if (!composePath(shownTemporaryPath, outputDirectory, temporaryFormat, name, attempt)) {
-        return temporaryPath;
-    }
-    return shownTemporaryPath;
-}
-
 const char* systemReason(int error)
 {
     return std::strerror(error != 0 ? error : EIO);
 }
 
 int attemptInUse = 0;
-const char* nameInUse = "";
 
 // Removes the temporary file after a failure or a kept file. True when it
 // is gone; else false, with temporaryError set.
@@ -91,26 +80,13 @@ bool removeTemporary()
     return removed;
 }
 
-// `reason`, going on to say that the temporary file could not be removed
-// (temporaryError), and naming it.
-const char* withTemporaryLeft(const char* reason)
-{
-    char first[512];
-    std::snprintf(first, sizeof first, "%s", reason);
-    std::snprintf(reasonText, sizeof reasonText, "%s; its temporary file %s could not be removed: %s", first,
-                  shownTemporary(nameInUse, attemptInUse), systemReason(temporaryError));
-    temporaryError = 0;
-    return reasonText;
-}
-
-// Removes the temporary file after a failure; the reason of the failure,
-// and of the removal when it failed too.
+// Removes the temporary file after a failure; `reason` goes on as the
+// reason of the failure, and temporaryError tells when the file stayed.
 const char* giveUp(const char* reason)
 {
-    return removeTemporary() ? reason : withTemporaryLeft(reason);
+    removeTemporary();
+    return reason;
 }
-
-const char keptText[] = "a file of that name exists and was kept";
 
 // With keepExisting, what the name that was there is.
 WriteOutcome heldBy(platform::FileKind kind)
@@ -205,9 +181,17 @@ int getTemporaryError()
     return temporaryError;
 }
 
-const char* getTemporaryPath()
+int getTemporaryAttempt()
 {
-    return shownTemporary(nameInUse, attemptInUse);
+    return attemptInUse;
+}
+
+const char* temporaryPathOf(const char* name, int attempt)
+{
+    if (!composePath(shownTemporaryPath, outputDirectory, temporaryFormat, name, attempt)) {
+        return name;
+    }
+    return shownTemporaryPath;
 }
 
 WriteOutcome writeOutputFile(const char* name, const unsigned char* data, int length, bool keepExisting,
@@ -215,7 +199,6 @@ WriteOutcome writeOutputFile(const char* name, const unsigned char* data, int le
 {
     reason = nullptr;
     temporaryError = 0;
-    nameInUse = name;
     attemptInUse = 0;
     if (!composePath(finalPath, workingDirectory, "%s", name, 0)) {
         reason = systemReason(ENAMETOOLONG);
@@ -281,11 +264,7 @@ WriteOutcome writeOutputFile(const char* name, const unsigned char* data, int le
         outcome = WriteOutcome::failed;
     } else if (existed) {
         outcome = heldBy(platform::kindOfName(finalPath));
-        if (!removeTemporary() && outcome == WriteOutcome::kept) {
-            // Kept; a temporary file that stays is a failure to tell.
-            reason = withTemporaryLeft(keptText);
-            outcome = WriteOutcome::failed;
-        }
+        removeTemporary();
     } else if (fromLeftError != 0) {
         // The file has its name; the temporary name it was linked from
         // stays.

@@ -41,7 +41,7 @@ enum class WriteOutcome {
     written,               // the file holds the new bytes
     writtenTemporaryLeft,  // so it does, but the temporary file it was
                            // linked from could not be removed afterwards
-                           // (getTemporaryError, getTemporaryPath)
+                           // (getTemporaryError)
     kept,                  // a file of that name existed and was kept (keepExisting)
     keptDanglingLink,      // a symbolic link to nothing holds the name and
                            // was kept (keepExisting)
@@ -55,18 +55,22 @@ enum class WriteOutcome {
 // Writes `length` bytes to a new temporary file in the output directory,
 // then gives it the name `name`: over an earlier file, or, with
 // `keepExisting`, only where there is none. A name that is the image (by
-// its identity, so also through a link) is left alone. On failure no
-// temporary file is left (or `reason` names the one that could not be
-// removed) and any earlier `name` is untouched. An interrupt while the file
-// is being written removes the temporary file.
+// its identity, so also through a link) is left alone. On failure any
+// earlier `name` is untouched, `reason` says why in the system's words, and
+// no temporary file is left unless getTemporaryError says it could not be
+// removed. An interrupt while the file is being written removes the
+// temporary file.
 WriteOutcome writeOutputFile(const char* name, const unsigned char* data, int length, bool keepExisting,
                              const char*& reason);
 
 // After writeOutputFile: errno of the removal of a temporary file that
-// stayed although the outcome is no failure (writtenTemporaryLeft, or a
-// name held by a non-file with keepExisting), else 0; and that file, as
-// lines name it.
+// stayed, whatever the outcome, else 0; and the attempt number its name
+// was made with.
 int getTemporaryError();
-const char* getTemporaryPath();
+int getTemporaryAttempt();
+
+// The temporary file of output `name` made at `attempt`, as lines name it.
+// Valid until the next call.
+const char* temporaryPathOf(const char* name, int attempt);
 
 #endif
