@@ -525,3 +525,325 @@ TEST_F(OutputFileTest, TheDirectoriesMadeGoAgainWhenNoFileWasWrittenIntoThem)
     finishOutputDirectory();
     EXPECT_EQ(support::listDir(made), std::set<std::string>{"OPMDRV"});
 }
+
+// --- Runs of the built tool ----------------------------------------------
+
+namespace {
+
+using support::RunOptions;
+using support::RunResult;
+
+const std::string openFailure = support::openFailureText;
+
+std::string toolLine(const std::string& text)
+{
+    return support::toolPath() + ": " + text + "\n";
+}
+
+class ReliableRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        image = images.file("image.d88");
+        ASSERT_TRUE(fixture::writeFile(image, fixture::build(disk)));
+    }
+
+    RunResult run(const std::vector<std::string>& args, RunOptions options = {},
+                  const std::function<void(int)>& whileRunning = {})
+    {
+        if (options.cwd.empty()) {
+            options.cwd = work.path();
+        }
+        return support::runTool(args, options, whileRunning);
+    }
+
+    // Whether `directory` holds exactly the fifty files of `cutFrom`.
+    static bool holdsSetOf(const std::string& directory, const fixture::Disk& cutFrom)
+    {
+        if (support::listDir(directory) != support::allNames()) {
+            return false;
+        }
+        for (const auto& cut : fixture::knownCuts()) {
+            if (support::readFile(directory + "/" + cut.name) !=
+                fixture::expectedRun(cutFrom, cut.track, cut.sector, cut.size)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    const fixture::Disk disk = fixture::completeDisk();
+    ScratchDir images;
+    ScratchDir work;
+    std::string image;
+};
+
+// Kills the run `pid` unless it ends within `seconds`; it is not reaped.
+void endsWithin(int pid, int seconds)
+{
+    for (int i = 0; i < seconds * 100; ++i) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) {
+            return;
+        }
+        usleep(10 * 1000);
+    }
+    kill(pid, SIGKILL);
+}
+
+// Whether the run `pid` has ended, without reaping it.
+bool hasEnded(int pid)
+{
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+}  // namespace
+
+TEST_F(ReliableRunTest, TheImageIsNotCutOverItselfByItsNameOrThroughALink)
+{
+    // The image under an output's name, cut where it lies.
+    const std::string named = work.file("MA005");
+    ASSERT_TRUE(fixture::writeFile(named, fixture::build(disk)));
+    RunResult result = run({"-q", "MA005"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, support::diagnostic("MA005", 0, "MA005 is the image itself; not replaced"));
+    EXPECT_EQ(support::readFile(named), fixture::build(disk));
+    EXPECT_EQ(support::listDir(work.path()), support::allNames());
+
+    // An output name that is a link to the image, in a directory of -C.
+    std::filesystem::remove_all(work.path());
+    std::filesystem::create_directories(work.file("self"));
+    std::filesystem::create_symlink(image, work.file("self/OPMDRV"));
+    result = run({"-q", "-C", "self", image});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, support::diagnostic(image, 0, "self/OPMDRV is the image itself; not replaced"));
+    EXPECT_TRUE(std::filesystem::is_symlink(work.file("self/OPMDRV")));
+    EXPECT_EQ(support::readFile(image), fixture::build(disk));
+    EXPECT_EQ(support::listDir(work.file("self")), support::allNames());
+}
+
+TEST_F(ReliableRunTest, TwoRunsIntoOneDirectoryEachWriteTheirSetWhole)
+{
+    const fixture::Disk other = fixture::completeDisk(true, 7);
+    const std::string otherImage = images.file("other.d88");
+    ASSERT_TRUE(fixture::writeFile(otherImage, fixture::build(other)));
+    RunOptions slow;
+    slow.environment = {{"D88CUT_FAIL_DELAY", "4"}};
+
+    // The second starts while the first writes: it waits, says so, and its
+    // set is the one left, whole.
+    RunResult second;
+    const RunResult first = run({"-q", "-C", "out", image}, slow, [&](int) {
+        usleep(60 * 1000);
+        second = run({"-q", "-C", "out", otherImage});
+    });
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.err, "");
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.err, toolLine("out: waiting for another d88cut writing there"));
+    EXPECT_TRUE(holdsSetOf(work.file("out"), other));
+
+    // Started together, again and again: whichever ends last leaves its set.
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        std::filesystem::remove_all(work.file("out"));
+        RunResult b;
+        const RunResult a = run({"-q", "-C", "out", image}, slow, [&](int) { b = run({"-q", "-C", "out", otherImage}, slow); });
+        EXPECT_EQ(a.status, 0);
+        EXPECT_EQ(b.status, 0);
+        EXPECT_TRUE(holdsSetOf(work.file("out"), disk) || holdsSetOf(work.file("out"), other));
+    }
+}
+
+TEST_F(ReliableRunTest, OnlyARunThatWritesTakesTheLockOfItsDirectory)
+{
+    ASSERT_EQ(platform::lockDirectory(work.path().c_str(), false), platform::LockResult::taken);
+    for (const char* option : {"-l", "-t"}) {
+        SCOPED_TRACE(option);
+        const RunResult result = run({option, image}, {}, [](int pid) { endsWithin(pid, 10); });
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err.find("waiting"), std::string::npos);
+    }
+    bool waited = false;
+    const RunResult cut = run({"-q", image}, {}, [&](int pid) {
+        usleep(300 * 1000);
+        waited = !hasEnded(pid);
+        platform::unlockDirectory();
+        endsWithin(pid, 10);
+    });
+    platform::unlockDirectory();
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(cut.status, 0);
+    EXPECT_EQ(cut.err, toolLine(".: waiting for another d88cut writing there"));
+    EXPECT_TRUE(holdsSetOf(work.path(), disk));
+}
+
+TEST_F(ReliableRunTest, WhatIsNoFileIsRefusedAtOnceAndStandardInputIsReadAsAnImage)
+{
+    ASSERT_EQ(mkfifo(work.file("fifo").c_str(), 0600), 0);
+    RunResult result = run({"-q", "fifo"}, {}, [](int pid) { endsWithin(pid, 10); });
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, openFailure + support::diagnostic("fifo", 0,
+                                                            "a FIFO, not a file; nothing was read (to read what "
+                                                            "comes through it: d88cut - < fifo)"));
+    result = run({"-q", "/dev/null"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              openFailure + support::diagnostic("/dev/null", 0, "a character device, not a file; nothing was read"));
+    EXPECT_TRUE(support::listDir(work.path()) == std::set<std::string>{"fifo"});
+
+    // "-" through a pipe and by a redirect: cut as the image is.
+    const fixture::Bytes bytes = fixture::build(disk);
+    RunOptions piped;
+    piped.stdinPipe = std::string(bytes.begin(), bytes.end());
+    result = run({"-q", "-C", "piped", "-"}, piped);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(holdsSetOf(work.file("piped"), disk));
+    RunOptions redirected;
+    redirected.stdinPath = image;
+    result = run({"-C", "redirected", "-"}, redirected);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.substr(0, support::recognitionText.size()), support::recognitionText);
+    EXPECT_TRUE(holdsSetOf(work.file("redirected"), disk));
+    // What comes in is judged as any image is.
+    piped.stdinPipe = "not an image";
+    result = run({"-q", "-"}, piped);
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.err, support::notD88Text("-"));
+
+    // A terminal gives no image.
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    RunOptions typed;
+    typed.stdinPath = ptsname(terminal);
+    result = run({"-q", "-"}, typed, [](int pid) { endsWithin(pid, 10); });
+    close(terminal);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, openFailure + support::diagnostic("-", 0,
+                                                            "standard input is a terminal; give the image through a "
+                                                            "pipe or a redirect: d88cut - < IMAGE"));
+    EXPECT_EQ(support::listDir(work.path()), (std::set<std::string>{"fifo", "piped", "redirected"}));
+}
+
+TEST_F(ReliableRunTest, KeepingOldFilesSaysWhatHoldsEachName)
+{
+    std::filesystem::create_directory(work.file("MA000"));
+    ASSERT_EQ(mkfifo(work.file("MA001").c_str(), 0600), 0);
+    std::filesystem::create_symlink("nowhere", work.file("MA002"));
+    const RunResult result = run({"-q", "-k", image});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, toolLine("MA000: not written: a directory of that name exists (--keep-old-files)") +
+                              toolLine("MA001: not written: a FIFO of that name exists (--keep-old-files)") +
+                              toolLine("MA002: not replaced: a symbolic link of that name exists, to nothing "
+                                       "(--keep-old-files)"));
+    EXPECT_TRUE(std::filesystem::is_directory(work.file("MA000")));
+    EXPECT_TRUE(std::filesystem::is_fifo(work.file("MA001")));
+    EXPECT_TRUE(std::filesystem::is_symlink(work.file("MA002")));
+    EXPECT_EQ(support::listDir(work.path()), support::allNames());
+}
+
+TEST_F(ReliableRunTest, ATemporaryFileLeftAfterItsLinkIsNamedAndTheFileIsCut)
+{
+    RunOptions options;
+    options.environment = {{"D88CUT_FAIL_UNLINK", "1"}};
+    const RunResult result = run({"-q", "-k", image}, options);
+    EXPECT_EQ(result.status, 1);
+    std::string err;
+    std::set<std::string> names = support::allNames();
+    for (const auto& cut : fixture::knownCuts()) {
+        const std::string temporary = cut.name + ".d88cut-0.tmp";
+        err += toolLine(cut.name + ": cut, but its temporary file " + temporary +
+                        " could not be removed: Permission denied");
+        names.insert(temporary);
+    }
+    EXPECT_EQ(result.err, err);
+    EXPECT_EQ(support::listDir(work.path()), names);
+    for (const auto& cut : fixture::knownCuts()) {
+        EXPECT_EQ(support::readFile(work.file(cut.name)), fixture::expectedRun(disk, cut.track, cut.sector, cut.size));
+    }
+}
+
+TEST_F(ReliableRunTest, DirectoriesMadeForNothingAreTakenAwayAgain)
+{
+    std::filesystem::create_directory(work.file("there"));
+    // A taken disk that gives no file: text forced as an image, and the
+    // disk cut short inside track 0.
+    const std::string text = images.file("notes.txt");
+    ASSERT_TRUE(writeText(text, std::string(2000, 'x')));
+    fixture::Bytes shortImage = fixture::build(disk);
+    shortImage.resize(fixture::recordOffset(disk, 0, 1) + 40);
+    const std::string cutShort = images.file("short.d88");
+    ASSERT_TRUE(fixture::writeFile(cutShort, shortImage));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-q", "-f", "-C", "there/mk/a/b", text},
+          std::vector<std::string>{"-q", "-C", "there/mk/a/b", cutShort}}) {
+        SCOPED_TRACE(args.back());
+        const RunResult result = run(args);
+        EXPECT_NE(result.status, 0);
+        EXPECT_EQ(support::listDir(work.path()), std::set<std::string>{"there"});
+        EXPECT_TRUE(support::listDir(work.file("there")).empty());
+    }
+
+    // Interrupted before its first file and after its fourth: the first
+    // takes every directory it made away, the second none.
+    for (const int write : {1, 5}) {
+        SCOPED_TRACE(write);
+        RunOptions options;
+        options.environment = {{"D88CUT_FAIL_SIGNAL", std::to_string(write) + ":" + std::to_string(SIGINT)}};
+        const RunResult result = run({"-q", "-C", "there/mk/a/b", image}, options);
+        EXPECT_EQ(result.signal, SIGINT);
+        if (write == 1) {
+            EXPECT_TRUE(support::listDir(work.file("there")).empty());
+        } else {
+            EXPECT_EQ(support::listDir(work.file("there/mk/a/b")),
+                      (std::set<std::string>{"OPMDRV", "PSGDRV", "MA000", "MA001"}));
+        }
+    }
+}
+
+TEST_F(ReliableRunTest, ASignalIgnoredWhenTheRunStartedStaysIgnored)
+{
+    RunOptions options;
+    options.ignoredSignals = {SIGUSR1};
+    options.environment = {{"D88CUT_FAIL_SIGNAL", "3:" + std::to_string(SIGUSR1)}};
+    const RunResult result = run({"-q", image}, options);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(holdsSetOf(work.path(), disk));
+}
+
+TEST_F(ReliableRunTest, NamesWithControlCharactersOrBrokenUtf8AreQuotedInTheLines)
+{
+    struct Case {
+        std::string name;
+        const char* locale;
+        std::string shown;
+        std::string shownDirectory;  // NAME/out
+    };
+    const Case cases[] = {
+        {"x\nd88cut: fake.d88", "C", "'x'$'\\n''d88cut: fake.d88'", "'x'$'\\n''d88cut: fake.d88/out'"},
+        {"\x1b]0;owned\a.d88", "C", "''$'\\033'']0;owned'$'\\a''.d88'", "''$'\\033'']0;owned'$'\\a''.d88/out'"},
+        {"bad\xff.d88", "C.UTF-8", "'bad'$'\\377''.d88'", "'bad'$'\\377''.d88/out'"},
+        {"\xe6\x9b\xb2.d88", "C.UTF-8", "\xe6\x9b\xb2.d88", "\xe6\x9b\xb2.d88/out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        RunOptions options;
+        options.environment = {{"LC_ALL", c.locale}};
+        // A missing image, and a directory of -C that a file stands in the
+        // way of.
+        RunResult result = run({"-q", c.name}, options);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err.substr(result.err.find('\n') + 1),
+                  support::diagnostic(c.shown, 0, "No such file or directory"));
+        ASSERT_TRUE(writeText(work.file(c.name), "in the way"));
+        result = run({"-q", "-C", c.name + "/out", image}, options);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, toolLine(c.shownDirectory + ": cannot make the directory: Not a directory"));
+        std::filesystem::remove(work.file(c.name));
+    }
+}
