@@ -611,6 +611,15 @@ TEST_F(ReliableRunTest, TheImageIsNotCutOverItselfByItsNameOrThroughALink)
     EXPECT_EQ(support::readFile(named), fixture::build(disk));
     EXPECT_EQ(support::listDir(work.path()), support::allNames());
 
+    // The image in the directory of -C, under an output's name.
+    std::filesystem::remove_all(work.path());
+    std::filesystem::create_directories(work.file("self"));
+    ASSERT_TRUE(fixture::writeFile(work.file("self/OPMDRV"), fixture::build(disk)));
+    result = run({"-q", "-C", "self", "self/OPMDRV"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, support::diagnostic("self/OPMDRV", 0, "self/OPMDRV is the image itself; not replaced"));
+    EXPECT_EQ(support::readFile(work.file("self/OPMDRV")), fixture::build(disk));
+
     // An output name that is a link to the image, in a directory of -C.
     std::filesystem::remove_all(work.path());
     std::filesystem::create_directories(work.file("self"));
