@@ -205,8 +205,9 @@ void unlockDirectory();
 // SIGPROF and SIGXCPU (on Windows a console Ctrl-C, Ctrl-Break or close)
 // remove the temporary file being written and the directories made for
 // the run that are still empty, write the interrupt line and end the
-// process by the same signal. A signal ignored when the tool started stays
-// ignored. SIGPIPE and SIGXFSZ are ignored, so that a lost standard output
+// process by the same signal. Only a signal in its default setting is
+// taken: one ignored when the tool started stays ignored, and one that a
+// program running the tool inside itself handles stays with it. SIGPIPE and SIGXFSZ are ignored, so that a lost standard output
 // and a file-size limit are write errors.
 void installInterruptHandling();
 

@@ -642,8 +642,11 @@ void installInterruptHandling()
     for (const int signalNumber : interruptSignals) {
         struct sigaction action;
         // A signal ignored when the tool started (nohup, a background job)
-        // stays ignored.
-        if (sigaction(signalNumber, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) {
+        // stays ignored, and one that a program running the tool inside
+        // itself handles (a fuzzer's timer) stays with that program: only
+        // a signal still in its default setting is taken.
+        if (sigaction(signalNumber, nullptr, &action) != 0 || (action.sa_flags & SA_SIGINFO) != 0 ||
+            action.sa_handler != SIG_DFL) {
             continue;
         }
         std::memset(&action, 0, sizeof action);
