@@ -70,7 +70,7 @@ void Console::setImage(const char* path)
 {
     // Storage of its own: the image is named in every line of the run.
     static char shown[64 * 1024];
-    imageName = quoteName(path, platform::textIsUtf8(), shown, sizeof shown);
+    imageName = quoteName(path, localeIsUtf8(), shown, sizeof shown);
 }
 
 void Console::setDisk(int index, int count)

@@ -42,7 +42,7 @@ const JapaneseText openFailureText = {
 const char usageText[] = "Usage: %s [d88file]";
 
 // What a name that was refused, or that had an output's name, is.
-const char* kindWords(platform::FileKind kind)
+const char* notAFileWords(platform::FileKind kind)
 {
     switch (kind) {
     case platform::FileKind::fifo:
@@ -133,7 +133,7 @@ void notAFile(Console& console, platform::FileKind kind)
                            console.image());
         break;
     default:
-        console.aboutImage("%s, not a file; nothing was read", kindWords(kind));
+        console.aboutImage("%s, not a file; nothing was read", notAFileWords(kind));
         break;
     }
 }

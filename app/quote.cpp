@@ -177,5 +177,10 @@ const char* quoted(const char* name)
     static int next = 0;
     char* out = storage[next];
     next = (next + 1) % slots;
-    return quoteName(name, platform::textIsUtf8(), out, slotSize);
+    return quoteName(name, localeIsUtf8(), out, slotSize);
+}
+
+bool localeIsUtf8()
+{
+    return platform::textEncoding() == platform::TextEncoding::utf8;
 }

@@ -16,6 +16,9 @@ bool needsQuoting(const char* name, bool utf8);
 // `name` itself when it needs no quoting, else `out`.
 const char* quoteName(const char* name, bool utf8, char* out, int size);
 
+// Whether names are taken as UTF-8: the user's locale is a UTF-8 one.
+bool localeIsUtf8();
+
 // `name` as a line prints it, in the user's locale; in storage of its own
 // that stays valid for the next three calls.
 const char* quoted(const char* name);
