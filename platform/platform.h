@@ -207,8 +207,9 @@ void unlockDirectory();
 // the run that are still empty, write the interrupt line and end the
 // process by the same signal. Only a signal in its default setting is
 // taken: one ignored when the tool started stays ignored, and one that a
-// program running the tool inside itself handles stays with it. SIGPIPE and SIGXFSZ are ignored, so that a lost standard output
-// and a file-size limit are write errors.
+// program running the tool inside itself handles stays with it. SIGPIPE
+// and SIGXFSZ are ignored, so that a lost standard output and a file-size
+// limit are write errors.
 void installInterruptHandling();
 
 // The line (with its line feed) an interrupt writes to standard error; kept
