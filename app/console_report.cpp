@@ -15,8 +15,16 @@ void ConsoleReporter::setDisk(const RunOutcome& outcome, const DiskOutcome& disk
 
 void ConsoleReporter::imageOpened(const RunOutcome& outcome)
 {
+    if (outcome.pathProblem != platform::PathProblem::none) {
+        say::pathRefused(console, outcome, policy.directory);
+        return;
+    }
     if (!outcome.opened) {
-        say::openFailed(console, outcome.openError);
+        if (outcome.refused != platform::FileKind::regular) {
+            say::notAFile(console, outcome.refused);
+        } else {
+            say::openFailed(console, outcome.openError);
+        }
         return;
     }
     if (outcome.diskCount == 0) {
@@ -33,6 +41,11 @@ void ConsoleReporter::imageOpened(const RunOutcome& outcome)
     if (outcome.moreDisks) {
         say::moreDisks(console, outcome.diskCount);
     }
+}
+
+void ConsoleReporter::directoryBusy(const RunOutcome&)
+{
+    say::waitingForDirectory(console, getOutputDirectory());
 }
 
 void ConsoleReporter::diskRead(const RunOutcome& outcome, const DiskOutcome& disk)
@@ -85,18 +98,11 @@ void ConsoleReporter::fileDone(const DiskOutcome& disk, const FileOutcome& file)
     if (policy.mode == RunPolicy::list) {
         return;
     }
-    switch (file.state) {
-    case FileOutcome::notWritten:
-        say::cannotWrite(console, outputPath(file.row->name), file.writeReasonInFull);
-        break;
-    case FileOutcome::kept:
-        say::keptExisting(console, outputPath(file.row->name));
-        break;
-    case FileOutcome::damaged:
+    if (file.state == FileOutcome::notWritten || file.state == FileOutcome::kept || file.temporaryError != 0) {
+        say::writeNoted(console, outputPath(file.row->name), file);
+    }
+    if (file.state == FileOutcome::damaged) {
         say::damage(console, file.row->name, file.read);
-        break;
-    default:
-        break;
     }
 }
 

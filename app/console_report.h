@@ -21,6 +21,7 @@ public:
     ConsoleReporter(Console& console, const RunPolicy& policy, const ConsoleStyle& style);
 
     void imageOpened(const RunOutcome& outcome) override;
+    void directoryBusy(const RunOutcome& outcome) override;
     void diskRead(const RunOutcome& outcome, const DiskOutcome& disk) override;
     void diskTaken(const RunOutcome& outcome, const DiskOutcome& disk) override;
     void fileStarting(const DiskOutcome& disk, const FileOutcome& file) override;

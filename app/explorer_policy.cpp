@@ -96,6 +96,7 @@ void summarise(const RunOutcome* outcome, int status, ImageSummary& summary)
     for (int i = 0; i < outcome->visited; ++i) {
         summary.cutShort = summary.cutShort && outcome->disks[i].cutShort();
     }
+    summary.kind = outcome->verdict.kind;
     describeVerdict(outcome->verdict, summary.why, sizeof summary.why);
 }
 

@@ -5,6 +5,7 @@
 
 #include "japanese_text.h"
 #include "platform.h"
+#include "quote.h"
 
 namespace {
 
@@ -63,6 +64,13 @@ Console::Console(const char* name) : programName(name)
 {
     // A write error of an earlier run in the same process is not this one's.
     std::clearerr(stdout);
+}
+
+void Console::setImage(const char* path)
+{
+    // Storage of its own: the image is named in every line of the run.
+    static char shown[64 * 1024];
+    imageName = quoteName(path, localeIsUtf8(), shown, sizeof shown);
 }
 
 void Console::setDisk(int index, int count)

@@ -25,7 +25,8 @@ public:
 
     // The image, and the disk (0-based `index` of `count`), that the lines
     // which follow concern; lines name the disk only when there are several.
-    void setImage(const char* path) { imageName = path; }
+    // The image is named quoted when it needs it (quote.h).
+    void setImage(const char* path);
     void setDisk(int index, int count);
 
     // A fixed text to standard output; a write error is remembered for

@@ -5,6 +5,8 @@
 
 #include "explorer_policy.h"
 #include "verdict_words.h"
+#include "output_file.h"
+#include "quote.h"
 
 namespace {
 
@@ -26,6 +28,70 @@ static_assert(sizeof readStopText / sizeof readStopText[0] == ReadReport::readEr
 
 const char usageText[] = "Usage: %s [d88file]";
 
+// What a name that was refused, or that had an output's name, is.
+const char* notAFileWords(platform::FileKind kind)
+{
+    switch (kind) {
+    case platform::FileKind::fifo:
+        return "a FIFO";
+    case platform::FileKind::socket:
+        return "a socket";
+    case platform::FileKind::characterDevice:
+        return "a character device";
+    case platform::FileKind::blockDevice:
+        return "a block device";
+    default:
+        return "something that is not a file";
+    }
+}
+
+// Why a part of a path is refused on Windows, after the part itself.
+const char* pathProblemWords(platform::PathProblem problem)
+{
+    switch (problem) {
+    case platform::PathProblem::trailingSpace:
+        return "ends in a space, which Windows drops from a name";
+    case platform::PathProblem::trailingDot:
+        return "ends in a dot, which Windows drops from a name";
+    default:
+        return "is a device name on Windows (NUL, CON, PRN, AUX, COM1-COM9, LPT1-LPT9, with any extension), not a "
+               "file name";
+    }
+}
+
+// The words for a file's note, as the listing and the JSON document give
+// them; "" for none.
+const char* noteWords(FileOutcome::Note note)
+{
+    switch (note) {
+    case FileOutcome::isImage:
+        return "the image itself";
+    case FileOutcome::heldByDirectory:
+        return "a directory of that name exists";
+    case FileOutcome::heldByFifo:
+        return "a FIFO of that name exists";
+    case FileOutcome::heldByOther:
+        return "something that is not a file has that name";
+    case FileOutcome::danglingLink:
+        return "a symbolic link of that name exists, to nothing";
+    default:
+        return "";
+    }
+}
+
+// "; its temporary file T could not be removed: REASON" for a file whose
+// temporary file stayed, into `text`; "" for one whose did not.
+const char* temporaryLeftWords(const FileOutcome& file, char* text, int size)
+{
+    text[0] = '\0';
+    if (file.temporaryError != 0) {
+        std::snprintf(text, static_cast<std::size_t>(size), "; its temporary file %s could not be removed: %s",
+                      quoted(temporaryPathOf(file.row->name, file.temporaryAttempt)),
+                      std::strerror(file.temporaryError));
+    }
+    return text;
+}
+
 }  // namespace
 
 namespace say {
@@ -39,6 +105,41 @@ void openFailed(Console& console, int error)
 {
     console.japanese(stderr, JapaneseLine::openFailure);
     console.aboutImage("%s", std::strerror(error));
+}
+
+void notAFile(Console& console, platform::FileKind kind)
+{
+    console.japanese(stderr, JapaneseLine::openFailure);
+    switch (kind) {
+    case platform::FileKind::terminal:
+        console.aboutImage("standard input is a terminal; give the image through a pipe or a redirect: d88cut - < "
+                           "IMAGE");
+        break;
+    case platform::FileKind::fifo:
+        console.aboutImage("a FIFO, not a file; nothing was read (to read what comes through it: d88cut - < %s)",
+                           console.image());
+        break;
+    default:
+        console.aboutImage("%s, not a file; nothing was read", notAFileWords(kind));
+        break;
+    }
+}
+
+void pathRefused(Console& console, const RunOutcome& outcome, const char* directory)
+{
+    const char* part = quoted(outcome.pathPart);
+    const char* words = pathProblemWords(outcome.pathProblem);
+    if (outcome.pathIsDirectory) {
+        console.line("%s: '%s' %s; nothing was made", quoted(directory), part, words);
+        return;
+    }
+    console.japanese(stderr, JapaneseLine::openFailure);
+    console.aboutImage("'%s' %s; nothing was read", part, words);
+}
+
+void waitingForDirectory(Console& console, const char* directory)
+{
+    console.line("%s: waiting for another d88cut writing there", quoted(*directory != '\0' ? directory : "."));
 }
 
 void notD88(Console& console, const ImageVerdict& verdict)
@@ -177,7 +278,7 @@ void idDamaged(Console& console, const ReadReport& id)
 
 void directoryFailed(Console& console, const char* directory, const char* reason)
 {
-    console.line("%s: cannot make the directory: %s", directory, reason);
+    console.line("%s: cannot make the directory: %s", quoted(directory), reason);
 }
 
 void recognised(Console& console)
@@ -192,14 +293,45 @@ void cutting(Console& console, const char* name)
     console.out("\n");
 }
 
-void cannotWrite(Console& console, const char* path, const char* reason)
+void writeNoted(Console& console, const char* path, const FileOutcome& file)
 {
-    console.line("cannot write %s: %s", path, reason);
-}
-
-void keptExisting(Console& console, const char* path)
-{
-    console.line("%s: not replaced: a file of that name exists (--keep-old-files)", path);
+    char left[1024];
+    temporaryLeftWords(file, left, sizeof left);
+    const char* shown = quoted(path);
+    switch (file.note) {
+    case FileOutcome::isImage:
+        console.aboutImage("%s is the image itself; not replaced", shown);
+        return;
+    case FileOutcome::heldByDirectory:
+    case FileOutcome::heldByFifo:
+    case FileOutcome::heldByOther:
+        console.line("%s: not written: %s (--keep-old-files)%s", shown, noteWords(file.note), left);
+        return;
+    case FileOutcome::danglingLink:
+        console.line("%s: not replaced: %s (--keep-old-files)%s", shown, noteWords(file.note), left);
+        return;
+    case FileOutcome::plainly:
+        break;
+    }
+    switch (file.state) {
+    case FileOutcome::notWritten:
+        console.line("cannot write %s: %s%s", shown, file.writeReasonInFull, left);
+        break;
+    case FileOutcome::kept:
+        if (file.temporaryError != 0) {
+            console.line("cannot write %s: a file of that name exists and was kept%s", shown, left);
+        } else {
+            console.line("%s: not replaced: a file of that name exists (--keep-old-files)", shown);
+        }
+        break;
+    default:
+        if (file.temporaryError != 0) {
+            console.line("%s: cut, but its temporary file %s could not be removed: %s", shown,
+                         quoted(temporaryPathOf(file.row->name, file.temporaryAttempt)),
+                         std::strerror(file.temporaryError));
+        }
+        break;
+    }
 }
 
 void damage(Console& console, const char* name, const ReadReport& report)
@@ -258,7 +390,7 @@ const char helpText[] =
     "replacing files of those names.\n"
     "\n"
     "  IMAGE                 a D88 image; it may hold several disks one after\n"
-    "                        another\n"
+    "                        another; - reads it from standard input\n"
     "  N                     1 cuts every disk of the image, whatever its\n"
     "                        identification sector holds; any other number has\n"
     "                        no effect (the same as -f, which is clearer)\n"
@@ -281,7 +413,7 @@ const char helpText[] =
     "\n"
     "Options come before IMAGE; what follows IMAGE is never an option, and only\n"
     "a number may follow it: one image at a time. An image whose name begins\n"
-    "with '-' is given after --, or as ./-name.\n"
+    "with '-' is given after --, or as ./-name (./- for one named -).\n"
     "\n"
     "Exit status:\n"
     "  0  every disk taken as the known disk gave all fifty files\n"
@@ -375,13 +507,25 @@ const char* describeFileState(const FileOutcome& file, char* detail, int size)
     case FileOutcome::damaged:
         describeDamage(file.read, detail, size);
         return "damaged";
-    case FileOutcome::kept:
-        std::snprintf(detail, static_cast<std::size_t>(size), "a file of that name exists");
+    case FileOutcome::kept: {
+        char left[1024];
+        std::snprintf(detail, static_cast<std::size_t>(size), "%s%s",
+                      file.note != FileOutcome::plainly ? noteWords(file.note) : "a file of that name exists",
+                      temporaryLeftWords(file, left, sizeof left));
         return "kept";
-    case FileOutcome::notWritten:
-        std::snprintf(detail, static_cast<std::size_t>(size), "%s", file.writeReason);
+    }
+    case FileOutcome::notWritten: {
+        char left[1024];
+        std::snprintf(detail, static_cast<std::size_t>(size), "%s%s",
+                      file.note != FileOutcome::plainly ? noteWords(file.note) : file.writeReason,
+                      temporaryLeftWords(file, left, sizeof left));
         return "not-written";
+    }
     default:
+        if (file.temporaryError != 0) {
+            char left[1024];
+            std::snprintf(detail, static_cast<std::size_t>(size), "%s", temporaryLeftWords(file, left, sizeof left) + 2);
+        }
         return "cut";
     }
 }
@@ -464,7 +608,12 @@ void describeExplorerImage(const explorer::ImageSummary& s, char* text, int size
                                  name, s.notCut, s.notCut == 1 ? "" : "s", s.folder);
             break;
         case Headline::notD88:
-            used = std::snprintf(text, room, "%s: nothing was cut: not a D88 image: %s\n", name, s.why);
+            // A pipe is no advice for someone who dropped a file.
+            used = isArchive(s.kind) ? std::snprintf(text, room,
+                                                     "%s: nothing was cut: not a D88 image: %s; unpack it first, then "
+                                                     "drop the D88 image it holds onto d88cut.exe\n",
+                                                     name, kindWords(s.kind))
+                                     : std::snprintf(text, room, "%s: nothing was cut: not a D88 image: %s\n", name, s.why);
             break;
         case Headline::noneKnown:
             if (s.cutShort) {

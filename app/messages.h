@@ -16,6 +16,12 @@ extern const char versionText[];
 
 // The image as a whole.
 void openFailed(Console& console, int error);
+// Not opened for not being a file: what it is (RunOutcome::refused).
+void notAFile(Console& console, platform::FileKind kind);
+// The image's or the directory's path holds a part Windows would change.
+void pathRefused(Console& console, const RunOutcome& outcome, const char* directory);
+// Another run writes into the directory; this one waits.
+void waitingForDirectory(Console& console, const char* directory);
 void notD88(Console& console, const ImageVerdict& verdict);
 void forcedImplausible(Console& console, const ImageVerdict& verdict);
 // `offerForce`: the line ends by saying that -f cuts it anyway.
@@ -44,8 +50,9 @@ void testVerdict(Console& console, int taken, int notWhole, bool changed);
 
 // A file.
 void cutting(Console& console, const char* name);
-void cannotWrite(Console& console, const char* path, const char* reason);
-void keptExisting(Console& console, const char* path);
+// A file not written, or kept, for what had its name (FileOutcome::note),
+// and a temporary file that stayed; `path` as lines name the output.
+void writeNoted(Console& console, const char* path, const FileOutcome& file);
 void damage(Console& console, const char* name, const ReadReport& report);
 void notCut(Console& console, const char* name, const ReadReport& report);
 void noneCut(Console& console, const char* firstName, const ReadReport& firstReport);

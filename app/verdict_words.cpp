@@ -4,7 +4,12 @@
 
 namespace {
 
-constexpr char unpack[] = "unpack it first";
+// An archive is unpacked, or piped in as standard input.
+constexpr char unpackZip[] = "unpack it first, or pipe it in: unzip -p FILE | d88cut -";
+constexpr char unpackLzh[] = "unpack it first, or pipe it in: lha pq FILE | d88cut -";
+constexpr char unpack7z[] = "unpack it first, or pipe it in: 7z x -so FILE | d88cut -";
+constexpr char unpackRar[] = "unpack it first, or pipe it in: unrar p -inul FILE | d88cut -";
+constexpr char unpackGzip[] = "unpack it first, or pipe it in: gzip -dc FILE | d88cut -";
 constexpr char convert[] = "convert it to D88 first";
 constexpr char notAPicture[] = "give the D88 image itself, not a picture of the disk";
 
@@ -17,11 +22,11 @@ struct KindText {
 
 constexpr KindText kindTexts[] = {
     {FileKind::d88, "d88", "a D88 image", ""},
-    {FileKind::zip, "zip", "a ZIP archive", unpack},
-    {FileKind::lzh, "lzh", "an LZH archive", unpack},
-    {FileKind::sevenZip, "7z", "a 7z archive", unpack},
-    {FileKind::rar, "rar", "a RAR archive", unpack},
-    {FileKind::gzip, "gzip", "a gzip-compressed file", unpack},
+    {FileKind::zip, "zip", "a ZIP archive", unpackZip},
+    {FileKind::lzh, "lzh", "an LZH archive", unpackLzh},
+    {FileKind::sevenZip, "7z", "a 7z archive", unpack7z},
+    {FileKind::rar, "rar", "a RAR archive", unpackRar},
+    {FileKind::gzip, "gzip", "a gzip-compressed file", unpackGzip},
     {FileKind::hfe, "hfe", "an HFE disk image", convert},
     {FileKind::imd, "imd", "an IMD disk image", convert},
     {FileKind::td0, "td0", "a Teledisk (TD0) disk image", convert},

@@ -16,13 +16,14 @@ const char* kindName(FileKind kind);
 // dump", "shorter than one disk header".
 const char* kindWords(FileKind kind);
 
-// What to do with a file of the kind: "unpack it first"; "" for a D88 image
+// What to do with a file of the kind: "unpack it first, or pipe it in:
+// unzip -p FILE | d88cut -", "convert it to D88 first"; "" for a D88 image
 // and for a disk header that is not D88's (its reason says which part).
 const char* kindAdvice(FileKind kind);
 
 // The reason for a file that is no D88 image, into `text` (of `size` bytes,
 // cut to fit and always ended; nothing written when `size` is 0): "a ZIP
-// archive; unpack it first", "a raw sector dump of 655,360 bytes; ...", or
+// archive; unpack it first, or pipe it in: ...", "a raw sector dump of 655,360 bytes; ...", or
 // the part of the disk header that is not D88's ("the media type byte
 // (0x50) is none of ..."). "" for a D88 image.
 void describeVerdict(const ImageVerdict& verdict, char* text, int size);

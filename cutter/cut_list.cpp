@@ -34,14 +34,41 @@ void cutFile(const CutRow& row, const RunPolicy& policy, FileOutcome& file, cons
     observer.fileRead(disk, file);
     const char* reason = nullptr;
     const WriteOutcome written = writeOutputFile(row.name, transferBuffer, row.size, policy.keep, reason);
-    if (written == WriteOutcome::failed) {
+    file.temporaryError = getTemporaryError();
+    file.temporaryAttempt = getTemporaryAttempt();
+    switch (written) {
+    case WriteOutcome::failed:
         file.state = FileOutcome::notWritten;
         file.writeReasonInFull = reason != nullptr ? reason : "";
         std::snprintf(file.writeReason, sizeof file.writeReason, "%s", file.writeReasonInFull);
-    } else if (written == WriteOutcome::kept) {
+        break;
+    case WriteOutcome::kept:
         file.state = FileOutcome::kept;
-    } else {
+        break;
+    case WriteOutcome::keptDanglingLink:
+        file.state = FileOutcome::kept;
+        file.note = FileOutcome::danglingLink;
+        break;
+    case WriteOutcome::isImage:
+        file.state = FileOutcome::notWritten;
+        file.note = FileOutcome::isImage;
+        break;
+    case WriteOutcome::heldByDirectory:
+        file.state = FileOutcome::notWritten;
+        file.note = FileOutcome::heldByDirectory;
+        break;
+    case WriteOutcome::heldByFifo:
+        file.state = FileOutcome::notWritten;
+        file.note = FileOutcome::heldByFifo;
+        break;
+    case WriteOutcome::heldByOther:
+        file.state = FileOutcome::notWritten;
+        file.note = FileOutcome::heldByOther;
+        break;
+    case WriteOutcome::written:
+    case WriteOutcome::writtenTemporaryLeft:
         file.state = whole;
+        break;
     }
 }
 

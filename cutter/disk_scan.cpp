@@ -24,6 +24,18 @@ constexpr int idSizeCode = 1;
 constexpr int idReadLength = 19;
 constexpr int idMinimumLength = 18;
 
+// One writer at a time in the output directory, from the first file on:
+// a run that finds another there waits for it, and says so. Where no lock
+// can be had (a file system without locks), the run goes on without.
+void takeDirectory(RunOutcome& outcome, RunObserver& observer)
+{
+    if (lockOutputDirectory(false) == platform::LockResult::busy) {
+        outcome.waited = true;
+        observer.directoryBusy(outcome);
+        lockOutputDirectory(true);
+    }
+}
+
 }  // namespace
 
 void scanDisks(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observer)
@@ -61,6 +73,9 @@ void scanDisks(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observ
                 std::snprintf(outcome.directoryReason, sizeof outcome.directoryReason, "%s", reason);
                 observer.diskTaken(outcome, disk);
                 return;
+            }
+            if (outcome.taken == 1) {
+                takeDirectory(outcome, observer);
             }
         }
         observer.diskTaken(outcome, disk);

@@ -57,6 +57,13 @@ enum class FileKind {
 };
 constexpr int fileKindCount = static_cast<int>(FileKind::header) + 1;
 
+// An archive or a compressed file, which may hold a D88 image.
+inline bool isArchive(FileKind kind)
+{
+    return kind == FileKind::zip || kind == FileKind::lzh || kind == FileKind::sevenZip || kind == FileKind::rar ||
+           kind == FileKind::gzip;
+}
+
 // The first part of a disk header (or of its first track) that is not what
 // a D88 image holds.
 enum class HeaderPart {

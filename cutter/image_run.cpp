@@ -1,19 +1,51 @@
+#include <cstdio>
+
 #include "cutter.h"
 #include "image_check.h"
 #include "output_file.h"
 
+namespace {
+
+// A path of the image or the directory that the system would not take as
+// written; noted in the outcome.
+bool refusePath(const char* path, bool isDirectory, RunOutcome& outcome)
+{
+    const char* part = nullptr;
+    int length = 0;
+    outcome.pathProblem = platform::pathProblem(path, part, length);
+    if (outcome.pathProblem == platform::PathProblem::none) {
+        return false;
+    }
+    outcome.pathIsDirectory = isDirectory;
+    std::snprintf(outcome.pathPart, sizeof outcome.pathPart, "%.*s", length, part);
+    return true;
+}
+
+}  // namespace
+
 void runImage(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observer)
 {
+    // Nothing is opened or made for a path the system would change.
+    const bool directoryGiven = policy.writes() && policy.directory != nullptr && *policy.directory != '\0';
+    if (refusePath(policy.image, false, outcome) || (directoryGiven && refusePath(policy.directory, true, outcome))) {
+        observer.imageOpened(outcome);
+        observer.imageDone(outcome);
+        return;
+    }
     outcome.opened = diskImage.open(policy.image);
     if (!outcome.opened) {
         outcome.openError = diskImage.getLastError();
+        outcome.refused = platform::refusedKind();
         observer.imageOpened(outcome);
         observer.imageDone(outcome);
         return;
     }
     // The directory is made when the first disk is taken, so that a file
-    // that gives nothing leaves none behind.
+    // that gives nothing leaves none behind; and taken away again when the
+    // run wrote nothing into it.
     setOutputDirectory(policy.writes() ? policy.directory : nullptr);
+    // No output may take the image's place.
+    setImageState(diskImage.getOpenedState());
     outcome.verdict = checkImage(diskImage);
     outcome.plausible = outcome.verdict.d88;
     outcome.diskCount = diskImage.getDiskCount();
@@ -25,5 +57,7 @@ void runImage(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observe
         scanDisks(policy, outcome, observer);
         outcome.changed = diskImage.hasChanged();
     }
+    finishOutputDirectory();
+    setImageState(nullptr);
     observer.imageDone(outcome);
 }

@@ -14,7 +14,8 @@ bool RunOutcome::trouble() const
             return true;
         }
         for (const FileOutcome& file : disk.files) {
-            if (file.state == FileOutcome::notCut && file.read.stop == ReadReport::readError) {
+            if ((file.state == FileOutcome::notCut && file.read.stop == ReadReport::readError) ||
+                file.temporaryError != 0) {
                 return true;
             }
         }

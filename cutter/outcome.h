@@ -7,6 +7,7 @@
 #include "cut_table.h"
 #include "d88_image.h"
 #include "image_check.h"
+#include "platform.h"
 
 // One of the fifty files of a disk taken as the known disk.
 struct FileOutcome {
@@ -26,6 +27,20 @@ struct FileOutcome {
     // holds all of it until the next file is written.
     char writeReason[160] = "";
     const char* writeReasonInFull = nullptr;
+    // What else there is to say of its writing.
+    enum Note {
+        plainly,          // nothing
+        isImage,          // notWritten: the name is the image itself, not replaced
+        heldByDirectory,  // notWritten (keep): a directory has the name
+        heldByFifo,       // notWritten (keep): a FIFO has the name
+        heldByOther,      // notWritten (keep): something else that is no file has it
+        danglingLink,     // kept (keep): a symbolic link to nothing has the name
+    };
+    Note note = plainly;
+    // errno of the removal of its temporary file when that file stayed
+    // (whatever the state), else 0; the temporary name's attempt number.
+    int temporaryError = 0;
+    int temporaryAttempt = 0;
 };
 
 // One indexed disk of the image.
@@ -57,6 +72,16 @@ struct DiskOutcome {
 struct RunOutcome {
     bool opened = false;        // the image could be opened and indexed
     int openError = 0;          // errno when it could not
+    // When it was not opened for not being a file: what it is (a FIFO, a
+    // socket, a device, standard input at a terminal); else regular.
+    platform::FileKind refused = platform::FileKind::regular;
+    // A path Windows would not take as written, refused before anything was
+    // opened or made: the image's or (`pathIsDirectory`) the directory's,
+    // and the part of it at fault.
+    platform::PathProblem pathProblem = platform::PathProblem::none;
+    bool pathIsDirectory = false;
+    char pathPart[256] = "";
+    bool waited = false;        // another run held the output directory first
     bool plausible = false;     // it looks like a D88 image
     ImageVerdict verdict{};     // what the look at the file made of it
     int diskCount = 0;
@@ -81,6 +106,9 @@ class RunObserver {
 public:
     // The image opened (or not), indexed and judged.
     virtual void imageOpened(const RunOutcome&) {}
+    // Another run writes into the output directory: this one waits for it
+    // to end.
+    virtual void directoryBusy(const RunOutcome&) {}
     // A disk's header and identification sector read.
     virtual void diskRead(const RunOutcome&, const DiskOutcome&) {}
     // A disk taken as the known disk, before its files (its directory made,

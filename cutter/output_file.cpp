@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform.h"
-
 namespace {
 
 // Temporary names tried per output before giving up.
@@ -20,11 +18,19 @@ const char separator[] = "/";
 // A directory as long as any argument can be, and a file name in it.
 constexpr int maxPath = 3 * 32768 + 64;
 
+// The directory as given (for lines) and as every operation names it.
 const char* outputDirectory = nullptr;
+const char* workingDirectory = nullptr;
+char absoluteDirectory[maxPath];
 bool directoryMade = false;
+bool wroteAny = false;
+const platform::FileState* imageState = nullptr;
+
 char finalPath[maxPath];
+char shownPath[maxPath];
 char temporaryPath[maxPath];
-char reasonText[2 * maxPath];
+char shownTemporaryPath[maxPath];
+int temporaryError = 0;
 
 bool endsWithSeparator(const char* path)
 {
@@ -41,12 +47,11 @@ bool endsWithSeparator(const char* path)
 }
 
 // DIR/NAME, or NAME alone, into `path`; false when it does not fit.
-bool composePath(char* path, const char* format, const char* name, int attempt)
+bool composePath(char* path, const char* directory, const char* format, const char* name, int attempt)
 {
     int used = 0;
-    if (outputDirectory != nullptr && *outputDirectory != '\0') {
-        used = std::snprintf(path, maxPath, "%s%s", outputDirectory,
-                             endsWithSeparator(outputDirectory) ? "" : separator);
+    if (directory != nullptr && *directory != '\0') {
+        used = std::snprintf(path, maxPath, "%s%s", directory, endsWithSeparator(directory) ? "" : separator);
         if (used < 0 || used >= maxPath) {
             return false;
         }
@@ -55,54 +60,72 @@ bool composePath(char* path, const char* format, const char* name, int attempt)
     return wrote >= 0 && wrote < maxPath - used;
 }
 
+const char temporaryFormat[] = "%.16s.d88cut-%d.tmp";
+
 const char* systemReason(int error)
 {
     return std::strerror(error != 0 ? error : EIO);
 }
 
+int attemptInUse = 0;
+
 // Removes the temporary file after a failure or a kept file. True when it
-// is gone; else false, and `reason` goes on to say that it could not be
-// removed, and names it.
-bool removeTemporary(const char*& reason)
+// is gone; else false, with temporaryError set.
+bool removeTemporary()
 {
     errno = 0;
     const bool removed = platform::removeFile(temporaryPath);
-    const int error = errno;
+    temporaryError = removed ? 0 : (errno != 0 ? errno : EIO);
     platform::setTemporaryFile(nullptr);
-    if (removed) {
-        return true;
-    }
-    char first[512];
-    std::snprintf(first, sizeof first, "%s", reason);
-    std::snprintf(reasonText, sizeof reasonText, "%s; its temporary file %s could not be removed: %s", first,
-                  temporaryPath, systemReason(error));
-    reason = reasonText;
-    return false;
+    return removed;
 }
 
-// The reason of a failure, with the temporary file removed.
+// Removes the temporary file after a failure; `reason` goes on as the
+// reason of the failure, and temporaryError tells when the file stayed.
 const char* giveUp(const char* reason)
 {
-    removeTemporary(reason);
+    removeTemporary();
     return reason;
 }
 
-const char keptText[] = "a file of that name exists and was kept";
+// With keepExisting, what the name that was there is.
+WriteOutcome heldBy(platform::FileKind kind)
+{
+    switch (kind) {
+    case platform::FileKind::missing:  // gone again since: it was a file
+    case platform::FileKind::regular:
+        return WriteOutcome::kept;
+    case platform::FileKind::danglingLink:
+        return WriteOutcome::keptDanglingLink;
+    case platform::FileKind::directory:
+        return WriteOutcome::heldByDirectory;
+    case platform::FileKind::fifo:
+        return WriteOutcome::heldByFifo;
+    default:
+        return WriteOutcome::heldByOther;
+    }
+}
 
 }  // namespace
 
 void setOutputDirectory(const char* directory)
 {
     outputDirectory = directory;
+    workingDirectory = directory;
+    if (directory != nullptr && *directory != '\0' &&
+        platform::absolutePath(directory, absoluteDirectory, sizeof absoluteDirectory)) {
+        workingDirectory = absoluteDirectory;
+    }
     directoryMade = false;
+    wroteAny = false;
 }
 
 const char* makeOutputDirectory()
 {
-    if (directoryMade || outputDirectory == nullptr || *outputDirectory == '\0') {
+    if (directoryMade || workingDirectory == nullptr || *workingDirectory == '\0') {
         return nullptr;
     }
-    const char* reason = platform::makeDirectories(outputDirectory);
+    const char* reason = platform::makeDirectories(workingDirectory);
     directoryMade = reason == nullptr;
     return reason;
 }
@@ -112,28 +135,87 @@ const char* getOutputDirectory()
     return outputDirectory != nullptr ? outputDirectory : "";
 }
 
+platform::LockResult lockOutputDirectory(bool wait)
+{
+    const char* directory = workingDirectory != nullptr && *workingDirectory != '\0' ? workingDirectory : ".";
+    platform::LockResult result = platform::lockDirectory(directory, wait);
+    // Taken away by the run that held it; made again, once, here.
+    if (result == platform::LockResult::gone && directory != workingDirectory) {
+        return platform::LockResult::failed;
+    }
+    if (result == platform::LockResult::gone) {
+        directoryMade = false;
+        if (makeOutputDirectory() != nullptr) {
+            return platform::LockResult::failed;
+        }
+        result = platform::lockDirectory(directory, wait);
+    }
+    return result;
+}
+
+void finishOutputDirectory()
+{
+    if (wroteAny) {
+        platform::forgetMadeDirectories();
+    } else {
+        platform::removeMadeDirectories();
+    }
+    platform::unlockDirectory();
+}
+
+void setImageState(const platform::FileState* image)
+{
+    imageState = image;
+}
+
 const char* outputPath(const char* name)
 {
-    if (!composePath(finalPath, "%s", name, 0)) {
+    if (!composePath(shownPath, outputDirectory, "%s", name, 0)) {
         return name;
     }
-    return finalPath;
+    return shownPath;
+}
+
+int getTemporaryError()
+{
+    return temporaryError;
+}
+
+int getTemporaryAttempt()
+{
+    return attemptInUse;
+}
+
+const char* temporaryPathOf(const char* name, int attempt)
+{
+    if (!composePath(shownTemporaryPath, outputDirectory, temporaryFormat, name, attempt)) {
+        return name;
+    }
+    return shownTemporaryPath;
 }
 
 WriteOutcome writeOutputFile(const char* name, const unsigned char* data, int length, bool keepExisting,
                              const char*& reason)
 {
     reason = nullptr;
-    if (!composePath(finalPath, "%s", name, 0)) {
+    temporaryError = 0;
+    attemptInUse = 0;
+    if (!composePath(finalPath, workingDirectory, "%s", name, 0)) {
         reason = systemReason(ENAMETOOLONG);
         return WriteOutcome::failed;
     }
+    // The image is read through to the end of the run; an output of its
+    // name (or a link to it) would put a cut in its place.
+    if (imageState != nullptr && platform::isSameFile(finalPath, *imageState)) {
+        return WriteOutcome::isImage;
+    }
     std::FILE* stream = nullptr;
     for (int attempt = 0; attempt < maxTemporaryNames && stream == nullptr; ++attempt) {
-        if (!composePath(temporaryPath, "%.16s.d88cut-%d.tmp", name, attempt)) {
+        if (!composePath(temporaryPath, workingDirectory, temporaryFormat, name, attempt)) {
             reason = systemReason(ENAMETOOLONG);
             return WriteOutcome::failed;
         }
+        attemptInUse = attempt;
         // An interrupt waits while the file comes into being, so that it
         // is never left behind, nor another's file of that name removed.
         platform::setTemporaryFile(temporaryPath);
@@ -173,24 +255,28 @@ WriteOutcome writeOutputFile(const char* name, const unsigned char* data, int le
 
     platform::holdInterrupts();
     bool existed = false;
-    const char* failure = keepExisting ? platform::renameNoReplace(temporaryPath, finalPath, existed)
+    int fromLeftError = 0;
+    const char* failure = keepExisting ? platform::renameNoReplace(temporaryPath, finalPath, existed, fromLeftError)
                                        : platform::replaceFile(temporaryPath, finalPath);
     WriteOutcome outcome = WriteOutcome::written;
     if (failure != nullptr) {
         reason = giveUp(failure);
         outcome = WriteOutcome::failed;
     } else if (existed) {
-        // Kept; a temporary file that stays is a failure to tell.
-        const char* why = keptText;
-        if (removeTemporary(why)) {
-            outcome = WriteOutcome::kept;
-        } else {
-            reason = why;
-            outcome = WriteOutcome::failed;
-        }
+        outcome = heldBy(platform::kindOfName(finalPath));
+        removeTemporary();
+    } else if (fromLeftError != 0) {
+        // The file has its name; the temporary name it was linked from
+        // stays.
+        temporaryError = fromLeftError;
+        platform::setTemporaryFile(nullptr);
+        outcome = WriteOutcome::writtenTemporaryLeft;
     } else {
         platform::setTemporaryFile(nullptr);
     }
     platform::releaseInterrupts();
+    if (outcome == WriteOutcome::written || outcome == WriteOutcome::writtenTemporaryLeft) {
+        wroteAny = true;
+    }
     return outcome;
 }

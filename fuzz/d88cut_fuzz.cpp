@@ -509,12 +509,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (spelling.directory && spelling.made) {
             // Made by the cuts once they took a disk, with nothing left in
-            // it; a file that gave no disk leaves no directory.
-            bool taken = false;
+            // it; a file that gave no disk, or disks that gave no file,
+            // leave no directory.
+            bool wrote = false;
             for (const DiskRuns& disk : runs.disks) {
-                taken = taken || forced || disk.signature;
+                if (forced || disk.signature) {
+                    for (const bool delivered : disk.delivered) {
+                        wrote = wrote || delivered;
+                    }
+                }
             }
-            if (taken) {
+            if (wrote) {
                 EXPECT(rmdir((outputDir + "/made/here").c_str()) == 0);
                 EXPECT(rmdir((outputDir + "/made").c_str()) == 0);
             } else {

@@ -30,7 +30,7 @@ bool isDamaged(int status)
 
 D88Image::D88Image()
     : file(nullptr),
-      openedState{0, 0, -1, 0, 0},
+      openedState{0, 0, -1, 0, 0, 0, 0},
       knownState(false),
       moreDisks(false),
       ioError(0),
@@ -66,7 +66,7 @@ bool D88Image::open(const char* path)
     lastError = 0;
     moreDisks = false;
     knownState = false;
-    openedState = platform::FileState{0, 0, -1, 0, 0};
+    openedState = platform::FileState{0, 0, -1, 0, 0, 0, 0};
     if (path == nullptr) {
         return true;
     }
@@ -147,9 +147,7 @@ bool D88Image::hasChanged()
     if (!platform::fileState(file, now)) {
         return true;
     }
-    return now.device != openedState.device || now.identity != openedState.identity ||
-           now.size != openedState.size || now.modifiedSeconds != openedState.modifiedSeconds ||
-           now.modifiedNanoseconds != openedState.modifiedNanoseconds;
+    return !platform::sameFileState(now, openedState);
 }
 
 void D88Image::clearSelection()

@@ -101,8 +101,12 @@ public:
     // Length of the image file when it was opened; -1 when not known.
     std::int64_t getFileSize() const { return openedState.size; }
 
+    // What identified the image file when it was opened; nullptr when not
+    // known.
+    const platform::FileState* getOpenedState() const { return knownState ? &openedState : nullptr; }
+
     // True when the image file is no longer what was opened: another file,
-    // another size or another modification time.
+    // another size, another modification or status change time.
     bool hasChanged();
 
     // True when the index stopped at maxDisks while a further disk header

@@ -1,7 +1,8 @@
 // Everything in the tool that differs between systems: opening the image and
 // noting its identity, making directories, creating, replacing, linking and
-// removing output files, the process arguments, the console and the
-// encoding of text, and what an interrupted run must undo. The POSIX side
+// removing output files, what holds a name, one writer per directory, the
+// process arguments, the console and the encoding of text, and what an
+// interrupted run must undo. The POSIX side
 // (Linux, other Unix systems and the browser build) is platform_posix.cpp,
 // Windows' is platform_windows.cpp.
 //
@@ -24,27 +25,108 @@ constexpr int maxArguments = 64;
 char** utf8Arguments(int& argc, wchar_t** argv);
 #endif
 
-// Opens `path` for binary reading; nullptr with errno set on failure. A
-// directory fails with EISDIR on every system.
+// What holds a name, or what an open file is.
+enum class FileKind {
+    missing,          // nothing of that name
+    regular,          // a file (or a symbolic link to one)
+    directory,        // a directory (or a link to one)
+    fifo,             // a FIFO (named pipe); on Windows a pipe
+    socket,           // a socket
+    characterDevice,  // a character device (a terminal, /dev/null; a Windows device)
+    blockDevice,      // a block device
+    terminal,         // standard input at a terminal (for "-")
+    danglingLink,     // a symbolic link to nothing
+    other,            // anything else, or a name that cannot be looked at
+};
+
+// Opens `path` for binary reading, without waiting for anything; nullptr
+// with errno set on failure. A directory fails with EISDIR on every system.
+// Only a file that can be read as one is opened: a FIFO, a socket or a
+// character device is refused at once (errno ESPIPE) and refusedKind()
+// says which it was.
+//
+// "-" is standard input: whatever it is, it is read through to its end
+// into an unnamed temporary file, which is then opened; standard input at
+// a terminal is refused (refusedKind() gives FileKind::terminal), and more
+// than maxStandardInput bytes fail with EFBIG. An image named "-" is given
+// as "./-".
 std::FILE* openForReading(const char* path);
 
+// The most of standard input that "-" takes: the most the reader can
+// address.
+constexpr std::int64_t maxStandardInput = 2147483647;
+
+// The kind of file the last openForReading refused for not being one that
+// can be read as a file; FileKind::regular when it refused none.
+FileKind refusedKind();
+
 // What identifies an open file and its state: when any of it differs later,
-// the file was changed (or replaced under the same handle's name).
+// the file was changed (or replaced under the same handle's name). The
+// status change time is set by the system on every change and by no user,
+// so a rewrite that puts the modification time back still shows in it.
 struct FileState {
-    std::uint64_t device;
+    std::uint64_t device;    // on Windows the volume serial number
     std::uint64_t identity;  // inode; on Windows the file index
     std::int64_t size;
     std::int64_t modifiedSeconds;
     std::int64_t modifiedNanoseconds;
+    std::int64_t changedSeconds;  // st_ctime; on Windows the change time
+    std::int64_t changedNanoseconds;
 };
 
 // The state of the open file `file`; false with errno set when it cannot be
 // read.
 bool fileState(std::FILE* file, FileState& state);
 
+// True when the two states are of the same file, unchanged.
+bool sameFileState(const FileState& a, const FileState& b);
+
+// True when `path`, followed through symbolic links, is the file `state`
+// was taken of (the same device and inode; on Windows the same volume
+// serial and file index), whatever name or link it is reached by.
+bool isSameFile(const char* path, const FileState& state);
+
+// What holds the name `path` (not followed when it is a symbolic link to
+// nothing).
+FileKind kindOfName(const char* path);
+
+// Where a path cannot be used on this system as it is written: on Windows
+// a part that ends in a space or a dot (Windows drops them, so the name
+// made differs from the name given) or that is a reserved device name
+// (NUL, CON, PRN, AUX, COM1-COM9, LPT1-LPT9, CONIN$, CONOUT$, with or
+// without an extension: Windows opens the device instead of a file). The
+// drive, share or \\?\ prefix is not looked at, nor "." and "..". Nothing
+// is refused on other systems.
+enum class PathProblem { none, trailingSpace, trailingDot, reservedName };
+
+// The first problem of `path`; `part` and `partLength` give the part of
+// the path it is in.
+PathProblem pathProblem(const char* path, const char*& part, int& partLength);
+
+// `path` as every later use of it should name it: on Windows made absolute
+// once (GetFullPathNameW), so that a folder made and the files written into
+// it are one path whatever the current directory does; elsewhere as it is.
+// Writes into `out` (`size` bytes); false with errno set when it does not
+// fit or cannot be made.
+bool absolutePath(const char* path, char* out, int size);
+
 // Makes the directory `path` and any missing parents. Returns nullptr when
-// `path` is a directory afterwards, else the reason as text.
+// `path` is a directory afterwards, else the reason as text. The
+// directories it made (not those that were there) are noted, for
+// removeMadeDirectories and for an interrupt, which removes them too.
 const char* makeDirectories(const char* path);
+
+// How many directories makeDirectories has made and noted since the last
+// removeMadeDirectories or forgetMadeDirectories.
+int madeDirectoryCount();
+
+// Removes the directories makeDirectories made, deepest first, each only
+// when it is empty, and forgets them: for a run that wrote nothing into
+// them.
+void removeMadeDirectories();
+
+// Forgets the directories made, leaving them: for a run that wrote files.
+void forgetMadeDirectories();
 
 // Whether `path` names a directory.
 bool isDirectory(const char* path);
@@ -65,8 +147,10 @@ const char* replaceFile(const char* from, const char* to);
 // in one step (a hard link, a rename that never replaces); `from` is gone
 // afterwards on success. Returns nullptr on success; sets `existed` when
 // `to` was there, leaving it and `from` as they were; else the reason as
-// text.
-const char* renameNoReplace(const char* from, const char* to, bool& existed);
+// text. When `to` was linked but `from` could not be removed after it,
+// that is success with `fromLeftError` set to the errno of the removal
+// (else 0).
+const char* renameNoReplace(const char* from, const char* to, bool& existed, int& fromLeftError);
 
 // Removes the file `path`; false with errno set when it could not be
 // removed.
@@ -94,11 +178,38 @@ TextEncoding textEncoding();
 bool isConsole(std::FILE* stream);
 bool writeConsoleText(std::FILE* stream, const char* utf8);
 
+// --- One writer per directory ------------------------------------------
+// A run that writes files holds the lock of its output directory while it
+// writes, so that two runs into one directory never mix their sets. On
+// POSIX systems it is flock on the directory's own descriptor, which leaves
+// nothing behind; on Windows a named mutex made of the directory's volume
+// serial and file index. The lock goes with the process.
+enum class LockResult {
+    taken,   // this process holds the lock
+    busy,    // another holds it (only when not waiting)
+    failed,  // no lock can be had here (errno): the run goes on without
+    gone,    // `path` is no longer the directory locked (the run that held
+             // it took it away): make it again and lock it anew
+};
+
+// Takes the lock of the directory `path`; with `wait` false it returns
+// busy at once when another holds it, with `wait` true it waits. One lock
+// is held at a time: taking another lets the first go.
+LockResult lockDirectory(const char* path, bool wait);
+
+// Lets the lock go, if one is held.
+void unlockDirectory();
+
 // --- An interrupted run --------------------------------------------------
-// SIGINT, SIGTERM and SIGHUP (on Windows a console Ctrl-C, Ctrl-Break or
-// close) remove the temporary file being written, write the interrupt line
-// and end the process by the same signal. SIGPIPE and SIGXFSZ are ignored,
-// so that a lost standard output and a file-size limit are write errors.
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+// SIGPROF and SIGXCPU (on Windows a console Ctrl-C, Ctrl-Break or close)
+// remove the temporary file being written and the directories made for
+// the run that are still empty, write the interrupt line and end the
+// process by the same signal. Only a signal in its default setting is
+// taken: one ignored when the tool started stays ignored, and one that a
+// program running the tool inside itself handles stays with it. SIGPIPE
+// and SIGXFSZ are ignored, so that a lost standard output and a file-size
+// limit are write errors.
 void installInterruptHandling();
 
 // The line (with its line feed) an interrupt writes to standard error; kept
@@ -107,9 +218,9 @@ void setInterruptLine(const char* line);
 
 // The temporary file an interrupt must remove: called with the path before
 // it is created and with nullptr once it is renamed or removed. Between
-// holdInterrupts and releaseInterrupts an interrupt waits, so that a file
-// is never left half made or half renamed; releaseInterrupts acts on one
-// that came in the meantime.
+// holdInterrupts and releaseInterrupts (which nest) an interrupt waits, so
+// that a file is never left half made or half renamed; the last
+// releaseInterrupts acts on one that came in the meantime.
 void setTemporaryFile(const char* path);
 void holdInterrupts();
 void releaseInterrupts();

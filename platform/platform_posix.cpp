@@ -6,7 +6,9 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,19 +24,172 @@
 
 namespace platform {
 
+namespace {
+
+FileKind lastRefused = FileKind::regular;
+
+FileKind kindOfMode(mode_t mode)
+{
+    if (S_ISREG(mode)) {
+        return FileKind::regular;
+    }
+    if (S_ISDIR(mode)) {
+        return FileKind::directory;
+    }
+    if (S_ISFIFO(mode)) {
+        return FileKind::fifo;
+    }
+    if (S_ISSOCK(mode)) {
+        return FileKind::socket;
+    }
+    if (S_ISCHR(mode)) {
+        return FileKind::characterDevice;
+    }
+    if (S_ISBLK(mode)) {
+        return FileKind::blockDevice;
+    }
+    return FileKind::other;
+}
+
+std::FILE* refuse(FileKind kind)
+{
+    lastRefused = kind;
+    errno = ESPIPE;
+    return nullptr;
+}
+
+// Writes all `count` bytes to `fd`; false with errno set when it cannot.
+bool writeAll(int fd, const unsigned char* bytes, std::size_t count)
+{
+    while (count > 0) {
+        const ssize_t wrote = write(fd, bytes, count);
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            if (wrote == 0) {
+                errno = EIO;
+            }
+            return false;
+        }
+        bytes += wrote;
+        count -= static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+// Standard input read through to its end into an unnamed temporary file,
+// which comes back open at its start. The copy goes through the file's
+// descriptor, not the stream, which has buffered nothing.
+std::FILE* readStandardInput()
+{
+    if (isatty(STDIN_FILENO)) {
+        return refuse(FileKind::terminal);
+    }
+    std::FILE* spool = std::tmpfile();
+    if (spool == nullptr) {
+        return nullptr;
+    }
+    const int to = fileno(spool);
+    static unsigned char chunk[64 * 1024];
+    std::int64_t total = 0;
+    for (;;) {
+        const ssize_t got = read(STDIN_FILENO, chunk, sizeof chunk);
+        if (got == 0) {
+            break;
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                // Standard input was left without blocking: wait for more.
+                struct pollfd wanted = {STDIN_FILENO, POLLIN, 0};
+                poll(&wanted, 1, -1);
+                continue;
+            }
+            const int error = errno;
+            std::fclose(spool);
+            errno = error;
+            return nullptr;
+        }
+        if (total + got > maxStandardInput) {
+            std::fclose(spool);
+            errno = EFBIG;
+            return nullptr;
+        }
+        if (!writeAll(to, chunk, static_cast<std::size_t>(got))) {
+            const int error = errno;
+            std::fclose(spool);
+            errno = error;
+            return nullptr;
+        }
+        total += got;
+    }
+    if (lseek(to, 0, SEEK_SET) != 0) {
+        const int error = errno;
+        std::fclose(spool);
+        errno = error;
+        return nullptr;
+    }
+    return spool;
+}
+
+}  // namespace
+
 std::FILE* openForReading(const char* path)
 {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
+    lastRefused = FileKind::regular;
+    if (std::strcmp(path, "-") == 0) {
+        return readStandardInput();
+    }
+    // Without blocking: a FIFO with no writer would hold open() forever.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        // A socket cannot be opened at all; say what it is.
+        struct stat info;
+        if ((error == ENXIO || error == EOPNOTSUPP) && stat(path, &info) == 0 && S_ISSOCK(info.st_mode)) {
+            return refuse(FileKind::socket);
+        }
+        errno = error;
         return nullptr;
     }
     struct stat info;
-    if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
-        std::fclose(file);
+    if (fstat(fd, &info) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return nullptr;
+    }
+    const FileKind kind = kindOfMode(info.st_mode);
+    if (kind == FileKind::directory) {
+        close(fd);
         errno = EISDIR;
         return nullptr;
     }
+    if (kind == FileKind::fifo || kind == FileKind::socket || kind == FileKind::characterDevice) {
+        close(fd);
+        return refuse(kind);
+    }
+    // A file (or a block device) from here on: reads wait as reads of a
+    // file do.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) {
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    std::FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
     return file;
+}
+
+FileKind refusedKind()
+{
+    return lastRefused;
 }
 
 bool fileState(std::FILE* file, FileState& state)
@@ -49,10 +204,51 @@ bool fileState(std::FILE* file, FileState& state)
 #if defined(__APPLE__)
     state.modifiedSeconds = static_cast<std::int64_t>(info.st_mtimespec.tv_sec);
     state.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtimespec.tv_nsec);
+    state.changedSeconds = static_cast<std::int64_t>(info.st_ctimespec.tv_sec);
+    state.changedNanoseconds = static_cast<std::int64_t>(info.st_ctimespec.tv_nsec);
 #else
     state.modifiedSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
     state.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+    state.changedSeconds = static_cast<std::int64_t>(info.st_ctim.tv_sec);
+    state.changedNanoseconds = static_cast<std::int64_t>(info.st_ctim.tv_nsec);
 #endif
+    return true;
+}
+
+bool isSameFile(const char* path, const FileState& state)
+{
+    struct stat info;
+    return stat(path, &info) == 0 && static_cast<std::uint64_t>(info.st_dev) == state.device &&
+           static_cast<std::uint64_t>(info.st_ino) == state.identity;
+}
+
+FileKind kindOfName(const char* path)
+{
+    struct stat info;
+    if (lstat(path, &info) != 0) {
+        return errno == ENOENT ? FileKind::missing : FileKind::other;
+    }
+    if (S_ISLNK(info.st_mode) && stat(path, &info) != 0) {
+        return errno == ENOENT ? FileKind::danglingLink : FileKind::other;
+    }
+    return kindOfMode(info.st_mode);
+}
+
+PathProblem pathProblem(const char*, const char*& part, int& partLength)
+{
+    part = nullptr;
+    partLength = 0;
+    return PathProblem::none;
+}
+
+bool absolutePath(const char* path, char* out, int size)
+{
+    const std::size_t length = std::strlen(path);
+    if (size <= 0 || length >= static_cast<std::size_t>(size)) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::memcpy(out, path, length + 1);
     return true;
 }
 
@@ -62,7 +258,31 @@ namespace {
 // takes one, and a file name in it.
 constexpr int maxPath = 8192;
 
+// The directories makeDirectories made: prefixes of madePath, shallowest
+// first, by their lengths. An interrupt reads them; they change only while
+// interrupts are held.
+char madePath[maxPath];
+int madeLengths[maxPath / 2];
+volatile std::sig_atomic_t madeCount = 0;
+
+// Removes the made directories, deepest first, that are empty. Async-signal
+// safe; the path is cut at each in turn and not kept.
+void removeMade()
+{
+    for (int i = madeCount - 1; i >= 0; --i) {
+        madePath[madeLengths[i]] = '\0';
+        rmdir(madePath);
+    }
+}
+
 }  // namespace
+
+bool sameFileState(const FileState& a, const FileState& b)
+{
+    return a.device == b.device && a.identity == b.identity && a.size == b.size &&
+           a.modifiedSeconds == b.modifiedSeconds && a.modifiedNanoseconds == b.modifiedNanoseconds &&
+           a.changedSeconds == b.changedSeconds && a.changedNanoseconds == b.changedNanoseconds;
+}
 
 bool isDirectory(const char* path)
 {
@@ -86,6 +306,11 @@ const char* makeDirectories(const char* path)
         return std::strerror(ENAMETOOLONG);
     }
     std::memcpy(partial, path, length + 1);
+    // Those of an earlier call stay, and are no longer noted.
+    holdInterrupts();
+    madeCount = 0;
+    std::memcpy(madePath, path, length + 1);
+    releaseInterrupts();
     // Each parent in turn, then the directory itself; one that exists
     // already is fine, whatever made it.
     for (std::size_t i = 1; i <= length; ++i) {
@@ -97,8 +322,17 @@ const char* makeDirectories(const char* path)
         }
         const char kept = partial[i];
         partial[i] = '\0';
-        if (mkdir(partial, 0777) != 0 && errno != EEXIST) {
-            const int error = errno;
+        // An interrupt waits while a directory comes into being, so that
+        // one it made is always noted and one it did not make never is.
+        holdInterrupts();
+        const bool made = mkdir(partial, 0777) == 0;
+        const int error = errno;
+        if (made) {
+            madeLengths[madeCount] = static_cast<int>(i);
+            madeCount = madeCount + 1;
+        }
+        releaseInterrupts();
+        if (!made && error != EEXIST) {
             partial[i] = kept;
             return std::strerror(error);
         }
@@ -108,6 +342,26 @@ const char* makeDirectories(const char* path)
         return std::strerror(errno == 0 || errno == EEXIST ? ENOTDIR : errno);
     }
     return nullptr;
+}
+
+int madeDirectoryCount()
+{
+    return madeCount;
+}
+
+void removeMadeDirectories()
+{
+    holdInterrupts();
+    removeMade();
+    madeCount = 0;
+    releaseInterrupts();
+}
+
+void forgetMadeDirectories()
+{
+    holdInterrupts();
+    madeCount = 0;
+    releaseInterrupts();
 }
 
 std::FILE* createExclusive(const char* path)
@@ -124,9 +378,10 @@ const char* replaceFile(const char* from, const char* to)
     return std::strerror(errno);
 }
 
-const char* renameNoReplace(const char* from, const char* to, bool& existed)
+const char* renameNoReplace(const char* from, const char* to, bool& existed, int& fromLeftError)
 {
     existed = false;
+    fromLeftError = 0;
 #if defined(__EMSCRIPTEN__)
     // The page's files live in its own memory and nothing else writes
     // them: a look and a rename cannot race.
@@ -140,7 +395,7 @@ const char* renameNoReplace(const char* from, const char* to, bool& existed)
     // A hard link never replaces a file; the temporary name goes after.
     if (link(from, to) == 0) {
         if (unlink(from) != 0) {
-            return std::strerror(errno);
+            fromLeftError = errno != 0 ? errno : EIO;
         }
         return nullptr;
     }
@@ -251,6 +506,61 @@ bool writeConsoleText(std::FILE*, const char*)
     return false;
 }
 
+// --- One writer per directory ------------------------------------------
+
+namespace {
+
+int lockDescriptor = -1;
+
+}  // namespace
+
+LockResult lockDirectory(const char* path, bool wait)
+{
+    unlockDirectory();
+#if defined(__EMSCRIPTEN__)
+    // The page runs one cut at a time.
+    (void)path;
+    (void)wait;
+    return LockResult::taken;
+#else
+    const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return LockResult::failed;
+    }
+    for (;;) {
+        if (flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) {
+            break;
+        }
+        const int error = errno;
+        if (error == EINTR) {
+            continue;
+        }
+        close(fd);
+        errno = error;
+        return error == EWOULDBLOCK && !wait ? LockResult::busy : LockResult::failed;
+    }
+    // The run that held it may have taken the directory away, made for
+    // nothing: the lock of a directory that is gone is no lock of `path`.
+    struct stat locked;
+    struct stat named;
+    if (fstat(fd, &locked) != 0 || locked.st_nlink == 0 || stat(path, &named) != 0 ||
+        named.st_dev != locked.st_dev || named.st_ino != locked.st_ino) {
+        close(fd);
+        return LockResult::gone;
+    }
+    lockDescriptor = fd;
+    return LockResult::taken;
+#endif
+}
+
+void unlockDirectory()
+{
+    if (lockDescriptor >= 0) {
+        close(lockDescriptor);
+        lockDescriptor = -1;
+    }
+}
+
 // --- An interrupted run --------------------------------------------------
 //
 // The handler may run between any two steps of the tool, so what it uses
@@ -279,6 +589,7 @@ volatile std::sig_atomic_t pendingSignal = 0;
     if (path >= 0) {
         unlink(temporaryPaths[path]);
     }
+    removeMade();
     const int line = interruptLineSlot;
     if (line >= 0) {
         const char* text = interruptLines[line];
@@ -307,7 +618,11 @@ volatile std::sig_atomic_t pendingSignal = 0;
 
 #if !defined(__EMSCRIPTEN__)
 // The page in a browser gets no signals.
-const int interruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default ends the process and that a user or the
+// system sends to stop a run: the terminal's keys, kill's default, a lost
+// terminal, the user signals, timers and the CPU limit.
+const int interruptSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1,
+                                SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
 
 void onInterrupt(int signalNumber)
 {
@@ -327,8 +642,11 @@ void installInterruptHandling()
     for (const int signalNumber : interruptSignals) {
         struct sigaction action;
         // A signal ignored when the tool started (nohup, a background job)
-        // stays ignored.
-        if (sigaction(signalNumber, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) {
+        // stays ignored, and one that a program running the tool inside
+        // itself handles (a fuzzer's timer) stays with that program: only
+        // a signal still in its default setting is taken.
+        if (sigaction(signalNumber, nullptr, &action) != 0 || (action.sa_flags & SA_SIGINFO) != 0 ||
+            action.sa_handler != SIG_DFL) {
             continue;
         }
         std::memset(&action, 0, sizeof action);
@@ -381,14 +699,16 @@ void setTemporaryFile(const char* path)
 
 void holdInterrupts()
 {
-    holding = 1;
+    holding = holding + 1;
 }
 
 void releaseInterrupts()
 {
-    holding = 0;
+    if (holding > 0) {
+        holding = holding - 1;
+    }
     const int signalNumber = pendingSignal;
-    if (signalNumber != 0) {
+    if (holding == 0 && signalNumber != 0) {
         actOnInterrupt(signalNumber);
     }
 }

@@ -3,6 +3,7 @@
 #ifdef _WIN32
 
 #include "platform.h"
+#include "windows_paths.h"
 
 #include <atomic>
 #include <cerrno>
@@ -15,6 +16,9 @@
 #include <windows.h>
 
 namespace platform {
+
+using windows::isSeparator;
+using windows::rootLength;
 
 namespace {
 
@@ -85,50 +89,6 @@ bool isDirectory(const wchar_t* path)
 {
     const DWORD attributes = GetFileAttributesW(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-bool isSeparator(wchar_t ch)
-{
-    return ch == L'\\' || ch == L'/';
-}
-
-// The part of `path` no directory can be made of: a drive ("C:", "C:\"),
-// the root of the current drive, a UNC share ("\\server\share\") and the
-// "\\?\" and "\\.\" forms of these.
-int rootLength(const wchar_t* path)
-{
-    int at = 0;
-    // Skips one component and the separator after it.
-    auto skipComponent = [&]() {
-        while (path[at] != L'\0' && !isSeparator(path[at])) {
-            ++at;
-        }
-        if (path[at] != L'\0') {
-            ++at;
-        }
-    };
-    if (isSeparator(path[0]) && isSeparator(path[1])) {
-        if ((path[2] == L'?' || path[2] == L'.') && isSeparator(path[3])) {
-            at = 4;
-            if ((path[4] == L'U' || path[4] == L'u') && (path[5] == L'N' || path[5] == L'n') &&
-                (path[6] == L'C' || path[6] == L'c') && isSeparator(path[7])) {
-                at = 8;
-                skipComponent();
-                skipComponent();
-            } else {
-                skipComponent();
-            }
-        } else {
-            at = 2;
-            skipComponent();
-            skipComponent();
-        }
-        return at;
-    }
-    if (path[0] != L'\0' && path[1] == L':') {
-        return isSeparator(path[2]) ? 3 : 2;
-    }
-    return isSeparator(path[0]) ? 1 : 0;
 }
 
 bool isContinuationByte(char ch)
@@ -224,19 +184,183 @@ char** utf8Arguments(int& argc, wchar_t** argv)
     return arguments;
 }
 
+namespace {
+
+FileKind lastRefused = FileKind::regular;
+
+std::FILE* refuse(FileKind kind)
+{
+    lastRefused = kind;
+    errno = ESPIPE;
+    return nullptr;
+}
+
+// A stream for reading on the open `handle`, which it then owns; nullptr
+// with errno set (and the handle closed) when none can be had.
+std::FILE* readingStream(HANDLE handle)
+{
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        const int error = errno;
+        CloseHandle(handle);
+        errno = error;
+        return nullptr;
+    }
+    std::FILE* stream = _fdopen(fd, "rb");
+    if (stream == nullptr) {
+        const int error = errno;
+        _close(fd);
+        errno = error;
+    }
+    return stream;
+}
+
+// Standard input read through to its end into a file in the temporary
+// folder that goes when it is closed (or the process ends), which comes
+// back open at its start.
+std::FILE* readStandardInput()
+{
+    const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    if (in == nullptr || in == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return nullptr;
+    }
+    DWORD mode = 0;
+    if (GetFileType(in) == FILE_TYPE_CHAR && GetConsoleMode(in, &mode)) {
+        return refuse(FileKind::terminal);
+    }
+    static wchar_t folder[MAX_PATH + 1];
+    static wchar_t name[MAX_PATH + 1];
+    const DWORD folderLength = GetTempPathW(MAX_PATH + 1, folder);
+    if (folderLength == 0 || folderLength > MAX_PATH || GetTempFileNameW(folder, L"d88", 0, name) == 0) {
+        errno = errorNumber(GetLastError());
+        return nullptr;
+    }
+    const HANDLE spool =
+        CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, TRUNCATE_EXISTING,
+                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (spool == INVALID_HANDLE_VALUE) {
+        errno = errorNumber(GetLastError());
+        DeleteFileW(name);
+        return nullptr;
+    }
+    static unsigned char chunk[64 * 1024];
+    std::int64_t total = 0;
+    auto giveUp = [&](int error) -> std::FILE* {
+        CloseHandle(spool);
+        errno = error;
+        return nullptr;
+    };
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(in, chunk, sizeof chunk, &got, nullptr)) {
+            const DWORD error = GetLastError();
+            // The writing end of a pipe closed: the end of the input.
+            if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
+                break;
+            }
+            return giveUp(errorNumber(error));
+        }
+        if (got == 0) {
+            break;
+        }
+        if (total + got > maxStandardInput) {
+            return giveUp(EFBIG);
+        }
+        DWORD written = 0;
+        while (written < got) {
+            DWORD wrote = 0;
+            if (!WriteFile(spool, chunk + written, got - written, &wrote, nullptr) || wrote == 0) {
+                return giveUp(errorNumber(GetLastError()));
+            }
+            written += wrote;
+        }
+        total += got;
+    }
+    LARGE_INTEGER start;
+    start.QuadPart = 0;
+    if (!SetFilePointerEx(spool, start, nullptr, FILE_BEGIN)) {
+        return giveUp(errorNumber(GetLastError()));
+    }
+    return readingStream(spool);
+}
+
+// 100-nanosecond intervals since 1601 as seconds and nanoseconds since
+// 1970, as on POSIX systems.
+void splitTime(std::uint64_t ticks, std::int64_t& seconds, std::int64_t& nanoseconds)
+{
+    constexpr std::int64_t secondsFrom1601To1970 = 11644473600;
+    seconds = static_cast<std::int64_t>(ticks / 10000000u) - secondsFrom1601To1970;
+    nanoseconds = static_cast<std::int64_t>(ticks % 10000000u) * 100;
+}
+
+// The volume serial and file index of what `path` names, followed through
+// links; false when it cannot be opened.
+bool identityOf(const wchar_t* path, BY_HANDLE_FILE_INFORMATION& info)
+{
+    const HANDLE handle = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = errorNumber(GetLastError());
+        return false;
+    }
+    const bool known = GetFileInformationByHandle(handle, &info) != 0;
+    if (!known) {
+        errno = errorNumber(GetLastError());
+    }
+    CloseHandle(handle);
+    return known;
+}
+
+std::uint64_t fileIndex(const BY_HANDLE_FILE_INFORMATION& info)
+{
+    return (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+}
+
+}  // namespace
+
 std::FILE* openForReading(const char* path)
 {
+    lastRefused = FileKind::regular;
+    if (std::strcmp(path, "-") == 0) {
+        return readStandardInput();
+    }
     const wchar_t* wide = widen(path, 0);
     if (wide == nullptr) {
         return nullptr;
     }
-    std::FILE* file = _wfopen(wide, L"rb");
-    if (file == nullptr) {
-        // The C runtime says "Permission denied" for a directory.
-        const int error = errno;
-        errno = isDirectory(wide) ? EISDIR : error;
+    // Made absolute once, as Windows would on every use.
+    static wchar_t full[maxWidePath];
+    const DWORD fullLength = GetFullPathNameW(wide, maxWidePath, full, nullptr);
+    const wchar_t* name = fullLength > 0 && fullLength < maxWidePath ? full : wide;
+    const HANDLE handle = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        // A directory is refused as "Access is denied".
+        const DWORD error = GetLastError();
+        errno = isDirectory(name) ? EISDIR : errorNumber(error);
+        return nullptr;
     }
-    return file;
+    // A device (NUL, CON, COM1, ...) or a pipe is no file.
+    switch (GetFileType(handle)) {
+    case FILE_TYPE_DISK:
+        break;
+    case FILE_TYPE_CHAR:
+        CloseHandle(handle);
+        return refuse(FileKind::characterDevice);
+    case FILE_TYPE_PIPE:
+        CloseHandle(handle);
+        return refuse(FileKind::fifo);
+    default:
+        CloseHandle(handle);
+        return refuse(FileKind::other);
+    }
+    return readingStream(handle);
+}
+
+FileKind refusedKind()
+{
+    return lastRefused;
 }
 
 bool fileState(std::FILE* file, FileState& state)
@@ -246,24 +370,115 @@ bool fileState(std::FILE* file, FileState& state)
         errno = EBADF;
         return false;
     }
+    const HANDLE handle = reinterpret_cast<HANDLE>(osHandle);
     BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(reinterpret_cast<HANDLE>(osHandle), &info)) {
+    if (!GetFileInformationByHandle(handle, &info)) {
         errno = errorNumber(GetLastError());
         return false;
     }
     state.device = info.dwVolumeSerialNumber;
-    state.identity = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    state.identity = fileIndex(info);
     state.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
                                            info.nFileSizeLow);
-    // 100-nanosecond intervals since 1601, made seconds since 1970 as on
-    // POSIX systems.
-    constexpr std::int64_t secondsFrom1601To1970 = 11644473600;
-    const std::uint64_t ticks =
-        (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime;
-    state.modifiedSeconds = static_cast<std::int64_t>(ticks / 10000000u) - secondsFrom1601To1970;
-    state.modifiedNanoseconds = static_cast<std::int64_t>(ticks % 10000000u) * 100;
+    splitTime((static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                  info.ftLastWriteTime.dwLowDateTime,
+              state.modifiedSeconds, state.modifiedNanoseconds);
+    // The change time, which the system sets on every change and no user
+    // can set back; 0 where the file system keeps none.
+    FILE_BASIC_INFO basic;
+    if (GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
+        splitTime(static_cast<std::uint64_t>(basic.ChangeTime.QuadPart), state.changedSeconds,
+                  state.changedNanoseconds);
+    } else {
+        state.changedSeconds = 0;
+        state.changedNanoseconds = 0;
+    }
     return true;
 }
+
+bool sameFileState(const FileState& a, const FileState& b)
+{
+    return a.device == b.device && a.identity == b.identity && a.size == b.size &&
+           a.modifiedSeconds == b.modifiedSeconds && a.modifiedNanoseconds == b.modifiedNanoseconds &&
+           a.changedSeconds == b.changedSeconds && a.changedNanoseconds == b.changedNanoseconds;
+}
+
+bool isSameFile(const char* path, const FileState& state)
+{
+    const wchar_t* wide = widen(path, 0);
+    BY_HANDLE_FILE_INFORMATION info;
+    return wide != nullptr && identityOf(wide, info) && info.dwVolumeSerialNumber == state.device &&
+           fileIndex(info) == state.identity;
+}
+
+FileKind kindOfName(const char* path)
+{
+    const wchar_t* wide = widen(path, 0);
+    if (wide == nullptr) {
+        return FileKind::other;
+    }
+    const DWORD attributes = GetFileAttributesW(wide);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileKind::missing : FileKind::other;
+    }
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        // A link: what it leads to, if anything.
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!identityOf(wide, info)) {
+            const DWORD error = GetLastError();
+            return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileKind::danglingLink
+                                                                                   : FileKind::other;
+        }
+        return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::directory : FileKind::regular;
+    }
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::directory : FileKind::regular;
+}
+
+PathProblem pathProblem(const char* path, const char*& part, int& partLength)
+{
+    return windows::pathProblem(path, part, partLength);
+}
+
+bool absolutePath(const char* path, char* out, int size)
+{
+    static wchar_t full[maxWidePath];
+    const wchar_t* wide = widen(path, 0);
+    if (wide == nullptr) {
+        return false;
+    }
+    const DWORD length = GetFullPathNameW(wide, maxWidePath, full, nullptr);
+    if (length == 0 || length >= maxWidePath) {
+        errno = length == 0 ? errorNumber(GetLastError()) : ENAMETOOLONG;
+        return false;
+    }
+    if (WideCharToMultiByte(CP_UTF8, 0, full, -1, out, size, nullptr, nullptr) == 0) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The folders makeDirectories made: prefixes of madePath, shallowest
+// first, by their lengths. The interrupt handler reads them; they change
+// only while interrupts are held.
+wchar_t madePath[maxWidePath];
+int madeLengths[maxWidePath / 2];
+std::atomic<int> madeCount{0};
+
+// Removes the made folders, deepest first, that are empty; the path is cut
+// at each in turn and not kept.
+void removeMade()
+{
+    for (int i = madeCount.load() - 1; i >= 0; --i) {
+        madePath[madeLengths[i]] = L'\0';
+        RemoveDirectoryW(madePath);
+    }
+}
+
+}  // namespace
 
 const char* makeDirectories(const char* path)
 {
@@ -274,6 +489,11 @@ const char* makeDirectories(const char* path)
     if (wide == nullptr) {
         return std::strerror(errno);
     }
+    // Those of an earlier call stay, and are no longer noted.
+    holdInterrupts();
+    madeCount.store(0);
+    std::wcscpy(madePath, wide);
+    releaseInterrupts();
     // Each parent in turn, then the directory itself; one that exists
     // already is fine, whatever made it.
     const int root = rootLength(wide);
@@ -288,13 +508,20 @@ const char* makeDirectories(const char* path)
         }
         const wchar_t kept = wide[i];
         wide[i] = L'\0';
-        if (!CreateDirectoryW(wide, nullptr)) {
-            const DWORD error = GetLastError();
-            if (!isDirectory(wide)) {
-                wide[i] = kept;
-                return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? std::strerror(ENOTDIR)
-                                                                                   : systemMessage(error);
-            }
+        // An interrupt waits while a folder comes into being, so that one
+        // made is always noted and one that was there never is.
+        holdInterrupts();
+        const bool made = CreateDirectoryW(wide, nullptr) != 0;
+        const DWORD error = made ? 0 : GetLastError();
+        if (made) {
+            madeLengths[madeCount.load()] = i;
+            madeCount.store(madeCount.load() + 1);
+        }
+        releaseInterrupts();
+        if (!made && !isDirectory(wide)) {
+            wide[i] = kept;
+            return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? std::strerror(ENOTDIR)
+                                                                               : systemMessage(error);
         }
         wide[i] = kept;
     }
@@ -303,6 +530,26 @@ const char* makeDirectories(const char* path)
         return attributes != INVALID_FILE_ATTRIBUTES ? std::strerror(ENOTDIR) : systemMessage(GetLastError());
     }
     return nullptr;
+}
+
+int madeDirectoryCount()
+{
+    return madeCount.load();
+}
+
+void removeMadeDirectories()
+{
+    holdInterrupts();
+    removeMade();
+    madeCount.store(0);
+    releaseInterrupts();
+}
+
+void forgetMadeDirectories()
+{
+    holdInterrupts();
+    madeCount.store(0);
+    releaseInterrupts();
 }
 
 bool isDirectory(const char* path)
@@ -367,9 +614,10 @@ const char* replaceFile(const char* from, const char* to)
 
 // Without MOVEFILE_REPLACE_EXISTING, MoveFileEx refuses a name that is
 // taken, in one step.
-const char* renameNoReplace(const char* from, const char* to, bool& existed)
+const char* renameNoReplace(const char* from, const char* to, bool& existed, int& fromLeftError)
 {
     existed = false;
+    fromLeftError = 0;
     const wchar_t* wideFrom = widen(from, 0);
     const wchar_t* wideTo = wideFrom == nullptr ? nullptr : widen(to, 1);
     if (wideTo == nullptr) {
@@ -428,6 +676,83 @@ bool writeConsoleText(std::FILE* stream, const char* utf8)
     }
     std::fflush(stream);
     return writeConsoleLine(console, utf8, wide);
+}
+
+// --- One writer per directory ------------------------------------------
+
+namespace {
+
+HANDLE lockMutex = nullptr;
+
+// "Global\d88cut-SERIAL-INDEX" in hexadecimal, into `name` (48 units).
+void lockName(const BY_HANDLE_FILE_INFORMATION& info, wchar_t* name)
+{
+    static const wchar_t prefix[] = L"Global\\d88cut-";
+    static const wchar_t digits[] = L"0123456789abcdef";
+    int at = 0;
+    for (const wchar_t* ch = prefix; *ch != L'\0'; ++ch) {
+        name[at++] = *ch;
+    }
+    for (int shift = 28; shift >= 0; shift -= 4) {
+        name[at++] = digits[(info.dwVolumeSerialNumber >> shift) & 0xf];
+    }
+    name[at++] = L'-';
+    const std::uint64_t index = fileIndex(info);
+    for (int shift = 60; shift >= 0; shift -= 4) {
+        name[at++] = digits[(index >> shift) & 0xf];
+    }
+    name[at] = L'\0';
+}
+
+}  // namespace
+
+LockResult lockDirectory(const char* path, bool wait)
+{
+    unlockDirectory();
+    const wchar_t* wide = widen(path, 0);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (wide == nullptr || !identityOf(wide, info)) {
+        return LockResult::failed;
+    }
+    wchar_t name[48];
+    lockName(info, name);
+    const HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
+    if (mutex == nullptr) {
+        errno = errorNumber(GetLastError());
+        return LockResult::failed;
+    }
+    const DWORD waited = WaitForSingleObject(mutex, wait ? INFINITE : 0);
+    if (waited == WAIT_TIMEOUT) {
+        CloseHandle(mutex);
+        return LockResult::busy;
+    }
+    // An abandoned mutex was held by a run that ended without letting it
+    // go: it is this run's now.
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+        errno = errorNumber(GetLastError());
+        CloseHandle(mutex);
+        return LockResult::failed;
+    }
+    // The run that held it may have taken the folder away, made for
+    // nothing.
+    BY_HANDLE_FILE_INFORMATION now;
+    if (!identityOf(wide, now) || now.dwVolumeSerialNumber != info.dwVolumeSerialNumber ||
+        fileIndex(now) != fileIndex(info)) {
+        ReleaseMutex(mutex);
+        CloseHandle(mutex);
+        return LockResult::gone;
+    }
+    lockMutex = mutex;
+    return LockResult::taken;
+}
+
+void unlockDirectory()
+{
+    if (lockMutex != nullptr) {
+        ReleaseMutex(lockMutex);
+        CloseHandle(lockMutex);
+        lockMutex = nullptr;
+    }
 }
 
 // --- An interrupted run --------------------------------------------------
@@ -512,6 +837,7 @@ BOOL WINAPI onConsoleEvent(DWORD event)
     if (path >= 0) {
         DeleteFileW(temporaryPaths[path]);
     }
+    removeMade();
     writeInterruptLine();
     // At once, as a signal ends a process: no exit handlers, no flushing of
     // streams the tool may be in the middle of.

@@ -121,7 +121,7 @@ std::vector<DiagnosticCase> cases()
         // Files that are no D88 image are named for what they are.
         {"a ZIP archive", [] { return Prepared{Bytes{'P', 'K', 3, 4, 20, 0, 0, 0}, {}}; }, {"IMAGE"}, 3, "",
          [](const std::string& p) {
-             return diagnostic(p, 0, "not a D88 image: a ZIP archive; unpack it first; nothing was cut");
+             return diagnostic(p, 0, "not a D88 image: a ZIP archive; unpack it first, or pipe it in: unzip -p FILE | d88cut -; nothing was cut");
          },
          {}},
         {"a raw sector dump", [] { return Prepared{Bytes(655360, 0xE5), {}}; }, {"IMAGE"}, 3, "",

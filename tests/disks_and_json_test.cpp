@@ -214,6 +214,7 @@ TEST(JsonDocument, SaysWhatTheListSaysAndIsJson)
     EXPECT_EQ(result.out, "{\n  \"image\": \"" + zip +
                               "\",\n  \"status\": 3,\n  \"outcome\": \"not-d88\",\n  \"d88\": false,\n"
                               "  \"kind\": {\"name\": \"zip\", \"words\": \"a ZIP archive\", \"advice\": \"unpack it "
-                              "first\", \"reason\": \"a ZIP archive; unpack it first\"},\n"
+                              "first, or pipe it in: unzip -p FILE | d88cut -\", \"reason\": \"a ZIP archive; "
+                              "unpack it first, or pipe it in: unzip -p FILE | d88cut -\"},\n"
                               "  \"disks\": 0,\n  \"moreDisks\": false,\n  \"changed\": false,\n  \"taken\": []\n}\n");
 }

@@ -215,7 +215,9 @@ TEST(ExplorerSummary, OneLinePerImageFromItsOutcome)
              o.plausible = o.verdict.d88 = false;
              o.verdict.kind = FileKind::zip;
          },
-         false, SONG_DATA ".d88: nothing was cut: not a D88 image: a ZIP archive; unpack it first\n"},
+         false,
+         SONG_DATA ".d88: nothing was cut: not a D88 image: a ZIP archive; unpack it first, then drop the D88 image it "
+                   "holds onto d88cut.exe\n"},
         {"a raw dump",
          [](RunOutcome& o) {
              o.taken = 0;

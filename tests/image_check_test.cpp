@@ -192,21 +192,21 @@ std::vector<CheckCase> checkCases()
 
         // Archives.
         {"a ZIP archive", [] { return padded(text("PK\x03\x04\x14\x00"), 400); }, "zip",
-         "a ZIP archive; unpack it first"},
+         "a ZIP archive; unpack it first, or pipe it in: unzip -p FILE | d88cut -"},
         {"an empty ZIP archive", [] { return padded(text("PK\x05\x06"), 22); }, "zip",
-         "a ZIP archive; unpack it first"},
+         "a ZIP archive; unpack it first, or pipe it in: unzip -p FILE | d88cut -"},
         {"an LZH archive", [] { return padded(text("\x24\x1E-lh7-"), 2000); }, "lzh",
-         "an LZH archive; unpack it first"},
+         "an LZH archive; unpack it first, or pipe it in: lha pq FILE | d88cut -"},
         {"an LZH archive stored with -lz4-", [] { return padded(text("\x24\x1E-lz4-"), 100); }, "lzh",
-         "an LZH archive; unpack it first"},
+         "an LZH archive; unpack it first, or pipe it in: lha pq FILE | d88cut -"},
         {"a 7z archive", [] { return padded(text("7z\xBC\xAF\x27\x1C\x00\x04"), 900); }, "7z",
-         "a 7z archive; unpack it first"},
+         "a 7z archive; unpack it first, or pipe it in: 7z x -so FILE | d88cut -"},
         {"a RAR 4 archive", [] { return padded(text("Rar!\x1A\x07"), 800); }, "rar",
-         "a RAR archive; unpack it first"},
+         "a RAR archive; unpack it first, or pipe it in: unrar p -inul FILE | d88cut -"},
         {"a RAR 5 archive", [] { return padded(text("Rar!\x1A\x07\x01"), 800); }, "rar",
-         "a RAR archive; unpack it first"},
+         "a RAR archive; unpack it first, or pipe it in: unrar p -inul FILE | d88cut -"},
         {"a gzip file", [] { return padded(text("\x1F\x8B\x08\x00"), 60000); }, "gzip",
-         "a gzip-compressed file; unpack it first"},
+         "a gzip-compressed file; unpack it first, or pipe it in: gzip -dc FILE | d88cut -"},
 
         // Other disk images.
         {"an HFE image", [] { return padded(text("HXCPICFE\x00\x50\x02"), 2048); }, "hfe",
@@ -276,7 +276,7 @@ std::vector<CheckCase> checkCases()
         {"1 MiB of random bytes", randomBytes, "header",
          "the disk size field (435,756,210 bytes) does not fit the file (1,048,576 bytes)"},
         {"a disk of 17 MiB", [] { return fixture::build(changed([](Disk& d) { d.diskSize = 17 * 1024 * 1024; })); },
-         "header", "the disk size field (17,825,792 bytes) does not fit the file (FILE bytes)"},
+         "header", "the disk size field (17,825,792 bytes) does not fit the file (LENGTH bytes)"},
         {"a disk of 17 MiB in a longer file",
          [] { return padded(fixture::build(changed([](Disk& d) { d.diskSize = 17 * 1024 * 1024; })), 18 * 1024 * 1024); },
          "header", "the disk size field (17,825,792 bytes) is larger than any floppy disk holds"},
@@ -354,7 +354,7 @@ TEST(ImageCheckTest, EachKindOfFileHasItsVerdictAndWords)
         const Bytes bytes = c.bytes();
         std::string why = c.why;
         // Figures that depend on the bytes built above.
-        replace(why, "FILE", grouped(bytes.size()));
+        replace(why, "LENGTH", grouped(bytes.size()));
         if (bytes.size() >= 0x20) {
             const std::size_t size = static_cast<std::size_t>(bytes[0x1C]) | static_cast<std::size_t>(bytes[0x1D]) << 8 |
                                      static_cast<std::size_t>(bytes[0x1E]) << 16 |
@@ -387,7 +387,7 @@ TEST(ImageCheckTest, TheWordsWhateverRoomTheyHave)
     const ImageVerdict raw = judge(dir, Bytes(655360, 0xE5));
     ASSERT_TRUE(d88.d88);
     ASSERT_FALSE(zip.d88);
-    const std::string zipWords = "a ZIP archive; unpack it first";
+    const std::string zipWords = "a ZIP archive; unpack it first, or pipe it in: unzip -p FILE | d88cut -";
     const std::string rawWords = "a raw sector dump of 655,360 bytes" + rawAdvice;
     for (const int room : {0, 1, 8, 31, 512}) {
         SCOPED_TRACE(room);

@@ -9,6 +9,10 @@
  *                             the first fread that covers OFFSET first copies
  *                             the file PATH over the image, in place, as if
  *                             the image were rewritten while it is read
+ *   D88CUT_FAIL_REWRITE=OFFSET:PATH
+ *                             the same, and then puts the image's access and
+ *                             modification times back as they were (touch -r),
+ *                             so that only its status change time tells
  *   D88CUT_FAIL_READ_SIGNAL=OFFSET:SIGNAL
  *                             the first fread whose bytes would cover file
  *                             offset OFFSET first sends the process SIGNAL
@@ -19,6 +23,7 @@
  *                             milliseconds, so that a signal from outside
  *                             finds the run in the middle
  *   D88CUT_FAIL_REMOVE=1      removing a file fails with errno EACCES
+ *   D88CUT_FAIL_UNLINK=1      unlinking a file fails with errno EACCES
  *   D88CUT_FAIL_APPEAR=PATH   the first write of an output file first makes
  *                             a file PATH holding "appeared", as if another
  *                             program made it just then
@@ -32,6 +37,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -52,11 +58,12 @@ static int coversFailingOffset(FILE* stream, size_t size, size_t count)
 }
 
 /* Copies the file named after the colon over the image, once, when a
- * read covers the offset before it. */
-static void changeImage(FILE* stream, size_t size, size_t count)
+ * read covers the offset before it; with `keepTimes`, the image's access
+ * and modification times are put back afterwards. */
+static void changeImageAs(const char* variable, int keepTimes, FILE* stream, size_t size, size_t count)
 {
     static int done;
-    const char* value = getenv("D88CUT_FAIL_CHANGE");
+    const char* value = getenv(variable);
     if (done || value == NULL) {
         return;
     }
@@ -67,6 +74,8 @@ static void changeImage(FILE* stream, size_t size, size_t count)
         return;
     }
     done = 1;
+    struct stat before;
+    const int timesKnown = fstat(fileno(stream), &before) == 0;
     FILE* from = fopen(colon + 1, "rb");
     char path[64];
     snprintf(path, sizeof path, "/proc/self/fd/%d", fileno(stream));
@@ -82,8 +91,19 @@ static void changeImage(FILE* stream, size_t size, size_t count)
         fclose(from);
     }
     if (to != NULL) {
+        fflush(to);
+        if (keepTimes && timesKnown) {
+            const struct timespec times[2] = {before.st_atim, before.st_mtim};
+            futimens(fileno(to), times);
+        }
         fclose(to);
     }
+}
+
+static void changeImage(FILE* stream, size_t size, size_t count)
+{
+    changeImageAs("D88CUT_FAIL_CHANGE", 0, stream, size, count);
+    changeImageAs("D88CUT_FAIL_REWRITE", 1, stream, size, count);
 }
 
 /* Sends the signal after the colon, once, when a read covers the offset
@@ -126,6 +146,7 @@ size_t __fread_chk(void* buffer, size_t bufferSize, size_t size, size_t count, F
     if (next == NULL) {
         *(void**)&next = dlsym(RTLD_NEXT, "__fread_chk");
     }
+    changeImage(stream, size, count);
     signalAtRead(stream, size, count);
     if (coversFailingOffset(stream, size, count)) {
         errno = EIO;
@@ -185,6 +206,19 @@ int remove(const char* path)
         *(void**)&next = dlsym(RTLD_NEXT, "remove");
     }
     if (setting("D88CUT_FAIL_REMOVE") == 1) {
+        errno = EACCES;
+        return -1;
+    }
+    return next(path);
+}
+
+int unlink(const char* path)
+{
+    static int (*next)(const char*);
+    if (next == NULL) {
+        *(void**)&next = dlsym(RTLD_NEXT, "unlink");
+    }
+    if (setting("D88CUT_FAIL_UNLINK") == 1) {
         errno = EACCES;
         return -1;
     }

@@ -1,13 +1,15 @@
-// Runs that end early or go wrong under the tool's feet: a signal in the
-// middle of the cut, a reader of standard output that has gone, a file-size
-// limit with a temporary file that cannot be removed, a file that appears
-// under an output's name, and an image rewritten while it is read. Each
-// run starts over an earlier file of every name, and afterwards every file
-// is either the earlier one or the exact cut, with no temporary file left
+// Runs that end early or go wrong under the tool's feet: any of the
+// signals that end a process, in the middle of the cut; a reader of
+// standard output that has gone; a file-size limit with a temporary file
+// that cannot be removed; a file that appears under an output's name; and
+// an image rewritten while it is read, its times put back or not. Each run
+// starts over an earlier file of every name, and afterwards every file is
+// either the earlier one or the exact cut, with no temporary file left
 // unless a line names it.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -92,7 +94,9 @@ TEST_F(RunEndTest, ASignalWhileAFileIsWrittenRemovesItsTemporaryFileAndEndsTheRu
         int signal;
         int write;  // the output write (1-based) the signal arrives at
     };
-    for (const Case c : {Case{SIGINT, 1}, Case{SIGTERM, 22}, Case{SIGHUP, 50}}) {
+    for (const Case c : {Case{SIGINT, 1}, Case{SIGTERM, 22}, Case{SIGHUP, 50}, Case{SIGQUIT, 2}, Case{SIGUSR1, 7},
+                         Case{SIGUSR2, 13}, Case{SIGALRM, 26}, Case{SIGVTALRM, 31}, Case{SIGPROF, 40},
+                         Case{SIGXCPU, 49}}) {
         SCOPED_TRACE(testing::Message() << "signal " << c.signal << " at write " << c.write);
         for (const auto& cut : fixture::knownCuts()) {
             ASSERT_TRUE(fixture::writeFile(work.file(cut.name), earlier(cut.name)));
@@ -180,18 +184,33 @@ TEST_F(RunEndTest, KeepingOldFilesKeepsAFileThatAppearsWhileItsCutIsWritten)
     EXPECT_TRUE(checkFiles().empty());
 }
 
-TEST_F(RunEndTest, AnImageRewrittenWhileItIsReadIsNotTrusted)
+TEST_F(RunEndTest, AnImageRewrittenWhileItIsReadIsNotTrustedEvenWithItsTimesPutBack)
 {
     // The same layout with other bytes, copied over the image as MA022's
-    // third sector is read.
+    // third sector is read; then, the second time, with the image's access
+    // and modification times put back, so that only the status change time
+    // tells.
     const Disk other = fixture::completeDisk(true, 7);
     const std::string otherPath = images.file("other.d88");
     ASSERT_TRUE(fixture::writeFile(otherPath, fixture::build(other)));
     const std::size_t at = fixture::recordOffset(disk, 55, 4) + 16 + 10;
-    const RunResult result = run({{"D88CUT_FAIL_CHANGE", std::to_string(at) + ":" + otherPath}});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
-              support::diagnostic(image, 0,
-                                  "the image changed while it was read; the files cut from it may mix old and new "
-                                  "data"));
+    for (const char* variable : {"D88CUT_FAIL_CHANGE", "D88CUT_FAIL_REWRITE"}) {
+        SCOPED_TRACE(variable);
+        ASSERT_TRUE(fixture::writeFile(image, fixture::build(disk)));
+        struct stat before;
+        ASSERT_EQ(stat(image.c_str(), &before), 0);
+        const RunResult result = run({{variable, std::to_string(at) + ":" + otherPath}});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err,
+                  support::diagnostic(image, 0,
+                                      "the image changed while it was read; the files cut from it may mix old and "
+                                      "new data"));
+        struct stat after;
+        ASSERT_EQ(stat(image.c_str(), &after), 0);
+        EXPECT_EQ(support::readFile(image), fixture::build(other));
+        if (std::string(variable) == "D88CUT_FAIL_REWRITE") {
+            EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+            EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        }
+    }
 }

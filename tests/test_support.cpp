@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
 namespace support {
 
@@ -135,6 +136,10 @@ RunResult runTool(const std::vector<std::string>& args, const RunOptions& option
     }
     argv.push_back(nullptr);
 
+    int inputPipe[2] = {-1, -1};
+    if (options.stdinPipe && pipe(inputPipe) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child < 0) {
@@ -153,7 +158,16 @@ RunResult runTool(const std::vector<std::string>& args, const RunOptions& option
             out = open(outTarget.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         }
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int in = open("/dev/null", O_RDONLY);
+        int in = -1;
+        if (options.stdinPipe) {
+            close(inputPipe[1]);
+            in = inputPipe[0];
+        } else {
+            in = open(options.stdinPath.empty() ? "/dev/null" : options.stdinPath.c_str(), O_RDONLY);
+        }
+        for (const int ignored : options.ignoredSignals) {
+            signal(ignored, SIG_IGN);
+        }
         if (out < 0 || err < 0 || in < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || dup2(in, 0) < 0) {
             _exit(126);
         }
@@ -188,8 +202,30 @@ RunResult runTool(const std::vector<std::string>& args, const RunOptions& option
         execv(tool.c_str(), argv.data());
         _exit(127);
     }
+    std::thread feeder;
+    if (options.stdinPipe) {
+        close(inputPipe[0]);
+        feeder = std::thread([&options, end = inputPipe[1]] {
+            // A reader that has gone ends the writing, as it would a shell's.
+            signal(SIGPIPE, SIG_IGN);
+            const char* at = options.stdinPipe->data();
+            std::size_t left = options.stdinPipe->size();
+            while (left > 0) {
+                const ssize_t wrote = write(end, at, left);
+                if (wrote <= 0) {
+                    break;
+                }
+                at += wrote;
+                left -= static_cast<std::size_t>(wrote);
+            }
+            close(end);
+        });
+    }
     if (whileRunning) {
         whileRunning(child);
+    }
+    if (feeder.joinable()) {
+        feeder.join();
     }
     int wstatus = 0;
     if (waitpid(child, &wstatus, 0) != child) {

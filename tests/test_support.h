@@ -100,6 +100,13 @@ struct RunOptions {
     // Where standard output goes instead of a file the runner reads back
     // (e.g. /dev/full, or closedPipe).
     std::string stdoutPath;
+    // Standard input: /dev/null unless a path is given here (a file for a
+    // redirect, a terminal's device); `stdinPipe`, when set, comes through
+    // a pipe instead, written while the tool runs.
+    std::string stdinPath;
+    std::optional<std::string> stdinPipe;
+    // Signals the tool starts with ignored, as nohup leaves SIGHUP.
+    std::vector<int> ignoredSignals;
     // Environment variables set for the tool (LC_ALL is C unless set
     // here); any D88CUT_FAIL_ variable here loads the fault library
     // (read_fault.c).
