@@ -50,9 +50,7 @@ D88Image::D88Image()
       foundStatus(DriveStatus::normal),
       filePosition(-1),
       notesOwner(0),
-      windowStart(0),
-      windowLength(-1),
-      windowAtEnd(false),
+      windowUses(0),
       diskCount(0),
       firstSector(1),
       lastSector(16),
@@ -62,8 +60,11 @@ D88Image::D88Image()
       trackOffsets(),
       mediaType(-1),
       diskName(),
-      window()
+      windows()
 {
+    for (Window& window : windows) {
+        window.length = -1;
+    }
 }
 
 D88Image::~D88Image()
@@ -98,8 +99,9 @@ bool D88Image::open(const char* path)
     std::setvbuf(opened, nullptr, _IONBF, 0);
     file = opened;
     filePosition = -1;
-    windowLength = -1;
-    windowAtEnd = false;
+    for (Window& window : windows) {
+        window.length = -1;
+    }
     notesOwner = ++openedImages;
     knownState = platform::fileState(file, openedState);
     if (!knownState) {
@@ -251,12 +253,19 @@ int D88Image::readAt(std::int64_t position, unsigned char* bytes, int count, int
     if (count > maxPosition - position) {
         count = static_cast<int>(maxPosition - position);
     }
-    if (windowLength >= 0 && position >= windowStart && position - windowStart <= windowLength) {
-        const std::int64_t held = windowStart + windowLength - position;
-        if (held >= count || windowAtEnd) {
-            const int got = held < count ? static_cast<int>(held) : count;
-            std::memcpy(bytes, window + (position - windowStart), static_cast<std::size_t>(got));
-            return got;
+    Window* oldest = &windows[0];
+    for (Window& window : windows) {
+        if (window.length >= 0 && position >= window.start && position - window.start <= window.length) {
+            const std::int64_t held = window.start + window.length - position;
+            if (held >= count || window.atEnd) {
+                const int got = held < count ? static_cast<int>(held) : count;
+                std::memcpy(bytes, window.bytes + (position - window.start), static_cast<std::size_t>(got));
+                window.lastUse = ++windowUses;
+                return got;
+            }
+        }
+        if (window.length < 0 || (oldest->length >= 0 && window.lastUse < oldest->lastUse)) {
+            oldest = &window;
         }
     }
     if (count > windowSize) {
@@ -269,22 +278,28 @@ int D88Image::readAt(std::int64_t position, unsigned char* bytes, int count, int
     if (want > maxPosition - position) {
         want = static_cast<int>(maxPosition - position);
     }
-    const int got = readFile(position, window, want);
+    // Not past the file's end as it was when opened: reading there would
+    // cost one more call to find nothing.
+    if (knownState && openedState.size - position >= count && openedState.size - position < want) {
+        want = static_cast<int>(openedState.size - position);
+    }
+    const int got = readFile(position, oldest->bytes, want);
     if (ioError == 0) {
         // Nothing at all arrived: the image ends at `position`, and what the
         // window held is worth keeping.
         if (got > 0) {
-            windowStart = position;
-            windowLength = got;
-            windowAtEnd = got < want;
+            oldest->start = position;
+            oldest->length = got;
+            oldest->atEnd = got < want;
+            oldest->lastUse = ++windowUses;
         }
         const int given = got < count ? got : count;
-        std::memcpy(bytes, window, static_cast<std::size_t>(given));
+        std::memcpy(bytes, oldest->bytes, static_cast<std::size_t>(given));
         return given;
     }
     // Somewhere in the span the image cannot be read; perhaps not in the
     // bytes asked for.
-    windowLength = -1;
+    oldest->length = -1;
     return readFile(position, bytes, count);
 }
 

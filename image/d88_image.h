@@ -134,9 +134,9 @@ private:
     // Reads up to `count` bytes from `position`; returns the bytes that
     // arrived (0 for a position outside 0 .. 2^31 - 1). When fewer arrive,
     // ioError holds errno for a read error, or 0 where the image ended.
-    // Bytes come from the window when it holds them; else `span` bytes from
-    // `position` on (at least `count`, at most the window) are read into it
-    // in one go. A span that cannot be read is given up for a read of just
+    // Bytes come from a window that holds them; else `span` bytes from
+    // `position` on (at least `count`, at most a window) are read in one go
+    // into the window used longest ago. A span that cannot be read is given up for a read of just
     // the bytes asked for, so that a read error is met only where bytes are
     // needed.
     int readAt(std::int64_t position, unsigned char* bytes, int count, int span = windowSize);
@@ -150,8 +150,19 @@ private:
     static int failure();
 
     // Bytes of the image read in one go: a stretch of a disk holding many
-    // of its tracks. The stream itself is unbuffered.
+    // of its tracks. A run goes back and forth over a disk; a few windows
+    // hold all of a plain one. The stream itself is unbuffered.
     static constexpr int windowSize = 64 * 1024;
+    static constexpr int windowCount = 4;
+    struct Window {
+        // `length` bytes of the image from `start` on (none when -1);
+        // `atEnd` when the image ended there.
+        std::int64_t start;
+        int length;
+        bool atEnd;
+        unsigned lastUse;
+        unsigned char bytes[windowSize];
+    };
 
     std::FILE* file;
     platform::FileState openedState;
@@ -166,11 +177,8 @@ private:
     std::int64_t filePosition;
     // What the track notes are kept for: this reader with this image open.
     std::uint64_t notesOwner;
-    // The window holds windowLength bytes of the image from windowStart on
-    // (none when windowLength is -1); windowAtEnd when the image ended there.
-    std::int64_t windowStart;
-    int windowLength;
-    bool windowAtEnd;
+    // Uses of the windows so far, for the one used longest ago.
+    unsigned windowUses;
     int diskCount;
     int firstSector;
     int lastSector;
@@ -180,7 +188,7 @@ private:
     int trackOffsets[DiskHeader::trackCount];
     int mediaType;
     char diskName[DiskHeader::nameLength + 1];
-    unsigned char window[windowSize];
+    Window windows[windowCount];
 };
 
 #endif
