@@ -111,11 +111,21 @@ bool D88Image::open(const char* path)
     // this one.
     clearSelection();
 
+    // The index reads the disk headers alone: they lie a disk apart, and
+    // the bytes after each are read when the disk is selected. Where the
+    // file as it was opened holds no whole header, there is nothing to read.
     unsigned char header[DiskHeader::size];
     std::int64_t position = 0;
+    auto headerAt = [this, &header](std::int64_t at) {
+        if (knownState && openedState.size > 0 && openedState.size - at < DiskHeader::size) {
+            ioError = 0;
+            return false;
+        }
+        return readAt(at, header, DiskHeader::size, DiskHeader::size) == DiskHeader::size;
+    };
     while (diskCount < maxDisks) {
         diskOffsets[diskCount] = static_cast<int>(position);
-        if (readAt(position, header, DiskHeader::size) < DiskHeader::size) {
+        if (!headerAt(position)) {
             if (ioError != 0) {
                 // Not a readable file (a directory, or a read error): this
                 // is no image, even if a header came in before, and an
@@ -144,7 +154,7 @@ bool D88Image::open(const char* path)
         }
         if (diskCount == maxDisks) {
             // One more header in full means a disk the index leaves out.
-            moreDisks = readAt(position, header, DiskHeader::size) == DiskHeader::size;
+            moreDisks = headerAt(position);
         }
     }
     return true;
@@ -190,7 +200,7 @@ bool D88Image::selectDisk(int index)
         return false;
     }
     unsigned char header[DiskHeader::size];
-    if (readAt(diskOffsets[index], header, DiskHeader::size) < DiskHeader::size) {
+    if (readAt(diskOffsets[index], header, DiskHeader::size, DiskHeader::size) < DiskHeader::size) {
         // A read error, or the file changed since it was indexed; the
         // selection stays clear.
         lastError = ioError;
@@ -244,7 +254,7 @@ int D88Image::failure()
     return errno != 0 ? errno : EIO;
 }
 
-int D88Image::readAt(std::int64_t position, unsigned char* bytes, int count, int span)
+int D88Image::readAt(std::int64_t position, unsigned char* bytes, int count, int span, int lead)
 {
     ioError = 0;
     if (!inRange(position) || count <= 0) {
@@ -279,22 +289,40 @@ int D88Image::readAt(std::int64_t position, unsigned char* bytes, int count, int
         want = static_cast<int>(maxPosition - position);
     }
     // Not past the file's end as it was when opened: reading there would
-    // cost one more call to find nothing.
+    // cost one more call to find nothing. Nor past the end of the selected
+    // disk, when reading inside it: the next disk's bytes are read when it
+    // is selected.
     if (knownState && openedState.size - position >= count && openedState.size - position < want) {
         want = static_cast<int>(openedState.size - position);
     }
-    const int got = readFile(position, oldest->bytes, want);
+    const std::int64_t diskEnd = static_cast<std::int64_t>(diskOffset) + diskSize;
+    if (diskOffset >= 0 && position >= diskOffset && position < diskEnd && diskEnd - position >= count &&
+        diskEnd - position < want) {
+        want = static_cast<int>(diskEnd - position);
+    }
+    // The bytes before `position` take the room of as many after it.
+    if (lead > windowSize - want) {
+        want = windowSize - lead > count ? windowSize - lead : count;
+        lead = windowSize - want < lead ? windowSize - want : lead;
+    }
+    if (lead > position) {
+        lead = static_cast<int>(position);
+    }
+    const std::int64_t start = position - (lead > 0 ? lead : 0);
+    const int fill = want + static_cast<int>(position - start);
+    const int got = readFile(start, oldest->bytes, fill);
     if (ioError == 0) {
-        // Nothing at all arrived: the image ends at `position`, and what the
+        // Nothing at all arrived: the image ends at `start`, and what the
         // window held is worth keeping.
         if (got > 0) {
-            oldest->start = position;
+            oldest->start = start;
             oldest->length = got;
-            oldest->atEnd = got < want;
+            oldest->atEnd = got < fill;
             oldest->lastUse = ++windowUses;
         }
-        const int given = got < count ? got : count;
-        std::memcpy(bytes, oldest->bytes, static_cast<std::size_t>(given));
+        const std::int64_t arrived = got - (position - start);
+        const int given = arrived < 0 ? 0 : arrived < count ? static_cast<int>(arrived) : count;
+        std::memcpy(bytes, oldest->bytes + (position - start), static_cast<std::size_t>(given));
         return given;
     }
     // Somewhere in the span the image cannot be read; perhaps not in the
@@ -396,12 +424,15 @@ int D88Image::noteOf(std::int64_t start)
     }
     unsigned char header[SectorHeader::size];
     // A walk over records far apart reads their headers alone rather than
-    // a window's worth of bytes that are not needed.
+    // a window's worth of bytes that are not needed. Over records close
+    // together, a header that is not read yet is read with the data before
+    // it, which a lookup will want.
     int span = windowSize;
+    int lead = 0;
     // count is at most 65535, so the walk ends after at most that many
     // records whatever the headers say.
     for (;; ++i) {
-        if (readAt(position, header, SectorHeader::size, span) < SectorHeader::size) {
+        if (readAt(position, header, SectorHeader::size, span, lead) < SectorHeader::size) {
             trackNotes::finish(note, ioError != 0 ? trackNotes::End::readError : trackNotes::End::imageEnds, ioError);
             return note;
         }
@@ -421,6 +452,7 @@ int D88Image::noteOf(std::int64_t start)
                                            count, dataSize, header[SectorHeader::statusOffset]});
         position += SectorHeader::size + dataSize;
         span = SectorHeader::size + dataSize > windowSize / 8 ? SectorHeader::size : windowSize;
+        lead = span == windowSize ? dataSize : 0;
         // The last record of the track by this header's own count; headers
         // that disagree never send the walk on past it.
         if (i >= count - 1) {

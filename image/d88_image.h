@@ -138,8 +138,9 @@ private:
     // `position` on (at least `count`, at most a window) are read in one go
     // into the window used longest ago. A span that cannot be read is given up for a read of just
     // the bytes asked for, so that a read error is met only where bytes are
-    // needed.
-    int readAt(std::int64_t position, unsigned char* bytes, int count, int span = windowSize);
+    // needed. A fill starts up to `lead` bytes before `position`, to take
+    // in bytes just before it too.
+    int readAt(std::int64_t position, unsigned char* bytes, int count, int span = windowSize, int lead = 0);
     // Reads `count` bytes from `position` into `bytes` with one seek (none
     // when the stream stands there) and one read.
     int readFile(std::int64_t position, unsigned char* bytes, int count);
