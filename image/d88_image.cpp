@@ -59,9 +59,9 @@ D88Image::D88Image()
       diskOffset(0),
       trackOffsets(),
       mediaType(-1),
-      diskName(),
-      windows()
+      diskName()
 {
+    // The windows' bytes are written before they are read.
     for (Window& window : windows) {
         window.length = -1;
     }
