@@ -33,7 +33,7 @@ export LC_ALL=C
 user_locale=${BENCH_LOCALE:-C.UTF-8}
 crafted_runs=${BENCH_CRAFTED_RUNS:-11}
 
-tool= floor= sample= timer= work= runs=${BENCH_RUNS:-101}
+tool='' floor='' sample='' timer='' work='' runs=${BENCH_RUNS:-101}
 while [ $# -gt 0 ]; do
   case "$1" in
     --tool) tool=$2; shift 2 ;;
@@ -180,6 +180,8 @@ if command -v strace >/dev/null; then
     (cd "$work/run-$job" && strace -f -c -o "$work/strace-$job.txt" "${setting_options[@]}" "${program[@]}" > /dev/null 2>&1)
     calls[$job]=$(awk '$NF == "total" { print $4 }' "$work/strace-$job.txt")
   done
+  strace_files=()
+  for job in "${plain_jobs[@]}"; do strace_files+=("$work/strace-$job.txt"); done
   # One row per system call, one column per command of the plain set.
   awk -v labels="${plain_jobs[*]}" '
     FNR == 1 { job++ }
@@ -191,7 +193,7 @@ if command -v strace >/dev/null; then
       for (s in seen) { line = sprintf("%-18s", s); for (j = 1; j <= k; j++) line = line sprintf(" %9d", n[s, j]); print line | "sort -k3,3nr" }
       close("sort -k3,3nr")
       printf "%-18s", "total"; for (j = 1; j <= k; j++) printf " %9d", n["total", j]; printf "\n"
-    }' $(for job in "${plain_jobs[@]}"; do printf '%s ' "$work/strace-$job.txt"; done)
+    }' "${strace_files[@]}"
   printf 'crafted: '
   for job in shared1 plain-shared1 shared64 plain-shared64 chain1m chain80m plain-chain80m sparse; do
     printf '%s %s; ' "$job" "${calls[$job]}"
