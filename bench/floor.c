@@ -1,23 +1,28 @@
 /* The benchmark's floor: the same job as d88cut, written as a plain C
- * program that reads the whole image into memory once and finds everything
- * there.
+ * program that does the least the job needs.
  *
  *   d88floor IMAGE [N]
  *
- * It indexes the disks, tests the identification sector of each (every disk
- * counts as recognised when N is 1), and for each recognised disk cuts the
- * same fifty files the same way the tool does: every step of a run walks the
- * sector headers from the first record of its track. Each file is written
- * through stdio to a new temporary file that is then renamed over the
- * target, and the same lines are printed on standard output.
+ * It reads the whole image into memory with plain read calls, indexes the
+ * disks, tests the identification sector of each (every disk counts as
+ * recognised when N is 1), and for each recognised disk cuts the same fifty
+ * files. Each track is walked once, the first time a cut needs it, and its
+ * records noted; every step of a run is then looked up in the note. Each
+ * file is written with plain system calls to a new temporary file that is
+ * then renamed over the target; the lines are gathered and written to
+ * standard output in one go at the end.
  *
  * It is a yardstick, not a second tool: it leaves out the tool's error texts
  * and its handling of images larger than its buffer.
  */
+#define _POSIX_C_SOURCE 200809L
+
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 enum {
     diskHeaderSize = 0x2B0,
@@ -31,8 +36,9 @@ enum {
     cutSizeCode = 3
 };
 
-/* Large enough for an image of 64 sample disks and then some. */
-#define IMAGE_CAPACITY (32L * 1024 * 1024)
+/* Large enough for the benchmark's largest image; pages never touched cost
+ * nothing. */
+#define IMAGE_CAPACITY (128L * 1024 * 1024)
 
 static unsigned char image[IMAGE_CAPACITY];
 static long imageSize;
@@ -82,6 +88,19 @@ static long diskStart;
 static long diskSize;
 static long trackTable[trackCount];
 
+/* The notes of the selected disk's tracks: for each track walked, the
+ * records it holds (their ID and where their data starts), in the pool. */
+enum { poolSize = 4 * 65536 };
+static struct {
+    unsigned long id;
+    long data;
+    int dataSize;
+} pool[poolSize];
+static int poolUsed;
+static int noteFirst[trackCount];
+static int noteLength[trackCount];
+static int noted[trackCount];
+
 static void selectDisk(long start)
 {
     const unsigned char* header = image + start;
@@ -98,6 +117,43 @@ static void selectDisk(long start)
             entry -= 0x100000000L;
         }
         trackTable[t] = entry;
+        noted[t] = 0;
+    }
+    poolUsed = 0;
+}
+
+static unsigned long packId(int c, int h, int r, int n)
+{
+    return (unsigned long)c | ((unsigned long)h << 8) | ((unsigned long)r << 16) | ((unsigned long)n << 24);
+}
+
+/* Walks `track` once: its records up to the one its count ends it at (or a
+ * count of 0, or the end of the image). */
+static void noteTrack(int track)
+{
+    long position = diskStart + trackTable[track];
+    int i;
+    noted[track] = 1;
+    noteFirst[track] = poolUsed;
+    noteLength[track] = 0;
+    if (poolSize - poolUsed < 65536) {
+        return;
+    }
+    for (i = 0; position <= INT_MAX && position + sectorHeaderSize <= imageSize; ++i) {
+        const unsigned char* header = image + position;
+        const int count = (int)le16(header + 4);
+        if (count == 0) {
+            break;
+        }
+        pool[poolUsed].id = packId(header[0], header[1], header[2], header[3]);
+        pool[poolUsed].data = position + sectorHeaderSize;
+        pool[poolUsed].dataSize = (int)le16(header + 14);
+        ++poolUsed;
+        ++noteLength[track];
+        position += sectorHeaderSize + (int)le16(header + 14);
+        if (i >= count - 1) {
+            break;
+        }
     }
 }
 
@@ -105,32 +161,24 @@ static void selectDisk(long start)
  * `out`; returns the bytes that lie in the image, 0 when it is not found. */
 static int readSector(int track, int c, int h, int r, int n, unsigned char* out, int limit)
 {
+    unsigned long id;
     long entry;
-    long position;
     int i;
     if (track < 0 || track >= trackCount) {
         return 0;
     }
     entry = trackTable[track];
-    if (entry <= 0 || entry > diskSize) {
+    if (entry <= 0 || entry > diskSize || diskStart + entry > INT_MAX) {
         return 0;
     }
-    position = diskStart + entry;
-    for (i = 0; position <= INT_MAX; ++i) {
-        const unsigned char* header = image + position;
-        int count;
-        int dataSize;
-        if (position + sectorHeaderSize > imageSize) {
-            return 0;
-        }
-        count = (int)le16(header + 4);
-        dataSize = (int)le16(header + 14);
-        if (count == 0) {
-            return 0;
-        }
-        position += sectorHeaderSize;
-        if (header[0] == c && header[1] == h && header[2] == r && header[3] == n) {
-            long length = dataSize < limit ? dataSize : limit;
+    if (!noted[track]) {
+        noteTrack(track);
+    }
+    id = packId(c, h, r, n);
+    for (i = noteFirst[track]; i < noteFirst[track] + noteLength[track]; ++i) {
+        if (pool[i].id == id) {
+            const long position = pool[i].data;
+            long length = pool[i].dataSize < limit ? pool[i].dataSize : limit;
             if (position > imageSize) {
                 return 0;
             }
@@ -139,10 +187,6 @@ static int readSector(int track, int c, int h, int r, int n, unsigned char* out,
             }
             memcpy(out, image + position, (size_t)length);
             return (int)length;
-        }
-        position += dataSize;
-        if (i >= count - 1) {
-            return 0;
         }
     }
     return 0;
@@ -178,31 +222,43 @@ static int readRun(int track, int r, int length)
     return delivered;
 }
 
+/* Standard output, written in one go at the end. */
+static char lines[64 * 51 * 32];
+static size_t linesUsed;
+
+static void say(const char* text)
+{
+    const size_t length = strlen(text);
+    if (length <= sizeof lines - linesUsed) {
+        memcpy(lines + linesUsed, text, length);
+        linesUsed += length;
+    }
+}
+
 /* Writes `length` bytes of the run to a fresh temporary file and renames it
  * over `name`. Returns 0 on success. */
 static int writeFile(const char* name, int length)
 {
     char temporary[64];
-    FILE* stream = NULL;
+    int fd = -1;
     int attempt;
-    for (attempt = 0; attempt < 100 && stream == NULL; ++attempt) {
+    for (attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         sprintf(temporary, "%.16s.floor-%d.tmp", name, attempt);
-        errno = 0;
-        stream = fopen(temporary, "wbx");
-        if (stream == NULL && errno != EEXIST) {
+        fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
             return -1;
         }
     }
-    if (stream == NULL) {
+    if (fd < 0) {
         return -1;
     }
-    if (fwrite(run, 1, (size_t)length, stream) != (size_t)length) {
-        fclose(stream);
-        remove(temporary);
+    if (write(fd, run, (size_t)length) != (ssize_t)length) {
+        close(fd);
+        unlink(temporary);
         return -1;
     }
-    if (fclose(stream) != 0 || rename(temporary, name) != 0) {
-        remove(temporary);
+    if (close(fd) != 0 || rename(temporary, name) != 0) {
+        unlink(temporary);
         return -1;
     }
     return 0;
@@ -213,7 +269,9 @@ static int cutOne(const char* name, const struct cut* entry)
     if (readRun(entry->track, entry->sector, entry->size) < entry->size) {
         return 0;
     }
-    printf("cutting ... %s\n", name);
+    say("cutting ... ");
+    say(name);
+    say("\n");
     if (writeFile(name, entry->size) != 0) {
         fprintf(stderr, "d88floor: cannot write %s\n", name);
         return -1;
@@ -223,18 +281,22 @@ static int cutOne(const char* name, const struct cut* entry)
 
 static int cutAll(void)
 {
-    char name[16];
+    /* The names differ in their last two digits only. */
+    char ma[] = "MA000";
+    char mb[] = "MB000";
     int failed = 0;
     int row;
     failed |= cutOne("OPMDRV", &opmdrv);
     failed |= cutOne("PSGDRV", &psgdrv);
     for (row = 0; row < 24; ++row) {
-        sprintf(name, "MA0%02d", row);
-        failed |= cutOne(name, &maTable[row]);
+        ma[3] = (char)('0' + row / 10);
+        ma[4] = (char)('0' + row % 10);
+        failed |= cutOne(ma, &maTable[row]);
     }
     for (row = 0; row < 24; ++row) {
-        sprintf(name, "MB0%02d", row);
-        failed |= cutOne(name, &mbTable[row]);
+        mb[3] = (char)('0' + row / 10);
+        mb[4] = (char)('0' + row % 10);
+        failed |= cutOne(mb, &mbTable[row]);
     }
     return failed;
 }
@@ -269,7 +331,7 @@ int main(int argc, char** argv)
     int failed = 0;
     long position = 0;
     int d;
-    FILE* in;
+    int in;
 
     if (argc < 2 || argc > 3) {
         fprintf(stderr, "usage: %s IMAGE [N]\n", argv[0]);
@@ -277,18 +339,24 @@ int main(int argc, char** argv)
     }
     forced = argc == 3 && forcesEveryDisk(argv[2]);
 
-    in = fopen(argv[1], "rb");
-    if (in == NULL) {
+    in = open(argv[1], O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
         fprintf(stderr, "%s: cannot open %s\n", argv[0], argv[1]);
         return 1;
     }
-    imageSize = (long)fread(image, 1, sizeof image, in);
-    if (ferror(in) || !feof(in)) {
-        fprintf(stderr, "%s: cannot read %s whole\n", argv[0], argv[1]);
-        fclose(in);
-        return 1;
+    for (;;) {
+        const ssize_t got = read(in, image + imageSize, (size_t)(IMAGE_CAPACITY - imageSize));
+        if (got < 0 || (got > 0 && imageSize + got == IMAGE_CAPACITY)) {
+            fprintf(stderr, "%s: cannot read %s whole\n", argv[0], argv[1]);
+            close(in);
+            return 1;
+        }
+        if (got == 0) {
+            break;
+        }
+        imageSize += got;
     }
-    fclose(in);
+    close(in);
 
     while (diskCount < maxDisks && position + diskHeaderSize <= imageSize) {
         diskStarts[diskCount++] = position;
@@ -304,9 +372,12 @@ int main(int argc, char** argv)
         selectDisk(diskStarts[d]);
         idLength = readSector(0, 0, 0, 1, 1, id, (int)sizeof id);
         if (forced || (idLength >= 18 && memcmp(id + 1, signature, sizeof signature - 1) == 0)) {
-            fputs(recognitionText, stdout);
+            say(recognitionText);
             failed |= cutAll();
         }
+    }
+    if (linesUsed > 0 && write(STDOUT_FILENO, lines, linesUsed) != (ssize_t)linesUsed) {
+        failed = 1;
     }
     return failed ? 1 : 0;
 }

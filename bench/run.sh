@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Benchmark of d88cut against its floor, a plain C program doing the same job
-# from an image read into memory once.
+# from an image read into memory once, and of crafted images against plain
+# ones of the same size.
 #
 #   bench/run.sh --tool D88CUT --floor D88FLOOR --sample D88SAMPLE --timer D88BENCH_TIMER
 #                [--work DIR] [--runs N]
@@ -8,23 +9,31 @@
 # The images and the scratch directories go to DIR (or BENCH_WORK; by
 # default a temporary directory on a tmpfs, see below).
 # The `bench` target of the build runs it with the built programs. It
-#   1. writes a one-disk sample image and an image of 64 such disks;
+#   1. writes a one-disk sample image and an image of 64 such disks, the
+#      crafted images (tracks sharing one run of 65,535 records, a chain of
+#      disk headers, a sparse 2 GB disk) and plain images padded to their
+#      sizes;
 #   2. checks that the floor and the tool print the same bytes and write the
-#      same fifty files, on the one-disk image and on the forced 64-disk run;
+#      same fifty files, on the one-disk image and on the forced 64-disk run,
+#      and that the tool cuts the fifty files from every crafted image;
 #   3. counts the system calls of each command under strace -c -f;
-#   4. times the floor, the one-disk run and the forced 64-disk run
-#      interleaved, N rounds (default 101, or BENCH_RUNS), each command in its
-#      own scratch directory that it reuses from round to round;
-#   5. prints the medians, the ratios and whether the targets are met: a
-#      one-disk run within 1.2x the floor's time and 1.5x its system calls, a
-#      64-disk run within 64x the one-disk run's time.
+#   4. times the commands interleaved: the floor, the one-disk run in the C
+#      locale and in a UTF-8 one, and the forced 64-disk runs of the floor
+#      and the tool, N rounds (default 101, or BENCH_RUNS); then each crafted
+#      image beside its plain one, BENCH_CRAFTED_RUNS rounds (default 11);
+#      each command in its own scratch directory that it reuses;
+#   5. prints the medians, the ratios, the peak resident memory and whether
+#      the targets are met.
 # It fails only when the outputs differ or a command fails; a missed target
 # is reported, and fails the run only with BENCH_STRICT=1.
 set -euo pipefail
-# Both programs print the Japanese text as its Shift_JIS bytes.
+# Both programs print the Japanese text as its Shift_JIS bytes in the C
+# locale; the tool's runs in a user's locale are timed and counted too.
 export LC_ALL=C
+user_locale=${BENCH_LOCALE:-C.UTF-8}
+crafted_runs=${BENCH_CRAFTED_RUNS:-11}
 
-tool= floor= sample= timer= work= runs=${BENCH_RUNS:-101}
+tool='' floor='' sample='' timer='' work='' runs=${BENCH_RUNS:-101}
 while [ $# -gt 0 ]; do
   case "$1" in
     --tool) tool=$2; shift 2 ;;
@@ -69,7 +78,18 @@ echo "work: $work ($(stat -f -c %T "$work"))"
 echo "== images"
 "$sample" "$work/one.d88"
 "$sample" "$work/all64.d88" --disks 64
-ls -l "$work/one.d88" "$work/all64.d88" | awk '{print $5, $NF}'
+"$sample" --shared-region "$work/shared1.d88" 1
+"$sample" --shared-region "$work/shared64.d88"
+"$sample" --chain "$work/chain1m.d88"
+"$sample" --chain "$work/chain80m.d88" 80000000
+"$sample" --sparse "$work/sparse.d88"
+shared_disk=$(stat -c %s "$work/shared1.d88")
+"$sample" "$work/plain-shared1.d88" --pad "$shared_disk"
+"$sample" "$work/plain-shared64.d88" --disks 64 --pad "$shared_disk"
+"$sample" "$work/plain-chain80m.d88" --disks 64 --pad 1250000
+for image in one all64 shared1 plain-shared1 shared64 plain-shared64 chain1m chain80m plain-chain80m sparse; do
+  printf '%12s %s\n' "$(stat -c %s "$work/$image.d88")" "$image.d88"
+done
 
 # Runs a command in a fresh directory, standard output to DIR.out.
 fresh_run() {
@@ -94,74 +114,151 @@ compare_outputs() {
   echo "ok: $name: identical standard output ($lines lines) and 50 identical files"
 }
 
+# A crafted image still holds the known disk: the tool cuts the fifty files.
+check_cuts() {
+  local name=$1; shift
+  fresh_run "$work/check-$name" "$tool" "$@" 2>/dev/null ||
+    { echo "FAIL: the tool failed on $name" >&2; exit 1; }
+  local files
+  files=$(find "$work/check-$name" -type f | wc -l)
+  [ "$files" -eq 50 ] || { echo "FAIL: $files files written ($name), not 50" >&2; exit 1; }
+  echo "ok: $name: 50 files"
+}
+
 echo "== outputs"
 compare_outputs one "$work/one.d88"
 compare_outputs all64 "$work/all64.d88" 1
+check_cuts shared1 "$work/shared1.d88"
+check_cuts shared64 "$work/shared64.d88" 1
+check_cuts chain1m "$work/chain1m.d88" 1
+check_cuts chain80m "$work/chain80m.d88" 1
+check_cuts sparse "$work/sparse.d88"
 
-# Scratch directories of the measured commands, each reused by its command.
-floor_dir=$work/run-floor one_dir=$work/run-one all64_dir=$work/run-all64
-for dir in "$floor_dir" "$one_dir" "$all64_dir"; do
-  rm -rf "$dir" && mkdir -p "$dir"
+# The measured commands: label, then the command line. Each has a scratch
+# directory of its own, reused by every run of it.
+declare -A command=(
+  [floor]="$floor $work/one.d88"
+  [one]="$tool $work/one.d88"
+  [one-utf8]="LC_ALL=$user_locale $tool $work/one.d88"
+  [floor64]="$floor $work/all64.d88 1"
+  [all64]="$tool $work/all64.d88 1"
+  [shared1]="$tool $work/shared1.d88"
+  [plain-shared1]="$tool $work/plain-shared1.d88"
+  [shared64]="$tool $work/shared64.d88 1"
+  [plain-shared64]="$tool $work/plain-shared64.d88 1"
+  [chain1m]="$tool $work/chain1m.d88 1"
+  [chain80m]="$tool $work/chain80m.d88 1"
+  [plain-chain80m]="$tool $work/plain-chain80m.d88 1"
+  [sparse]="$tool $work/sparse.d88"
+)
+plain_jobs=(floor one one-utf8 floor64 all64)
+crafted_jobs=(shared1 plain-shared1 shared64 plain-shared64 chain1m chain80m plain-chain80m sparse one)
+for job in "${!command[@]}"; do
+  rm -rf "$work/run-$job" && mkdir -p "$work/run-$job"
 done
+# The words of a command line in cmd, NAME=VALUE settings first; the
+# settings alone in settings, the program and its arguments in program.
+words() {
+  read -r -a cmd <<< "${command[$1]}"
+  settings=() program=()
+  local word
+  for word in "${cmd[@]}"; do
+    if [ ${#program[@]} -eq 0 ] && [[ $word == *=* ]]; then settings+=("$word"); else program+=("$word"); fi
+  done
+}
 
 declare -A calls=()
 if command -v strace >/dev/null; then
   echo "== system calls (strace -c -f, standard output to /dev/null)"
-  for job in floor one all64; do
-    case $job in
-      floor) dir=$floor_dir cmd=("$floor" "$work/one.d88") ;;
-      one) dir=$one_dir cmd=("$tool" "$work/one.d88") ;;
-      all64) dir=$all64_dir cmd=("$tool" "$work/all64.d88" 1) ;;
-    esac
+  for job in "${plain_jobs[@]}" shared1 plain-shared1 shared64 plain-shared64 chain1m chain80m plain-chain80m sparse; do
+    words "$job"
+    setting_options=()
+    for setting in "${settings[@]}"; do setting_options+=(-E "$setting"); done
     # One run first, so that the counted run replaces existing files as the
     # timed runs do.
-    (cd "$dir" && "${cmd[@]}" > /dev/null)
-    (cd "$dir" && strace -f -c -o "$work/strace-$job.txt" "${cmd[@]}" > /dev/null)
+    (cd "$work/run-$job" && env "${cmd[@]}" > /dev/null 2>&1)
+    (cd "$work/run-$job" && strace -f -c -o "$work/strace-$job.txt" "${setting_options[@]}" "${program[@]}" > /dev/null 2>&1)
     calls[$job]=$(awk '$NF == "total" { print $4 }' "$work/strace-$job.txt")
   done
-  # One row per system call, one column per command.
-  awk '
+  strace_files=()
+  for job in "${plain_jobs[@]}"; do strace_files+=("$work/strace-$job.txt"); done
+  # One row per system call, one column per command of the plain set.
+  awk -v labels="${plain_jobs[*]}" '
     FNR == 1 { job++ }
     $1 ~ /^[0-9.]+$/ && $NF != "total" { n[$NF, job] = $4; seen[$NF] = 1 }
     $NF == "total" { n["total", job] = $4 }
     END {
-      printf "%-18s %8s %8s %8s\n", "syscall", "floor", "one", "all64"
-      for (s in seen) printf "%-18s %8d %8d %8d\n", s, n[s, 1], n[s, 2], n[s, 3] | "sort -k3,3nr"
+      k = split(labels, label, " ")
+      printf "%-18s", "syscall"; for (j = 1; j <= k; j++) printf " %9s", label[j]; printf "\n"
+      for (s in seen) { line = sprintf("%-18s", s); for (j = 1; j <= k; j++) line = line sprintf(" %9d", n[s, j]); print line | "sort -k3,3nr" }
       close("sort -k3,3nr")
-      printf "%-18s %8d %8d %8d\n", "total", n["total", 1], n["total", 2], n["total", 3]
-    }' "$work/strace-floor.txt" "$work/strace-one.txt" "$work/strace-all64.txt"
+      printf "%-18s", "total"; for (j = 1; j <= k; j++) printf " %9d", n["total", j]; printf "\n"
+    }' "${strace_files[@]}"
+  printf 'crafted: '
+  for job in shared1 plain-shared1 shared64 plain-shared64 chain1m chain80m plain-chain80m sparse; do
+    printf '%s %s; ' "$job" "${calls[$job]}"
+  done
+  echo
 else
   echo "== system calls: strace not found, not counted"
 fi
 
+# The timer's arguments for a list of jobs.
+timer_args() {
+  local job first=1
+  for job in "$@"; do
+    words "$job"
+    [ $first -eq 1 ] || printf '%s\0' --
+    first=0
+    printf '%s\0' "$job" "$work/run-$job" "${cmd[@]}"
+  done
+}
+
 echo "== time ($runs interleaved rounds)"
-"$timer" "$runs" \
-  floor "$floor_dir" "$floor" "$work/one.d88" -- \
-  one "$one_dir" "$tool" "$work/one.d88" -- \
-  all64 "$all64_dir" "$tool" "$work/all64.d88" 1 | tee "$work/times.txt"
+mapfile -d '' args < <(timer_args "${plain_jobs[@]}")
+"$timer" "$runs" "${args[@]}" | tee "$work/times.txt"
+echo "== time of the crafted images ($crafted_runs interleaved rounds)"
+mapfile -d '' args < <(timer_args "${crafted_jobs[@]}")
+"$timer" "$crafted_runs" "${args[@]}" | sed 's/^median one /median one-crafted-set /; s/^peak one /peak one-crafted-set /' |
+  tee -a "$work/times.txt"
 
 median() { awk -v job="$1" '$1 == "median" && $2 == job { print $3 }' "$work/times.txt"; }
-t_floor=$(median floor) t_one=$(median one) t_all64=$(median all64)
+peak() { awk -v job="$1" '$1 == "peak" && $2 == job { print $3 }' "$work/times.txt"; }
 
 echo "== targets"
 missed=0
 check() {  # LABEL VALUE LIMIT
   if awk -v v="$2" -v l="$3" 'BEGIN { exit !(v <= l) }'; then
-    printf '%-42s %8.2f <= %-6s met\n' "$1" "$2" "$3"
+    printf '%-58s %10.2f <= %-6s met\n' "$1" "$2" "$3"
   else
-    printf '%-42s %8.2f >  %-6s MISSED\n' "$1" "$2" "$3"
+    printf '%-58s %10.2f >  %-6s MISSED\n' "$1" "$2" "$3"
     missed=1
   fi
 }
 ratio() { awk -v a="$1" -v b="$2" -v d="${3:-4}" 'BEGIN { printf "%." d "f", a / b }'; }  # A / B [DIGITS]
-check "one-disk time / floor time" "$(ratio "$t_one" "$t_floor")" 1.2
+t() { median "$1"; }
+check "shared run, 1 disk / plain disk of its size" "$(ratio "$(t shared1)" "$(t plain-shared1)")" 10
+check "shared run, 64 disks forced / 64 plain disks of its size" "$(ratio "$(t shared64)" "$(t plain-shared64)")" 10
+check "chain of 80 MB, forced / 64 plain disks of its size" "$(ratio "$(t chain80m)" "$(t plain-chain80m)")" 10
+check "chain of 1 MB, forced / 64 plain disks, forced" "$(ratio "$(t chain1m)" "$(t all64)")" 10
+check "sparse 2 GB disk / one-disk run" "$(ratio "$(t sparse)" "$(t one-crafted-set)")" 50
+for job in shared1 shared64 chain1m chain80m sparse; do
+  check "peak RSS of $job (MiB)" "$(ratio "$(peak "$job")" 1024 2)" 64
+done
+check "one-disk time / floor time" "$(ratio "$(t one)" "$(t floor)")" 1.05
+check "one-disk time in $user_locale / floor time" "$(ratio "$(t one-utf8)" "$(t floor)")" 1.05
 if [ -n "${calls[one]:-}" ]; then
-  check "one-disk syscalls / floor syscalls" "$(ratio "${calls[one]}" "${calls[floor]}")" 1.5
-  echo "syscalls: floor ${calls[floor]}, one ${calls[one]} ($(ratio "${calls[one]}" "${calls[floor]}" 2)x)," \
-    "all64 ${calls[all64]} ($(ratio "${calls[all64]}" "${calls[floor]}" 2)x)"
+  check "one-disk system calls / floor's" "$(ratio "${calls[one]}" "${calls[floor]}")" 1.15
+  check "one-disk system calls in $user_locale / floor's" "$(ratio "${calls[one-utf8]}" "${calls[floor]}")" 1.15
+  echo "syscalls: floor ${calls[floor]}, one ${calls[one]}, one in $user_locale ${calls[one-utf8]}," \
+    "floor64 ${calls[floor64]}, all64 ${calls[all64]}"
 fi
-check "64-disk time / one-disk time" "$(ratio "$t_all64" "$t_one")" 64
-echo "medians (ms): floor $t_floor, one $t_one, all64 $t_all64"
+check "64 forced disks / the floor's 64 forced disks" "$(ratio "$(t all64)" "$(t floor64)")" 1.05
+echo "medians (ms): floor $(t floor), one $(t one), one in $user_locale $(t one-utf8), floor64 $(t floor64)," \
+  "all64 $(t all64)"
+echo "medians (ms): shared1 $(t shared1), plain-shared1 $(t plain-shared1), shared64 $(t shared64)," \
+  "plain-shared64 $(t plain-shared64), chain1m $(t chain1m), chain80m $(t chain80m)," \
+  "plain-chain80m $(t plain-chain80m), sparse $(t sparse), one $(t one-crafted-set)"
 
 if [ "$missed" -ne 0 ] && [ "${BENCH_STRICT:-0}" = 1 ]; then
   exit 1

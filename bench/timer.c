@@ -1,10 +1,12 @@
 /* Runs several commands interleaved, many times each, and prints the median
- * wall-clock time of each and its ratio to the first command's.
+ * wall-clock time of each, its ratio to the first command's, and the largest
+ * peak resident memory of its runs.
  *
- *   d88bench_timer RUNS [LABEL DIR PROGRAM ARG...] -- [LABEL DIR ...] ...
+ *   d88bench_timer RUNS [LABEL DIR [NAME=VALUE...] PROGRAM ARG...] -- [LABEL DIR ...] ...
  *
  * Each command runs in its own directory (the same one every time) with
- * standard output sent to /dev/null. Every command runs once untimed first;
+ * standard output and standard error sent to /dev/null, and with the NAME=VALUE settings put
+ * in its environment. Every command runs once untimed first;
  * then each round runs all commands, starting with a different one each
  * round so that no command always follows the same one. A command that does
  * not exit with status 0 stops the measurement.
@@ -12,23 +14,26 @@
  * Besides the table it prints one line "median LABEL MILLISECONDS" per
  * command, for scripts.
  */
-#define _POSIX_C_SOURCE 200809L
+#define _DEFAULT_SOURCE
 
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
-enum { maxJobs = 8, maxRuns = 10000 };
+enum { maxJobs = 16, maxRuns = 10000 };
 
 struct job {
     const char* label;
     const char* dir;
+    char** settings;  /* NAME=VALUE words, up to argv */
     char** argv;
     double times[maxRuns];
+    long peakKilobytes;
 };
 
 static struct job jobs[maxJobs];
@@ -41,8 +46,9 @@ static double now(void)
 }
 
 /* Runs one job once; returns its time in milliseconds, or -1 on failure. */
-static double runOnce(const struct job* job)
+static double runOnce(struct job* job)
 {
+    struct rusage usage;
     const double start = now();
     int status = 0;
     const pid_t pid = fork();
@@ -52,18 +58,26 @@ static double runOnce(const struct job* job)
     }
     if (pid == 0) {
         const int devNull = open("/dev/null", O_WRONLY);
-        if (devNull < 0 || dup2(devNull, STDOUT_FILENO) < 0 || chdir(job->dir) != 0) {
+        /* Standard error too: the crafted images draw warnings. */
+        if (devNull < 0 || dup2(devNull, STDOUT_FILENO) < 0 || dup2(devNull, STDERR_FILENO) < 0 ||
+            chdir(job->dir) != 0) {
             perror(job->label);
             _exit(127);
         }
         close(devNull);
+        for (char** setting = job->settings; setting < job->argv; ++setting) {
+            putenv(*setting);
+        }
         execv(job->argv[0], job->argv);
         perror(job->argv[0]);
         _exit(127);
     }
-    if (waitpid(pid, &status, 0) != pid) {
-        perror("waitpid");
+    if (wait4(pid, &status, 0, &usage) != pid) {
+        perror("wait4");
         return -1;
+    }
+    if (usage.ru_maxrss > job->peakKilobytes) {
+        job->peakKilobytes = usage.ru_maxrss;
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         fprintf(stderr, "%s: exited with status %d\n", job->label, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
@@ -108,7 +122,16 @@ int main(int argc, char** argv)
         }
         jobs[jobCount].label = argv[i];
         jobs[jobCount].dir = argv[i + 1];
+        jobs[jobCount].settings = argv + i + 2;
         jobs[jobCount].argv = argv + i + 2;
+        while (jobs[jobCount].argv < argv + end && strchr(*jobs[jobCount].argv, '=') != NULL &&
+               **jobs[jobCount].argv != '/') {
+            ++jobs[jobCount].argv;
+        }
+        if (jobs[jobCount].argv == argv + end) {
+            fprintf(stderr, "%s: %s has no program\n", argv[0], argv[i]);
+            return 2;
+        }
         argv[end < argc ? end : argc] = NULL;
         ++jobCount;
         i = end + 1;
@@ -134,7 +157,7 @@ int main(int argc, char** argv)
         }
     }
 
-    printf("%-10s %10s %10s %10s %12s\n", "command", "median ms", "min ms", "max ms", "x first");
+    printf("%-12s %10s %10s %10s %10s %12s\n", "command", "median ms", "min ms", "max ms", "peak KiB", "x first");
     for (j = 0; j < jobCount; ++j) {
         double lowest = jobs[j].times[0];
         double highest = jobs[j].times[0];
@@ -143,11 +166,12 @@ int main(int argc, char** argv)
             highest = jobs[j].times[i] > highest ? jobs[j].times[i] : highest;
         }
         medians[j] = median(jobs[j].times, runs);
-        printf("%-10s %10.3f %10.3f %10.3f %12.2f\n", jobs[j].label, medians[j], lowest, highest,
-               medians[j] / medians[0]);
+        printf("%-12s %10.3f %10.3f %10.3f %10ld %12.2f\n", jobs[j].label, medians[j], lowest, highest,
+               jobs[j].peakKilobytes, medians[j] / medians[0]);
     }
     for (j = 0; j < jobCount; ++j) {
         printf("median %s %.4f\n", jobs[j].label, medians[j]);
+        printf("peak %s %ld\n", jobs[j].label, jobs[j].peakKilobytes);
     }
     return 0;
 }

@@ -68,6 +68,66 @@ Disk changed(Disk disk, const std::function<void(Disk&)>& change)
     return disk;
 }
 
+// A record no cut asks for, of `dataSize` bytes.
+Sector filler(int dataSize)
+{
+    Sector sector;
+    sector.c = 0xFF;
+    sector.h = 0xFF;
+    sector.r = 0xFF;
+    sector.n = 0xFF;
+    sector.data.assign(static_cast<std::size_t>(dataSize), 0xE5);
+    return sector;
+}
+
+// `fillers` records of `fillerSize` bytes, then every record of the small
+// disk; every count the largest, so that a walk from anywhere goes on to the
+// end.
+std::vector<Sector> runOfRecords(int fillers, int fillerSize)
+{
+    std::vector<Sector> records(static_cast<std::size_t>(fillers), filler(fillerSize));
+    const Disk mini = miniDisk();
+    for (const auto& track : mini.tracks) {
+        records.insert(records.end(), track.begin(), track.end());
+    }
+    for (Sector& sector : records) {
+        sector.count = 65535;
+    }
+    return records;
+}
+
+// Every track of one disk starting at one run of records.
+Bytes sharedRun(int fillers, int fillerSize)
+{
+    Disk disk;
+    disk.name = "SHARED";
+    disk.tracks[0] = runOfRecords(fillers, fillerSize);
+    disk.trackEntry.fill(0x2B0);
+    return fixture::build(disk);
+}
+
+// `disks` disk headers whose tracks all start at the next header, each
+// header read as a record that steps over the rest of it, then a run of
+// records.
+Bytes chainOfHeaders(int disks, int fillers)
+{
+    Bytes bytes;
+    for (int d = 0; d < disks; ++d) {
+        Disk disk;
+        disk.name.assign("CHN\0\xFF\xFF" "chained.", 14);
+        disk.name.push_back(static_cast<char>((0x2B0 - 16) & 0xFF));
+        disk.name.push_back(static_cast<char>((0x2B0 - 16) >> 8));
+        disk.trackEntry.fill(0x2B0);
+        disk.diskSize = 0x2B0;
+        fixture::append(bytes, fixture::build(disk));
+    }
+    Disk body;
+    body.tracks[0] = runOfRecords(fillers, 0);
+    const Bytes records = fixture::build(body);
+    bytes.insert(bytes.end(), records.begin() + 0x2B0, records.end());
+    return bytes;
+}
+
 Bytes concat(const std::vector<Bytes>& parts)
 {
     Bytes all;
@@ -301,6 +361,23 @@ std::vector<std::pair<std::string, Bytes>> seeds()
         // A raw dump of a 2D disk: no header, only sectors.
         add("raw-2d-dump", Bytes(327680, 0xE5));
     }
+    // Tracks that make a reader walk far: many tracks on one run of records,
+    // disks whose tracks run through later disks' headers, records far
+    // apart.
+    add("shared-run-of-records", sharedRun(3000, 0));
+    add("chain-of-headers", chainOfHeaders(8, 2000));
+    add("chain-of-headers-short-counts", [] {
+        Bytes bytes = chainOfHeaders(4, 0);
+        // The counts of the body's records say 3: a walk from a later disk
+        // reaches further into them than one from an earlier disk.
+        for (std::size_t at = 4 * 0x2B0; at + 16 <= bytes.size();) {
+            bytes[at + 4] = 3;
+            bytes[at + 5] = 0;
+            at += 16 + (bytes[at + 14] | (bytes[at + 15] << 8));
+        }
+        return bytes;
+    }());
+    add("records-far-apart", sharedRun(12, 20000));
     add("media-type-0x05-signed", build(changed(mini, [](Disk& d) { d.mediaType = 0x05; })));
     add("media-type-0x05-unsigned", build(changed(miniDisk(false), [](Disk& d) { d.mediaType = 0x05; })));
     add("first-sector-size-code-9",

@@ -111,6 +111,52 @@ ReadReport::Stop Model::trackStart(int track, std::int64_t& position) const
     return position <= maxPosition ? ReadReport::complete : ReadReport::trackOutside;
 }
 
+bool Model::headerFits(std::int64_t position) const
+{
+    // A read is cut short at the end of the file and at 2^31 - 1.
+    const std::int64_t readable = size < maxPosition ? size : maxPosition;
+    return position >= 0 && position + sectorHeaderSize <= readable;
+}
+
+Model::Record Model::recordAt(std::int64_t position) const
+{
+    const std::uint8_t* header = bytes + position;
+    return Record{position, header[0], header[1], header[2], header[3], static_cast<int>(le16(header + 4)),
+                  static_cast<int>(le16(header + 14)), header[8]};
+}
+
+// A track's records follow each other without gaps, each one a header and
+// its data. The track holds the records up to the first one that ends it:
+// one whose header says the track has 0 sectors (it is left out), or the
+// one whose place in the track is the last by its own header's count (it
+// is kept). Where a header would not fit in the file, the image ends first.
+const Model::Track& Model::trackAt(std::int64_t start)
+{
+    const auto known = tracks.find(start);
+    if (known != tracks.end()) {
+        return known->second;
+    }
+    Track track;
+    std::int64_t position = start;
+    while (true) {
+        if (!headerFits(position)) {
+            track.imageEnds = true;
+            break;
+        }
+        const Record record = recordAt(position);
+        ++steps;
+        if (record.count == 0) {
+            break;
+        }
+        track.records.push_back(record);
+        if (static_cast<long>(track.records.size()) >= record.count) {
+            break;
+        }
+        position += sectorHeaderSize + record.dataSize;
+    }
+    return tracks.emplace(start, std::move(track)).first->second;
+}
+
 int Model::readSector(int track, int c, int h, int r, int n, Bytes* out, int limit)
 {
     int status = -1;
@@ -128,70 +174,58 @@ int Model::readSector(int track, int c, int h, int r, int n, Bytes* out, int lim
 
 int Model::dataSizeOf(int track, int c, int h, int r, int n)
 {
-    std::int64_t position = 0;
-    if (trackStart(track, position) != ReadReport::complete) {
+    std::int64_t start = 0;
+    if (trackStart(track, start) != ReadReport::complete) {
         return -1;
     }
-    std::uint8_t header[sectorHeaderSize];
-    for (long i = 0;; ++i) {
+    for (const Record& record : trackAt(start).records) {
         ++steps;
-        if (readAt(position, header, sectorHeaderSize) < sectorHeaderSize) {
-            return -1;
-        }
-        const long count = static_cast<long>(le16(header + 4));
-        if (count == 0) {
-            return -1;
-        }
-        if (header[0] == c && header[1] == h && header[2] == r && header[3] == n) {
-            return static_cast<int>(le16(header + 14));
-        }
-        position += sectorHeaderSize + le16(header + 14);
-        if (i >= count - 1) {
-            return -1;
+        if (record.c == c && record.h == h && record.r == r && record.n == n) {
+            return record.dataSize;
         }
     }
+    return -1;
 }
 
 int Model::readSectors(int track, int c, int h, int r, int n, Bytes& out, int length)
 {
     out.clear();
+    const SectorAddress first{track, c, h, r, n};
     if (n < 0 || n > 23 || length < 0) {
-        report = {ReadReport::refused, SectorAddress{track, c, h, r, n}, -1, 0, 0, noSector, 0};
+        report = {ReadReport::refused, first, -1, 0, 0, noSector, 0};
         return 0;
     }
-    report = {ReadReport::complete, SectorAddress{track, c, h, r, n}, -1, 0, 0, noSector, 0};
-    // The damaged sectors among the whole steps: a step that came up
-    // short is no part of the run.
-    std::vector<std::pair<SectorAddress, int>> damaged;
+    report = {ReadReport::complete, first, -1, 0, 0, noSector, 0};
+    // The steps of the run: sector k of it gives bytes [k * step, (k + 1) *
+    // step) of the result, the last one fewer.
     const int fullStep = 128 << n;
-    int delivered = 0;
-    Bytes part;
-    while (delivered < length) {
-        const int step = fullStep < length - delivered ? fullStep : length - delivered;
+    std::vector<std::pair<SectorAddress, int>> damaged;
+    SectorAddress at = first;
+    for (int done = 0; done < length;) {
+        const int step = length - done < fullStep ? length - done : fullStep;
+        Bytes part;
         int status = -1;
-        const int got = find(track, c, h, r, n, &part, step, status);
-        if (got < step) {
+        if (find(at.track, at.c, at.h, at.r, at.n, &part, step, status) != step) {
+            // Whole steps only; the short one and its status are no part of
+            // the run.
             if (report.stop == ReadReport::complete) {
                 report.stop = ReadReport::sectorShort;
             }
             break;
         }
         out.insert(out.end(), part.begin(), part.end());
-        delivered += step;
+        done += step;
         if (isDamagedStatus(status)) {
-            damaged.emplace_back(report.sector, status);
+            damaged.emplace_back(at, status);
         }
-        if (r == lastSector) {
-            ++track;
-            if (h == 0) {
-                h = 1;
-            } else {
-                h = 0;
-                ++c;
-            }
-            r = firstSector;
-        } else {
-            ++r;
+        // The sector after the range's last is the next track's first, on
+        // the other side, or the next cylinder after side 1.
+        const bool nextTrack = at.r == lastSector;
+        at.r = nextTrack ? firstSector : at.r + 1;
+        if (nextTrack) {
+            at.track += 1;
+            at.c += at.h == 0 ? 0 : 1;
+            at.h = at.h == 0 ? 1 : 0;
         }
     }
     report.damagedCount = static_cast<int>(damaged.size());
@@ -199,9 +233,12 @@ int Model::readSectors(int track, int c, int h, int r, int n, Bytes& out, int le
         report.damaged = damaged.front().first;
         report.damagedStatus = damaged.front().second;
     }
-    return delivered;
+    return static_cast<int>(out.size());
 }
 
+// A listing has rules of its own: a header with a count of 0 does not end
+// it, and it ends where a header would not fit, at a record that is the last
+// by its own count, or when the buffer is full.
 int Model::listSectorIds(int track, Bytes& out, int length)
 {
     out.clear();
@@ -209,27 +246,22 @@ int Model::listSectorIds(int track, Bytes& out, int length)
     if (length < 0 || trackStart(track, position) != ReadReport::complete) {
         return 0;
     }
-    std::uint8_t header[sectorHeaderSize];
-    int written = 0;
-    for (long i = 0; length - written >= 4; ++i) {
+    for (long place = 1; static_cast<long>(out.size()) + 4 <= length && headerFits(position); ++place) {
         ++steps;
-        if (readAt(position, header, sectorHeaderSize) < sectorHeaderSize) {
+        const Record record = recordAt(position);
+        out.insert(out.end(), {static_cast<std::uint8_t>(record.c), static_cast<std::uint8_t>(record.h),
+                               static_cast<std::uint8_t>(record.r), static_cast<std::uint8_t>(record.n)});
+        if (record.count > 0 && place >= record.count) {
             break;
         }
-        out.insert(out.end(), header, header + 4);
-        written += 4;
-        position += sectorHeaderSize + le16(header + 14);
-        const long count = static_cast<long>(le16(header + 4));
-        if (count > 0 && i >= count - 1) {
-            break;
-        }
+        position += sectorHeaderSize + record.dataSize;
     }
-    return written;
+    return static_cast<int>(out.size());
 }
 
-// One sector by ID: the bytes that arrive, and in `report` the stop,
-// the sector and its data size when found. `status` is the sector's
-// drive status when its data arrived in full (up to `limit`), else -1.
+// One sector by ID: the bytes that arrive, and in `report` the stop, the
+// sector and its data size when found. `status` is the sector's drive
+// status when its data arrived in full (up to `limit`), else -1.
 int Model::find(int track, int c, int h, int r, int n, Bytes* out, int limit, int& status)
 {
     report.sector = SectorAddress{track, c, h, r, n};
@@ -239,52 +271,44 @@ int Model::find(int track, int c, int h, int r, int n, Bytes* out, int limit, in
     if (out != nullptr) {
         out->clear();
     }
-    std::int64_t position = 0;
     if (limit < 0) {
         report.stop = ReadReport::refused;
         return 0;
     }
-    report.stop = trackStart(track, position);
+    std::int64_t start = 0;
+    report.stop = trackStart(track, start);
     if (report.stop != ReadReport::complete) {
         return 0;
     }
-    std::uint8_t header[sectorHeaderSize];
-    for (long i = 0;; ++i) {
+    const Track& records = trackAt(start);
+    const Record* found = nullptr;
+    for (const Record& record : records.records) {
         ++steps;
-        if (readAt(position, header, sectorHeaderSize) < sectorHeaderSize) {
-            report.stop = ReadReport::imageEndsBefore;
-            return 0;
-        }
-        const long count = static_cast<long>(le16(header + 4));
-        const int dataSize = static_cast<int>(le16(header + 14));
-        if (count == 0) {
-            report.stop = ReadReport::sectorNotFound;
-            return 0;
-        }
-        position += sectorHeaderSize;
-        if (header[0] == c && header[1] == h && header[2] == r && header[3] == n) {
-            report.dataSize = dataSize;
-            const int length = dataSize < limit ? dataSize : limit;
-            if (out != nullptr) {
-                out->assign(static_cast<std::size_t>(length), 0);
-            }
-            const int got = readAt(position, out != nullptr ? out->data() : nullptr, length);
-            if (out != nullptr) {
-                out->resize(static_cast<std::size_t>(got));
-            }
-            if (got < length) {
-                report.stop = ReadReport::imageEndsInside;
-            } else {
-                status = header[8];
-            }
-            return got;
-        }
-        position += dataSize;
-        if (i >= count - 1) {
-            report.stop = ReadReport::sectorNotFound;
-            return 0;
+        if (record.c == c && record.h == h && record.r == r && record.n == n) {
+            found = &record;
+            break;
         }
     }
+    if (found == nullptr) {
+        report.stop = records.imageEnds ? ReadReport::imageEndsBefore : ReadReport::sectorNotFound;
+        return 0;
+    }
+    report.dataSize = found->dataSize;
+    const int wanted = found->dataSize < limit ? found->dataSize : limit;
+    // The data follows the header; what lies past the file's end (or
+    // 2^31 - 1) does not arrive.
+    const std::int64_t dataStart = found->position + sectorHeaderSize;
+    const std::int64_t readable = (size < maxPosition ? size : maxPosition) - dataStart;
+    const int got = readable < wanted ? static_cast<int>(readable) : wanted;
+    if (out != nullptr) {
+        out->assign(bytes + dataStart, bytes + dataStart + got);
+    }
+    if (got < wanted) {
+        report.stop = ReadReport::imageEndsInside;
+    } else {
+        status = found->status;
+    }
+    return got;
 }
 
 }  // namespace fuzz

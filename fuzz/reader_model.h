@@ -1,11 +1,15 @@
 // The fuzz target's model of the D88 reader: what D88Image must return for
-// an image, worked out on the image's bytes in memory.
+// an image, worked out on the image's bytes in memory. It reads the format
+// its own way: a track is first taken apart into the list of its records,
+// and a lookup then searches that list; how many bytes of a sector arrive
+// is worked out from the file's length rather than read.
 #ifndef D88CUT_FUZZ_READER_MODEL_H
 #define D88CUT_FUZZ_READER_MODEL_H
 
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,7 +45,8 @@ public:
     int diskCount = 0;
     bool moreDisks = false;
     std::int64_t diskOffsets[maxIndexedDisks] = {};
-    // Sector headers visited so far, for callers that keep a budget.
+    // Records taken apart or searched so far, for callers that keep a
+    // budget.
     long steps = 0;
     ReadReport report = {ReadReport::noDisk, noSector, -1, 0, 0, noSector, 0};
 
@@ -72,7 +77,28 @@ public:
     int listSectorIds(int track, Bytes& out, int length);
 
 private:
+    struct Record {
+        std::int64_t position;  // of its sector header
+        int c, h, r, n;
+        int count;
+        int dataSize;
+        int status;
+    };
+    // The records a lookup can find in the track starting at `start`, in
+    // stored order, and whether the image ends before the track does.
+    struct Track {
+        std::vector<Record> records;
+        bool imageEnds = false;
+    };
+
+    // Whether a whole sector header can be read at `position`.
+    bool headerFits(std::int64_t position) const;
+    Record recordAt(std::int64_t position) const;
+    const Track& trackAt(std::int64_t start);
     int find(int track, int c, int h, int r, int n, Bytes* out, int limit, int& status);
+
+    // The tracks taken apart so far, by the file offset they start at.
+    std::map<std::int64_t, Track> tracks;
 
     const std::uint8_t* bytes;
     std::int64_t size;

@@ -323,6 +323,18 @@ void probeReader(const std::uint8_t* data, std::size_t size, const std::string& 
             edgesDone = edgesDone || present;
         }
     }
+    // Once more from the last disk back: lookups now meet tracks walked
+    // before, from other disks and other places in the same records.
+    for (int index = model.diskCount - 1; index >= 0 && model.steps <= probeBudget; --index) {
+        EXPECT(image.selectDisk(index));
+        model.select(index);
+        for (int track = trackCount - 1; track >= 0 && model.steps <= probeBudget; --track) {
+            std::int64_t position = 0;
+            if (model.trackStart(track, position) == ReadReport::complete) {
+                probeTrack(image, model, track, false);
+            }
+        }
+    }
     EXPECT(image.open(nullptr));
     EXPECT(image.getDiskCount() == 0);
 }

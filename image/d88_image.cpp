@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 
 #include "platform.h"
+#include "track_notes.h"
 
 namespace {
 
@@ -26,6 +28,15 @@ bool isDamaged(int status)
     return status != DriveStatus::normal && status != DriveStatus::deletedData;
 }
 
+// Every image a reader of this process opens gets a number of its own, for
+// the track notes to know whose they are.
+std::uint64_t openedImages = 0;
+
+bool isByte(int value)
+{
+    return value >= 0 && value <= 255;
+}
+
 }  // namespace
 
 D88Image::D88Image()
@@ -38,6 +49,8 @@ D88Image::D88Image()
       report{ReadReport::noDisk, noSector, -1, 0, 0, noSector, 0},
       foundStatus(DriveStatus::normal),
       filePosition(-1),
+      notesOwner(0),
+      windowUses(0),
       diskCount(0),
       firstSector(1),
       lastSector(16),
@@ -48,6 +61,10 @@ D88Image::D88Image()
       mediaType(-1),
       diskName()
 {
+    // The windows' bytes are written before they are read.
+    for (Window& window : windows) {
+        window.length = -1;
+    }
 }
 
 D88Image::~D88Image()
@@ -77,12 +94,15 @@ bool D88Image::open(const char* path)
         lastError = failure();
         return false;
     }
-    // Every read of a sector walks its track from the first record, so the
-    // reads go back and forth over a disk; a buffer this large holds much of
-    // one, and most of those reads then find their bytes already in it.
-    std::setvbuf(opened, streamBuffer, _IOFBF, sizeof streamBuffer);
+    // The reader reads into its own window, in large pieces: a buffer of
+    // the stream would only copy them once more.
+    std::setvbuf(opened, nullptr, _IONBF, 0);
     file = opened;
     filePosition = -1;
+    for (Window& window : windows) {
+        window.length = -1;
+    }
+    notesOwner = ++openedImages;
     knownState = platform::fileState(file, openedState);
     if (!knownState) {
         openedState.size = -1;
@@ -91,11 +111,21 @@ bool D88Image::open(const char* path)
     // this one.
     clearSelection();
 
+    // The index reads the disk headers alone: they lie a disk apart, and
+    // the bytes after each are read when the disk is selected. Where the
+    // file as it was opened holds no whole header, there is nothing to read.
     unsigned char header[DiskHeader::size];
     std::int64_t position = 0;
+    auto headerAt = [this, &header](std::int64_t at) {
+        if (knownState && openedState.size > 0 && openedState.size - at < DiskHeader::size) {
+            ioError = 0;
+            return false;
+        }
+        return readAt(at, header, DiskHeader::size, DiskHeader::size) == DiskHeader::size;
+    };
     while (diskCount < maxDisks) {
         diskOffsets[diskCount] = static_cast<int>(position);
-        if (readAt(position, header, DiskHeader::size) < DiskHeader::size) {
+        if (!headerAt(position)) {
             if (ioError != 0) {
                 // Not a readable file (a directory, or a read error): this
                 // is no image, even if a header came in before, and an
@@ -124,7 +154,7 @@ bool D88Image::open(const char* path)
         }
         if (diskCount == maxDisks) {
             // One more header in full means a disk the index leaves out.
-            moreDisks = readAt(position, header, DiskHeader::size) == DiskHeader::size;
+            moreDisks = headerAt(position);
         }
     }
     return true;
@@ -168,7 +198,7 @@ bool D88Image::selectDisk(int index)
         return false;
     }
     unsigned char header[DiskHeader::size];
-    if (readAt(diskOffsets[index], header, DiskHeader::size) < DiskHeader::size) {
+    if (readAt(diskOffsets[index], header, DiskHeader::size, DiskHeader::size) < DiskHeader::size) {
         // A read error, or the file changed since it was indexed; the
         // selection stays clear.
         lastError = ioError;
@@ -222,7 +252,7 @@ int D88Image::failure()
     return errno != 0 ? errno : EIO;
 }
 
-int D88Image::readAt(std::int64_t position, unsigned char* bytes, int count)
+int D88Image::readAt(std::int64_t position, unsigned char* bytes, int count, int span, int lead)
 {
     ioError = 0;
     if (!inRange(position) || count <= 0) {
@@ -231,6 +261,77 @@ int D88Image::readAt(std::int64_t position, unsigned char* bytes, int count)
     if (count > maxPosition - position) {
         count = static_cast<int>(maxPosition - position);
     }
+    Window* oldest = &windows[0];
+    for (Window& window : windows) {
+        if (window.length >= 0 && position >= window.start && position - window.start <= window.length) {
+            const std::int64_t held = window.start + window.length - position;
+            if (held >= count || window.atEnd) {
+                const int got = held < count ? static_cast<int>(held) : count;
+                std::memcpy(bytes, window.bytes + (position - window.start), static_cast<std::size_t>(got));
+                window.lastUse = ++windowUses;
+                return got;
+            }
+        }
+        if (window.length < 0 || (oldest->length >= 0 && window.lastUse < oldest->lastUse)) {
+            oldest = &window;
+        }
+    }
+    if (count > windowSize) {
+        return readFile(position, bytes, count);
+    }
+    int want = span > count ? span : count;
+    if (want > windowSize) {
+        want = windowSize;
+    }
+    if (want > maxPosition - position) {
+        want = static_cast<int>(maxPosition - position);
+    }
+    // Not past the file's end as it was when opened: reading there would
+    // cost one more call to find nothing. Nor past the end of the selected
+    // disk, when reading inside it: the next disk's bytes are read when it
+    // is selected.
+    if (knownState && openedState.size - position >= count && openedState.size - position < want) {
+        want = static_cast<int>(openedState.size - position);
+    }
+    const std::int64_t diskEnd = static_cast<std::int64_t>(diskOffset) + diskSize;
+    if (diskOffset >= 0 && position >= diskOffset && position < diskEnd && diskEnd - position >= count &&
+        diskEnd - position < want) {
+        want = static_cast<int>(diskEnd - position);
+    }
+    // The bytes before `position` take the room of as many after it.
+    if (lead > windowSize - want) {
+        want = windowSize - lead > count ? windowSize - lead : count;
+        lead = windowSize - want < lead ? windowSize - want : lead;
+    }
+    if (lead > position) {
+        lead = static_cast<int>(position);
+    }
+    const std::int64_t start = position - (lead > 0 ? lead : 0);
+    const int fill = want + static_cast<int>(position - start);
+    const int got = readFile(start, oldest->bytes, fill);
+    if (ioError == 0) {
+        // Nothing at all arrived: the image ends at `start`, and what the
+        // window held is worth keeping.
+        if (got > 0) {
+            oldest->start = start;
+            oldest->length = got;
+            oldest->atEnd = got < fill;
+            oldest->lastUse = ++windowUses;
+        }
+        const std::int64_t arrived = got - (position - start);
+        const int given = arrived < 0 ? 0 : arrived < count ? static_cast<int>(arrived) : count;
+        std::memcpy(bytes, oldest->bytes + (position - start), static_cast<std::size_t>(given));
+        return given;
+    }
+    // Somewhere in the span the image cannot be read; perhaps not in the
+    // bytes asked for.
+    oldest->length = -1;
+    return readFile(position, bytes, count);
+}
+
+int D88Image::readFile(std::int64_t position, unsigned char* bytes, int count)
+{
+    ioError = 0;
     if (!moveTo(position)) {
         return 0;
     }
@@ -254,28 +355,6 @@ bool D88Image::moveTo(std::int64_t position)
 {
     if (position == filePosition) {
         return true;
-    }
-    // A seek costs at least one system call even when the bytes are already
-    // in the stream's buffer (glibc's fseek re-syncs the descriptor), while
-    // reading across a gap inside the buffer costs none. The walk through a
-    // track skips one sector's data at a time, so short gaps are read.
-    constexpr std::int64_t maxReadGap = 4096;
-    const std::int64_t gap = position - filePosition;
-    if (filePosition >= 0 && gap > 0 && gap <= maxReadGap) {
-        unsigned char skipped[maxReadGap];
-        errno = 0;
-        if (std::fread(skipped, 1, static_cast<std::size_t>(gap), file) == static_cast<std::size_t>(gap)) {
-            filePosition = position;
-            return true;
-        }
-        if (std::ferror(file) || !std::feof(file)) {
-            ioError = failure();
-            std::clearerr(file);
-            filePosition = -1;
-            return false;
-        }
-        // The file ended inside the gap: seek as for any other move; the
-        // read there finds the end.
     }
     filePosition = -1;
     errno = 0;
@@ -308,6 +387,79 @@ void D88Image::noteDamage()
     }
 }
 
+int D88Image::noteOf(std::int64_t start)
+{
+    trackNotes::claim(notesOwner);
+    const int whole = trackNotes::find(start);
+    if (whole >= 0 && trackNotes::end(whole) != trackNotes::End::readError) {
+        return whole;
+    }
+    // A walk a read error ended is taken up again where it was; a track
+    // that starts at a record another walk met has that walk's records from
+    // there on.
+    int from = 0;
+    const int source = whole >= 0 ? whole : trackNotes::findRecord(start, from);
+    const int note = trackNotes::begin(start, source);
+    std::int64_t position = start;
+    // The record index i counts from this track's first record.
+    int i = 0;
+    if (source >= 0) {
+        bool ended = false;
+        const int length = trackNotes::length(source);
+        for (int k = from; k < length && !ended; ++k, ++i) {
+            const trackNotes::Record record = trackNotes::record(source, k);
+            trackNotes::add(record);
+            position = record.position + SectorHeader::size + record.dataSize;
+            ended = i >= record.count - 1;
+        }
+        if (whole >= 0) {
+            trackNotes::drop(whole);
+        }
+        if (ended) {
+            trackNotes::finish(note, trackNotes::End::lastRecord, 0);
+            return note;
+        }
+    }
+    unsigned char header[SectorHeader::size];
+    // A walk over records far apart reads their headers alone rather than
+    // a window's worth of bytes that are not needed. Over records close
+    // together, a header that is not read yet is read with the data before
+    // it, which a lookup will want.
+    int span = windowSize;
+    int lead = 0;
+    // count is at most 65535, so the walk ends after at most that many
+    // records whatever the headers say.
+    for (;; ++i) {
+        if (readAt(position, header, SectorHeader::size, span, lead) < SectorHeader::size) {
+            trackNotes::finish(note, ioError != 0 ? trackNotes::End::readError : trackNotes::End::imageEnds, ioError);
+            return note;
+        }
+        const int count = readLe16(header + SectorHeader::sectorCountOffset);
+        const int dataSize = readLe16(header + SectorHeader::dataSizeOffset);
+        // A header that declares 0 sectors ends the track before its own
+        // record.
+        if (count == 0) {
+            trackNotes::finish(note, trackNotes::End::lastRecord, 0);
+            return note;
+        }
+        trackNotes::add(trackNotes::Record{position,
+                                           trackNotes::packId(header[SectorHeader::cylinderOffset],
+                                                              header[SectorHeader::headOffset],
+                                                              header[SectorHeader::recordOffset],
+                                                              header[SectorHeader::sizeCodeOffset]),
+                                           count, dataSize, header[SectorHeader::statusOffset]});
+        position += SectorHeader::size + dataSize;
+        span = SectorHeader::size + dataSize > windowSize / 8 ? SectorHeader::size : windowSize;
+        lead = span == windowSize ? dataSize : 0;
+        // The last record of the track by this header's own count; headers
+        // that disagree never send the walk on past it.
+        if (i >= count - 1) {
+            trackNotes::finish(note, trackNotes::End::lastRecord, 0);
+            return note;
+        }
+    }
+}
+
 int D88Image::findAndRead(int track, int c, int h, int r, int n, unsigned char* buffer, int limit)
 {
     report.sector = SectorAddress{track, c, h, r, n};
@@ -322,46 +474,38 @@ int D88Image::findAndRead(int track, int c, int h, int r, int n, unsigned char* 
     if (report.stop != ReadReport::complete) {
         return 0;
     }
-    // Where a read came up short: the end of the image, or a read error.
-    auto cutShort = [this](ReadReport::Stop atEnd) {
-        report.stop = ioError != 0 ? ReadReport::readError : atEnd;
-        report.errorNumber = ioError;
+    const int note = noteOf(position);
+    // The first record in walk order with this ID; a header's ID bytes are
+    // never outside 0..255.
+    const int found = isByte(c) && isByte(h) && isByte(r) && isByte(n)
+                          ? trackNotes::search(note, 0, trackNotes::packId(c, h, r, n))
+                          : -1;
+    if (found < 0) {
+        switch (trackNotes::end(note)) {
+        case trackNotes::End::lastRecord:
+            report.stop = ReadReport::sectorNotFound;
+            break;
+        case trackNotes::End::imageEnds:
+            report.stop = ReadReport::imageEndsBefore;
+            break;
+        case trackNotes::End::readError:
+            report.stop = ReadReport::readError;
+            report.errorNumber = trackNotes::errorNumber(note);
+            break;
+        }
         return 0;
-    };
-    unsigned char header[SectorHeader::size];
-    // count is at most 65535, so the walk ends after at most that many
-    // records whatever the headers say.
-    for (int i = 0;; ++i) {
-        if (readAt(position, header, SectorHeader::size) < SectorHeader::size) {
-            return cutShort(ReadReport::imageEndsBefore);
-        }
-        const int count = readLe16(header + SectorHeader::sectorCountOffset);
-        const int dataSize = readLe16(header + SectorHeader::dataSizeOffset);
-        if (count == 0) {
-            report.stop = ReadReport::sectorNotFound;
-            return 0;
-        }
-        position += SectorHeader::size;
-        if (header[SectorHeader::cylinderOffset] == c && header[SectorHeader::headOffset] == h &&
-            header[SectorHeader::recordOffset] == r && header[SectorHeader::sizeCodeOffset] == n) {
-            report.dataSize = dataSize;
-            const int length = dataSize < limit ? dataSize : limit;
-            const int got = readAt(position, buffer, length);
-            if (got < length) {
-                cutShort(ReadReport::imageEndsInside);
-                return got;
-            }
-            foundStatus = header[SectorHeader::statusOffset];
-            return got;
-        }
-        position += dataSize;
-        // The last record of the track by this header's own count; headers
-        // that disagree never send the walk on past it.
-        if (i >= count - 1) {
-            report.stop = ReadReport::sectorNotFound;
-            return 0;
-        }
     }
+    const trackNotes::Record record = trackNotes::record(note, found);
+    report.dataSize = record.dataSize;
+    const int length = record.dataSize < limit ? record.dataSize : limit;
+    const int got = readAt(record.position + SectorHeader::size, buffer, length);
+    if (got < length) {
+        report.stop = ioError != 0 ? ReadReport::readError : ReadReport::imageEndsInside;
+        report.errorNumber = ioError;
+        return got;
+    }
+    foundStatus = record.status;
+    return got;
 }
 
 int D88Image::readSectors(int track, int c, int h, int r, int n, unsigned char* buffer, int length)

@@ -128,24 +128,46 @@ private:
     // readSector without touching the damage a run has gathered in
     // `report`; the found sector's drive status goes to foundStatus.
     int findAndRead(int track, int c, int h, int r, int n, unsigned char* buffer, int limit);
+    // The note of the track whose first record is at `start`: taken now by
+    // walking the track when there is none, or none that is whole (a walk a
+    // read error ended goes on from there).
+    int noteOf(std::int64_t start);
     // Counts the sector last found among the damaged ones if its status is
     // an error; for sectors that were taken whole.
     void noteDamage();
-    // Brings the stream to `position` and reads up to `count` bytes; returns
-    // the bytes that arrived (0 for a position outside 0 .. 2^31 - 1). When
-    // fewer arrive, ioError holds errno for a read error, or 0 where the
-    // image ended.
-    int readAt(std::int64_t position, unsigned char* bytes, int count);
-    // Brings the stream to `position`: nothing to do when it stands there, a
-    // short way forward read through, anything else a seek. False, with
-    // ioError set, when the stream failed.
+    // Reads up to `count` bytes from `position`; returns the bytes that
+    // arrived (0 for a position outside 0 .. 2^31 - 1). When fewer arrive,
+    // ioError holds errno for a read error, or 0 where the image ended.
+    // Bytes come from a window that holds them; else `span` bytes from
+    // `position` on (at least `count`, at most a window) are read in one go
+    // into the window used longest ago. A span that cannot be read is given up for a read of just
+    // the bytes asked for, so that a read error is met only where bytes are
+    // needed. A fill starts up to `lead` bytes before `position`, to take
+    // in bytes just before it too.
+    int readAt(std::int64_t position, unsigned char* bytes, int count, int span = windowSize, int lead = 0);
+    // Reads `count` bytes from `position` into `bytes` with one seek (none
+    // when the stream stands there) and one read.
+    int readFile(std::int64_t position, unsigned char* bytes, int count);
+    // Brings the stream to `position`. False, with ioError set, when the
+    // stream failed.
     bool moveTo(std::int64_t position);
     // errno after a failed stream call, never 0.
     static int failure();
 
-    // Size of the image stream's buffer: a read that falls inside what the
-    // buffer holds costs no system call.
-    static constexpr int streamBufferSize = 64 * 1024;
+    // Bytes of the image read in one go: a stretch of a disk holding many
+    // of its tracks. A run goes back and forth over a disk; a few windows
+    // hold all of a plain one. The stream itself is unbuffered.
+    static constexpr int windowSize = 64 * 1024;
+    static constexpr int windowCount = 4;
+    struct Window {
+        // `length` bytes of the image from `start` on (none when -1);
+        // `atEnd` when the image ended there.
+        std::int64_t start;
+        int length;
+        bool atEnd;
+        unsigned lastUse;
+        unsigned char bytes[windowSize];
+    };
 
     std::FILE* file;
     platform::FileState openedState;
@@ -158,6 +180,10 @@ private:
     // Where the stream stands, as the reader last moved it; -1 when unknown
     // (before the first read, after a short or failed one).
     std::int64_t filePosition;
+    // What the track notes are kept for: this reader with this image open.
+    std::uint64_t notesOwner;
+    // Uses of the windows so far, for the one used longest ago.
+    unsigned windowUses;
     int diskCount;
     int firstSector;
     int lastSector;
@@ -167,7 +193,7 @@ private:
     int trackOffsets[DiskHeader::trackCount];
     int mediaType;
     char diskName[DiskHeader::nameLength + 1];
-    char streamBuffer[streamBufferSize];
+    Window windows[windowCount];
 };
 
 #endif

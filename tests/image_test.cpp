@@ -385,3 +385,138 @@ TEST_F(ImageTest, SecondDiskReadsRelativeToItsStart)
     ASSERT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 256), 256);
     EXPECT_EQ(buffer[255], 0xAA);
 }
+
+// A lookup after others on the same bytes: every answer is what a walk of
+// its own through the track would give, whatever was walked before.
+TEST_F(ImageTest, LaterLookupsAnswerAsTheFirstWould)
+{
+    struct Lookup {
+        int disk;
+        int track;
+        int c, h, r, n;
+        int limit;
+        int expected;
+        ReadReport::Stop stop;
+        std::uint8_t fill;
+    };
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::vector<Lookup> lookups;
+    };
+    const auto notFound = ReadReport::sectorNotFound;
+    const auto complete = ReadReport::complete;
+    std::vector<Case> cases;
+    {
+        Disk disk;
+        disk.tracks[3] = {filled(1, 1, 1, 1, 256, 0x01), filled(1, 1, 2, 1, 256, 0x02),
+                          filled(1, 1, 1, 1, 256, 0x11), filled(1, 1, 3, 1, 256, 0x03)};
+        cases.push_back({"a duplicate ID: the earlier record, every time",
+                         fixture::build(disk),
+                         {{0, 3, 1, 1, 3, 1, 256, 256, complete, 0x03},
+                          {0, 3, 1, 1, 1, 1, 256, 256, complete, 0x01},
+                          {0, 3, 1, 1, 2, 1, 256, 256, complete, 0x02},
+                          {0, 3, 1, 1, 1, 1, 256, 256, complete, 0x01}}});
+    }
+    {
+        // Four records, counts that say two: the walk ends at the second.
+        Disk disk;
+        disk.tracks[3] = {filled(1, 1, 1, 1, 256, 0x01), filled(1, 1, 2, 1, 256, 0x02),
+                          filled(1, 1, 3, 1, 256, 0x03), filled(1, 1, 4, 1, 256, 0x04)};
+        for (Sector& s : disk.tracks[3]) {
+            s.count = 2;
+        }
+        cases.push_back({"a count that disagrees with the records",
+                         fixture::build(disk),
+                         {{0, 3, 1, 1, 2, 1, 256, 256, complete, 0x02},
+                          {0, 3, 1, 1, 4, 1, 256, 0, notFound, 0},
+                          {0, 3, 1, 1, 3, 1, 256, 0, notFound, 0},
+                          {0, 3, 1, 1, 1, 1, 256, 256, complete, 0x01}}});
+    }
+    {
+        // Track 3's last record crosses the first disk's end: its data runs
+        // into the second disk's header. The second disk's last record
+        // crosses the end of the image.
+        Disk first;
+        first.tracks[3] = {filled(1, 1, 1, 1, 256, 0x01), filled(1, 1, 2, 1, 256, 0x02)};
+        first.diskSize = fixture::laidOutEntry(first, 3) + 16 + 256 + 16 + 100;
+        Bytes bytes = fixture::build(first);
+        bytes.resize(*first.diskSize);
+        Disk second;
+        second.tracks[3] = {filled(1, 1, 1, 1, 256, 0x21), filled(1, 1, 2, 1, 256, 0x22)};
+        for (Sector& s : second.tracks[3]) {
+            s.count = 3;
+        }
+        Bytes more = fixture::build(second);
+        more.resize(more.size() - 56);
+        fixture::append(bytes, more);
+        cases.push_back({"a record crossing the disk's end",
+                         bytes,
+                         {{0, 3, 1, 1, 2, 1, 100, 100, complete, 0x02},
+                          {1, 3, 1, 1, 2, 1, 256, 200, ReadReport::imageEndsInside, 0x22},
+                          {0, 3, 1, 1, 3, 1, 256, 0, notFound, 0},
+                          {1, 3, 1, 1, 3, 1, 256, 0, ReadReport::imageEndsBefore, 0},
+                          {1, 3, 1, 1, 1, 1, 256, 256, complete, 0x21},
+                          {0, 3, 1, 1, 2, 1, 100, 100, complete, 0x02}}});
+    }
+    for (const bool firstDiskFirst : {true, false}) {
+        // The first disk is a header alone, whose size field says 688 and
+        // whose tracks all start where it ends: at the second disk's
+        // header. Read as a record, that header's name steps over the rest
+        // of it to the second disk's own track 0. Both disks' walks cover
+        // the same records, the first disk's one record later: by counts
+        // of 2 it ends a record sooner.
+        Disk first;
+        first.trackEntry.fill(DiskHeader::size);
+        first.diskSize = DiskHeader::size;
+        Disk second;
+        second.name.assign("CHN\0\xFF\xFF" "chained.", 14);
+        second.name.push_back(static_cast<char>((DiskHeader::size - 16) & 0xFF));
+        second.name.push_back(static_cast<char>((DiskHeader::size - 16) >> 8));
+        second.tracks[0] = {filled(0, 0, 1, 1, 256, 0x01), filled(0, 0, 2, 1, 256, 0x02)};
+        Bytes bytes = fixture::build(first);
+        fixture::append(bytes, fixture::build(second));
+        std::vector<Lookup> lookups = {{0, 0, 0, 0, 1, 1, 256, 256, complete, 0x01},
+                                       {0, 7, 0, 0, 2, 1, 256, 0, notFound, 0},
+                                       {1, 0, 0, 0, 2, 1, 256, 256, complete, 0x02},
+                                       {1, 0, 0, 0, 1, 1, 256, 256, complete, 0x01}};
+        if (!firstDiskFirst) {
+            std::swap(lookups[0], lookups[2]);
+            std::swap(lookups[1], lookups[3]);
+        }
+        cases.push_back({firstDiskFirst ? "two disks sharing a track, the outer one read first"
+                                        : "two disks sharing a track, the inner one read first",
+                         bytes, lookups});
+    }
+    {
+        // Every track of a disk starts at one run of records.
+        Disk disk;
+        disk.tracks[0] = {filled(0, 0, 1, 1, 256, 0x01), filled(0, 1, 1, 1, 256, 0x02),
+                          filled(7, 1, 3, 3, 256, 0x03)};
+        disk.trackEntry.fill(DiskHeader::size);
+        cases.push_back({"tracks of one disk sharing their records",
+                         fixture::build(disk),
+                         {{0, 15, 7, 1, 3, 3, 256, 256, complete, 0x03},
+                          {0, 0, 0, 0, 1, 1, 256, 256, complete, 0x01},
+                          {0, 163, 0, 1, 1, 1, 256, 256, complete, 0x02},
+                          {0, 1, 0, 1, 2, 1, 256, 0, notFound, 0}}});
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(openBytes(c.bytes));
+        for (std::size_t i = 0; i < c.lookups.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Lookup& l = c.lookups[i];
+            ASSERT_TRUE(image.selectDisk(l.disk));
+            unsigned char buffer[300];
+            std::memset(buffer, 0xEE, sizeof buffer);
+            EXPECT_EQ(image.readSector(l.track, l.c, l.h, l.r, l.n, buffer, l.limit), l.expected);
+            EXPECT_EQ(image.getReadReport().stop, l.stop);
+            for (int b = 0; b < l.expected; ++b) {
+                ASSERT_EQ(buffer[b], l.fill) << "byte " << b;
+            }
+            EXPECT_EQ(buffer[l.expected], 0xEE);
+        }
+    }
+}

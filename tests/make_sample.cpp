@@ -5,8 +5,9 @@
 //   d88sample OUT [--disks N] [--unsigned] [--status TRACK R VALUE]...
 //             [--remove TRACK R]... [--truncate BYTES]
 //   d88sample OUT --not-d88
-//   d88sample --shared-region OUT
+//   d88sample --shared-region OUT [DISKS]
 //   d88sample --chain OUT [TOTAL_BYTES]
+//   d88sample --sparse OUT
 //
 //   --status TRACK R VALUE  sector R of TRACK on every disk carries the drive
 //                           status VALUE (decimal or 0x hex), e.g. 0xB0 for a
@@ -21,7 +22,7 @@
 // The last two forms write images crafted to make a reader walk far for
 // every sector it looks up, while the fifty files can still be cut:
 //
-//   --shared-region  64 disks of about 1.1 MB each. Every track entry of a
+//   --shared-region  64 disks (or DISKS) of about 1.1 MB each. Every track entry of a
 //                    disk names one run of 65,535 sector records: empty
 //                    filler records first, the known disk's own records
 //                    (the identification sector and every sector of the
@@ -34,6 +35,9 @@
 //                    one body of filler records followed by the known disk's
 //                    records. TOTAL_BYTES (default 1 MiB) is the image's
 //                    length.
+//   --sparse         one disk of 2 GB whose tracks all start at one run of
+//                    65,535 records 32 KiB apart, the known disk's at its
+//                    end; the filler records' data are holes in the file.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,8 +66,8 @@ int usage(const char* program)
     std::fprintf(stderr,
         "usage: %s OUT [--disks N] [--unsigned] [--status TRACK R VALUE]... [--remove TRACK R]... "
         "[--truncate BYTES] [--pad BYTES]\n       %s OUT --not-d88\n       %s --shared-region OUT\n"
-        "       %s --chain OUT [TOTAL_BYTES]\n",
-        program, program, program, program);
+        "       %s --chain OUT [TOTAL_BYTES]\n       %s --sparse OUT\n",
+        program, program, program, program, program);
     return 2;
 }
 
@@ -110,10 +114,10 @@ fixture::Bytes recordBytes(const std::vector<fixture::Sector>& records)
     return bytes;
 }
 
-fixture::Bytes sharedRegionImage()
+fixture::Bytes sharedRegionImage(long disks)
 {
     fixture::Bytes image;
-    for (int d = 0; d < craftedDisks; ++d) {
+    for (int d = 0; d < disks; ++d) {
         fixture::Disk disk;
         disk.name = "SHARED REGION";
         disk.mediaType = 0x20;
@@ -163,20 +167,60 @@ fixture::Bytes chainImage(long totalBytes)
     return image;
 }
 
-// The crafted images: `d88sample --shared-region OUT`, `d88sample --chain OUT [TOTAL_BYTES]`.
+// Writes the sparse image straight to `out`, seeking over the fillers' data.
+bool writeSparse(const char* out)
+{
+    constexpr long stride = 32 * 1024;
+    std::FILE* file = std::fopen(out, "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const std::vector<fixture::Sector> wanted = wantedRecords(0);
+    const fixture::Bytes tail = recordBytes(wanted);
+    const long fillers = maxRecords - static_cast<long>(wanted.size());
+    const long size = diskHeaderSize + fillers * stride + static_cast<long>(tail.size());
+    fixture::Disk disk;
+    disk.name = "SPARSE";
+    disk.trackEntry.fill(static_cast<std::uint32_t>(diskHeaderSize));
+    disk.diskSize = static_cast<std::uint32_t>(size);
+    const fixture::Bytes header = fixture::build(disk);
+    bool written = std::fwrite(header.data(), 1, header.size(), file) == header.size();
+    fixture::Disk one;
+    one.tracks[0].push_back(filler(static_cast<int>(stride - sectorHeaderSize)));
+    const fixture::Bytes record = recordBytes(one.tracks[0]);
+    for (long i = 0; i < fillers && written; ++i) {
+        written = std::fseek(file, diskHeaderSize + i * stride, SEEK_SET) == 0 &&
+                  std::fwrite(record.data(), 1, sectorHeaderSize, file) == sectorHeaderSize;
+    }
+    written = written && std::fseek(file, diskHeaderSize + fillers * stride, SEEK_SET) == 0 &&
+              std::fwrite(tail.data(), 1, tail.size(), file) == tail.size();
+    return std::fclose(file) == 0 && written;
+}
+
+// The crafted images: `d88sample --shared-region OUT [DISKS]`, `d88sample
+// --chain OUT [TOTAL_BYTES]`, `d88sample --sparse OUT`.
 int writeCrafted(const char* program, int argc, char** argv)
 {
     const bool chain = std::strcmp(argv[1], "--chain") == 0;
-    long totalBytes = 1L << 20;
-    if (argc < 3 || argc > (chain ? 4 : 3)) {
+    const bool sparse = std::strcmp(argv[1], "--sparse") == 0;
+    long number = chain ? 1L << 20 : craftedDisks;
+    if (argc < 3 || argc > (sparse ? 3 : 4)) {
         return usage(program);
     }
-    // Enough for the headers and the wanted records; at most what 65,535
-    // records of the largest data size hold.
-    if (argc == 4 && !readNumber(argv[3], 256L * 1024, 2000L * 1000 * 1000, totalBytes)) {
+    // For a chain, enough for the headers and the wanted records, and at
+    // most what 65,535 records of the largest data size hold.
+    if (argc == 4 && !(chain ? readNumber(argv[3], 256L * 1024, 2000L * 1000 * 1000, number)
+                             : readNumber(argv[3], 1, 1000, number))) {
         return usage(program);
     }
-    const fixture::Bytes image = chain ? chainImage(totalBytes) : sharedRegionImage();
+    if (sparse) {
+        if (!writeSparse(argv[2])) {
+            std::fprintf(stderr, "%s: cannot write %s\n", program, argv[2]);
+            return 1;
+        }
+        return 0;
+    }
+    const fixture::Bytes image = chain ? chainImage(number) : sharedRegionImage(number);
     if (!fixture::writeFile(argv[2], image)) {
         std::fprintf(stderr, "%s: cannot write %s\n", program, argv[2]);
         return 1;
@@ -189,7 +233,8 @@ int writeCrafted(const char* program, int argc, char** argv)
 int main(int argc, char** argv)
 {
     const char* program = argc > 0 ? argv[0] : "d88sample";
-    if (argc >= 2 && (std::strcmp(argv[1], "--shared-region") == 0 || std::strcmp(argv[1], "--chain") == 0)) {
+    if (argc >= 2 && (std::strcmp(argv[1], "--shared-region") == 0 || std::strcmp(argv[1], "--chain") == 0 ||
+                      std::strcmp(argv[1], "--sparse") == 0)) {
         return writeCrafted(program, argc, argv);
     }
     const char* out = nullptr;

@@ -51,6 +51,10 @@ struct MalformedCase {
     bool moreDisks = false;
     // Forced, though the disk lacks the signature: said after the cut.
     bool lacksSignature = false;
+    // The fault library's settings the tool runs with, and the status a read
+    // error gives instead of the one the missing cuts imply.
+    std::vector<std::pair<std::string, std::string>> environment = {};
+    int status = -1;
 };
 
 std::vector<MalformedCase> malformedCases()
@@ -59,6 +63,7 @@ std::vector<MalformedCase> malformedCases()
     const Bytes whole = fixture::build(complete);
     const std::string outside = ": its track lies outside the disk";
     const std::string notOnTrack = ": not on its track";
+    const std::string readError = ": read error: Input/output error";
     return {
         {"first track offset 0", [] { return fixture::build(changed([](Disk& d) { d.trackEntry[0] = 0; })); },
          false, 1, 0, {}},
@@ -188,6 +193,19 @@ std::vector<MalformedCase> malformedCases()
              return bytes;
          },
          false, 2, 2, {}},
+
+        // A read error at a sector header is met by the lookups that must
+        // pass it, and only by them, however the track was read before.
+        {"a read error at a sector header that lookups pass",
+         [whole] { return whole; }, false, 1, 1,
+         {{"MA002", cutSector(48, 3) + readError}, {"MA003", cutSector(48, 4) + readError}}, {}, false, false,
+         {{"D88CUT_FAIL_READ", std::to_string(fixture::recordOffset(complete, 48, 3) + 3)}}, 1},
+        {"a read error at a sector header past every sector sought in its track",
+         [whole] { return whole; }, false, 1, 1, {}, {}, false, false,
+         {{"D88CUT_FAIL_READ", std::to_string(fixture::recordOffset(complete, 66, 4) + 3)}}, 0},
+        {"a read error in the data of a sector no cut takes",
+         [whole] { return whole; }, false, 1, 1, {}, {}, false, false,
+         {{"D88CUT_FAIL_READ", std::to_string(fixture::recordOffset(complete, 66, 4) + 16 + 500)}}, 0},
     };
 }
 
@@ -208,13 +226,17 @@ TEST_F(MalformedTest, EachMalformationHasItsExactOutcome)
         ASSERT_TRUE(fixture::writeFile(path, c.image()));
         support::RunOptions options;
         options.cwd = work.path();
+        options.environment = c.environment;
         std::vector<std::string> args = {path};
         if (c.forced) {
             args.push_back("1");
         }
         const RunResult result = support::runTool(args, options);
         // No disk taken: 3; a disk taken that lacks some file: 2.
-        EXPECT_EQ(result.status, c.recognitions == 0 ? 3 : c.missing.empty() ? 0 : 2);
+        EXPECT_EQ(result.status, c.status >= 0       ? c.status
+                                 : c.recognitions == 0 ? 3
+                                 : c.missing.empty()   ? 0
+                                                       : 2);
 
         const bool noneCut = c.missing.count("*") != 0;
         std::string perDisk = recognitionText;
