@@ -74,6 +74,8 @@ const char* noteWords(FileOutcome::Note note)
         return "something that is not a file has that name";
     case FileOutcome::danglingLink:
         return "a symbolic link of that name exists, to nothing";
+    case FileOutcome::noFreeName:
+        return "no free temporary file name";
     default:
         return "";
     }
@@ -311,11 +313,13 @@ void writeNoted(Console& console, const char* path, const FileOutcome& file)
         console.line("%s: not replaced: %s (--keep-old-files)%s", shown, noteWords(file.note), left);
         return;
     case FileOutcome::plainly:
+    case FileOutcome::noFreeName:
         break;
     }
     switch (file.state) {
     case FileOutcome::notWritten:
-        console.line("cannot write %s: %s%s", shown, file.writeReasonInFull, left);
+        console.line("cannot write %s: %s%s", shown,
+                     file.note == FileOutcome::noFreeName ? noteWords(file.note) : file.writeReasonInFull, left);
         break;
     case FileOutcome::kept:
         if (file.temporaryError != 0) {

@@ -53,6 +53,10 @@ void cutFile(const CutRow& row, const RunPolicy& policy, FileOutcome& file, cons
         file.state = FileOutcome::notWritten;
         file.note = FileOutcome::isImage;
         break;
+    case WriteOutcome::noFreeName:
+        file.state = FileOutcome::notWritten;
+        file.note = FileOutcome::noFreeName;
+        break;
     case WriteOutcome::heldByDirectory:
         file.state = FileOutcome::notWritten;
         file.note = FileOutcome::heldByDirectory;

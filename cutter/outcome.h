@@ -35,6 +35,7 @@ struct FileOutcome {
         heldByFifo,       // notWritten (keep): a FIFO has the name
         heldByOther,      // notWritten (keep): something else that is no file has it
         danglingLink,     // kept (keep): a symbolic link to nothing has the name
+        noFreeName,       // notWritten: every temporary name tried was taken
     };
     Note note = plainly;
     // errno of the removal of its temporary file when that file stayed

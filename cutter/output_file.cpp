@@ -233,8 +233,7 @@ WriteOutcome writeOutputFile(const char* name, const unsigned char* data, int le
         }
     }
     if (stream == nullptr) {
-        reason = "no free temporary file name";
-        return WriteOutcome::failed;
+        return WriteOutcome::noFreeName;
     }
 
     // The data goes out in one write; a stream buffer would only split it.

@@ -49,6 +49,7 @@ enum class WriteOutcome {
     heldByFifo,            // a FIFO holds the name: nothing written (keepExisting)
     heldByOther,           // another non-file holds the name: nothing written (keepExisting)
     isImage,               // the name is the image itself: not replaced
+    noFreeName,            // every temporary name tried is taken: nothing written
     failed,                // `reason` says why; any earlier file is untouched
 };
 

@@ -196,6 +196,24 @@ TEST_F(CutTest, AnOutputThatCannotBeWrittenIsReported)
     expectFilesOf(disk, {"MA005"});
 }
 
+TEST_F(CutTest, AFileWhoseTemporaryNamesAreAllTakenIsNotWritten)
+{
+    const Disk disk = fixture::completeDisk();
+    std::set<std::string> names = allNames();
+    names.erase("MA005");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string temporary = "MA005.d88cut-" + std::to_string(attempt) + ".tmp";
+        ASSERT_TRUE(fixture::writeFile(work.file(temporary), Bytes(1, 7)));
+        names.insert(temporary);
+    }
+
+    const RunResult result = run({put(fixture::build(disk))});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, support::toolPath() + ": cannot write MA005: no free temporary file name\n");
+    EXPECT_EQ(support::listDir(work.path()), names);  // another's temporary files are left alone
+    expectFilesOf(disk, {"MA005"});
+}
+
 TEST_F(CutTest, AFileSizeLimitNeverLeavesAPartialFile)
 {
     const Disk disk = fixture::completeDisk();
