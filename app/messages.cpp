@@ -28,6 +28,21 @@ static_assert(sizeof readStopText / sizeof readStopText[0] == ReadReport::readEr
 
 const char usageText[] = "Usage: %s [d88file]";
 
+// What a command line can get wrong, by CommandLineProblem::Kind; each line
+// is followed by the hint at --help.
+const char* const wrongText[] = {
+    "",
+    "unknown option '%s'",
+    "option '%s' needs a directory",
+    "option '%s' needs a list of disks, such as 2, 1,3 or 2-4",
+    "option '%s' takes a list of disks from 1 to 64, such as 2, 1,3 or 2-4, not '%s'",
+    "%s cannot be given together with %s",
+    "'%s' after IMAGE is not a number; options come before IMAGE, and one image is taken at a time",
+};
+static_assert(sizeof wrongText / sizeof wrongText[0] == CommandLineProblem::notANumber + 1,
+              "a sentence for every wrong command line");
+static_assert(DiskSelection::maxDisk == 64, "the sentence of --disk names the highest disk");
+
 // What a name that was refused, or that had an output's name, is.
 const char* notAFileWords(platform::FileKind kind)
 {
@@ -101,6 +116,12 @@ namespace say {
 void usage(Console& console)
 {
     console.text(usageText, console.program());
+}
+
+void wrongCommandLine(Console& console, const CommandLineProblem& problem)
+{
+    console.line(wrongText[problem.kind], problem.what, problem.other != nullptr ? problem.other : "");
+    console.text("Try '%s --help'.", console.program());
 }
 
 void openFailed(Console& console, int error)

@@ -5,12 +5,15 @@
 
 #include "d88_image.h"
 #include "lines.h"
+#include "options.h"
 #include "outcome.h"
 
 namespace say {
 
 // The command line.
 void usage(Console& console);
+// What is wrong with it, then the hint at --help.
+void wrongCommandLine(Console& console, const CommandLineProblem& problem);
 extern const char helpText[];
 extern const char versionText[];
 

@@ -7,31 +7,9 @@
 #include <cstring>
 
 #include "d88_format.h"
-#include "lines.h"
 
 namespace {
 
-// What a command line can get wrong, in the words the user reads; each line
-// is followed by the hint at --help.
-enum Wrong {
-    unknownOption,   // the option as given
-    needsDirectory,  // the option as given
-    needsDisks,      // the option as given
-    notDisks,        // the option's name, its value
-    notTogether,     // two options
-    notANumber,      // the argument after the image
-};
-
-const char* const wrongText[] = {
-    "unknown option '%s'",
-    "option '%s' needs a directory",
-    "option '%s' needs a list of disks, such as 2, 1,3 or 2-4",
-    "option '%s' takes a list of disks from 1 to 64, such as 2, 1,3 or 2-4, not '%s'",
-    "%s cannot be given together with %s",
-    "'%s' after IMAGE is not a number; options come before IMAGE, and one image is taken at a time",
-};
-static_assert(sizeof wrongText / sizeof wrongText[0] == notANumber + 1, "a sentence for every wrong command line");
-static_assert(DiskSelection::maxDisk == 64, "the sentence of --disk names the highest disk");
 static_assert(DiskSelection::maxDisk == maxDisks, "--disk names any disk the image reader indexes");
 
 // '+': options end at the first argument that is not one (the image), so
@@ -58,12 +36,11 @@ const struct option longOptions[] = {
 // The image and the number: what the command line holds besides options.
 constexpr int maxOperands = 2;
 
-Options wrongCommandLine(Console& console, char** argv, Wrong wrong, const char* what, const char* other = "")
+Options wrongCommandLine(CommandLineProblem::Kind kind, const char* what, const char* other = "")
 {
-    console.line(wrongText[wrong], what, other);
-    console.text("Try '%s --help'.", argv[0]);
     Options options{};
     options.action = Options::wrong;
+    options.problem = CommandLineProblem{kind, what, other};
     return options;
 }
 
@@ -74,7 +51,7 @@ bool isSpace(char ch)
 
 }  // namespace
 
-Options parseOptions(int argc, char** argv, Console& console)
+Options parseOptions(int argc, char** argv)
 {
     Options options{};
     options.action = Options::cut;
@@ -100,16 +77,16 @@ Options parseOptions(int argc, char** argv, Console& console)
         switch (option) {
         case 'C':
             if (optarg == nullptr || *optarg == '\0') {
-                return wrongCommandLine(console, argv, needsDirectory, argv[previous]);
+                return wrongCommandLine(CommandLineProblem::needsDirectory, argv[previous]);
             }
             options.directory = optarg;
             break;
         case 'd':
             if (optarg == nullptr || *optarg == '\0') {
-                return wrongCommandLine(console, argv, needsDisks, argv[previous]);
+                return wrongCommandLine(CommandLineProblem::needsDisks, argv[previous]);
             }
             if (!parseDiskList(optarg, options.disks)) {
-                return wrongCommandLine(console, argv, notDisks, longForm ? "--disk" : "-d", optarg);
+                return wrongCommandLine(CommandLineProblem::notDisks, longForm ? "--disk" : "-d", optarg);
             }
             break;
         case 'l':
@@ -137,21 +114,24 @@ Options parseOptions(int argc, char** argv, Console& console)
             options.action = Options::version;
             return options;
         case ':':
-            return wrongCommandLine(console, argv, optopt == 'd' ? needsDisks : needsDirectory, argv[optind - 1]);
+            return wrongCommandLine(optopt == 'd' ? CommandLineProblem::needsDisks : CommandLineProblem::needsDirectory,
+                                    argv[optind - 1]);
         default: {
             if (longForm) {
-                return wrongCommandLine(console, argv, unknownOption, argv[previous]);
+                return wrongCommandLine(CommandLineProblem::unknownOption, argv[previous]);
             }
-            const char shortName[3] = {'-', static_cast<char>(optopt), '\0'};
-            return wrongCommandLine(console, argv, unknownOption, shortName);
+            // Named alone, in storage that outlives the parse.
+            static char shortName[3] = {'-', '?', '\0'};
+            shortName[1] = static_cast<char>(optopt);
+            return wrongCommandLine(CommandLineProblem::unknownOption, shortName);
         }
         }
     }
     if (options.list && options.test) {
-        return wrongCommandLine(console, argv, notTogether, "--list", "--test");
+        return wrongCommandLine(CommandLineProblem::notTogether, "--list", "--test");
     }
     if (options.json && (options.list || options.test)) {
-        return wrongCommandLine(console, argv, notTogether, "--json", options.list ? "--list" : "--test");
+        return wrongCommandLine(CommandLineProblem::notTogether, "--json", options.list ? "--list" : "--test");
     }
     const int operands = argc - optind;
     // What follows the image is a number or nothing: an option or a second
@@ -160,7 +140,7 @@ Options parseOptions(int argc, char** argv, Console& console)
     if (operands >= 2) {
         const char* number = argv[optind + 1];
         if (*number != '\0' && !beginsWithNumber(number)) {
-            return wrongCommandLine(console, argv, notANumber, number);
+            return wrongCommandLine(CommandLineProblem::notANumber, number);
         }
     }
     if (operands < 1 || operands > maxOperands) {

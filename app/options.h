@@ -3,8 +3,23 @@
 #ifndef D88CUT_CUTTER_OPTIONS_H
 #define D88CUT_CUTTER_OPTIONS_H
 
-#include "lines.h"
 #include "run_policy.h"
+
+// What a command line got wrong, for the words that say so.
+struct CommandLineProblem {
+    enum Kind {
+        none,
+        unknownOption,   // `what`: the option as given
+        needsDirectory,  // `what`: the option as given
+        needsDisks,      // `what`: the option as given
+        notDisks,        // `what`: the option's name, `other`: its value
+        notTogether,     // `what` and `other`: two options
+        notANumber,      // `what`: the argument after the image
+    };
+    Kind kind;
+    const char* what;
+    const char* other;
+};
 
 struct Options {
     enum Action {
@@ -24,6 +39,7 @@ struct Options {
     bool quiet;             // -q: no recognition text, no cutting lines
     bool forced;            // -f or a number 1 after the image
     DiskSelection disks;    // -d: the disks to take
+    CommandLineProblem problem;  // for `wrong`: what is wrong
 
     // A cut writes files; a listing, a test and the JSON document write none.
     bool writesFiles() const { return !list && !test && !json; }
@@ -33,9 +49,9 @@ struct Options {
 // it is never an option. The one argument that may follow the image is a
 // number (or an empty argument, which has no effect); anything else there is
 // a wrong command line, so an option or a second image given after the image
-// is said rather than ignored. For `wrong` the line saying what is wrong and
-// the hint at --help are written already.
-Options parseOptions(int argc, char** argv, Console& console);
+// is said rather than ignored. For `wrong`, `problem` says what is wrong;
+// nothing is written here.
+Options parseOptions(int argc, char** argv);
 
 // The number after the image read as a decimal integer: leading white
 // space, an optional sign, the digits up to the first other character; no

@@ -58,7 +58,7 @@ int runToolWith(int argc, char** argv, const ToolFront& front)
         say::usage(console);
         return statusTrouble;
     }
-    const Options options = parseOptions(argc, argv, console);
+    const Options options = parseOptions(argc, argv);
     switch (options.action) {
     case Options::help:
         console.out(say::helpText);
@@ -70,6 +70,7 @@ int runToolWith(int argc, char** argv, const ToolFront& front)
         say::usage(console);
         return statusTrouble;
     case Options::wrong:
+        say::wrongCommandLine(console, options.problem);
         return statusTrouble;
     case Options::cut:
         break;
