@@ -653,8 +653,10 @@ def main():
         # what is read after, and the headline says the file changed.
         shutil.copy(images / SHARED, images / "changing.d88")
 
+        # Soon after it is given: the reader goes through the 64 disks fast,
+        # and what it has read already is not read again.
         def change():
-            if time.perf_counter() - started[0] > 1.0 and not changed[0]:
+            if time.perf_counter() - started[0] > 0.2 and not changed[0]:
                 with open(images / "changing.d88", "ab") as changing:
                     changing.write(b"\0" * 4096)
                 changed[0] = True
