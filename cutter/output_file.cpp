@@ -47,14 +47,62 @@ bool endsWithSeparator(const char* path)
 }
 
 // DIR/NAME, or NAME alone, into `path`; false when it does not fit.
+// "DIR/" of the two directories paths are composed in (as given, and as
+// every operation names it), composed once each time the directory is set
+// rather than for every path.
+struct Prefix {
+    bool composed = false;
+    const char* directory = nullptr;
+    int length = -1;  // -1: too long
+    char text[maxPath];
+};
+Prefix prefixes[2];
+int nextPrefix = 0;
+
+void forgetPrefixes()
+{
+    for (Prefix& prefix : prefixes) {
+        prefix.composed = false;
+    }
+}
+
+const Prefix& prefixOf(const char* directory)
+{
+    for (const Prefix& prefix : prefixes) {
+        if (prefix.composed && prefix.directory == directory) {
+            return prefix;
+        }
+    }
+    Prefix& prefix = prefixes[nextPrefix];
+    nextPrefix = (nextPrefix + 1) % 2;
+    prefix.composed = true;
+    prefix.directory = directory;
+    prefix.length = 0;
+    if (directory != nullptr && *directory != '\0') {
+        const int used = std::snprintf(prefix.text, maxPath, "%s%s", directory,
+                                       endsWithSeparator(directory) ? "" : separator);
+        prefix.length = used >= 0 && used < maxPath ? used : -1;
+    }
+    return prefix;
+}
+
+// DIR/NAME, or NAME alone, into `path` (`format` is "%s" for the name as
+// it is, or the temporary file's); false when it does not fit.
 bool composePath(char* path, const char* directory, const char* format, const char* name, int attempt)
 {
-    int used = 0;
-    if (directory != nullptr && *directory != '\0') {
-        used = std::snprintf(path, maxPath, "%s%s", directory, endsWithSeparator(directory) ? "" : separator);
-        if (used < 0 || used >= maxPath) {
+    const Prefix& prefix = prefixOf(directory);
+    if (prefix.length < 0) {
+        return false;
+    }
+    const int used = prefix.length;
+    std::memcpy(path, prefix.text, static_cast<std::size_t>(used));
+    if (format[0] == '%' && format[1] == 's' && format[2] == '\0') {
+        const std::size_t length = std::strlen(name);
+        if (length >= static_cast<std::size_t>(maxPath - used)) {
             return false;
         }
+        std::memcpy(path + used, name, length + 1);
+        return true;
     }
     const int wrote = std::snprintf(path + used, static_cast<std::size_t>(maxPath - used), format, name, attempt);
     return wrote >= 0 && wrote < maxPath - used;
@@ -118,6 +166,7 @@ void setOutputDirectory(const char* directory)
     }
     directoryMade = false;
     wroteAny = false;
+    forgetPrefixes();
 }
 
 const char* makeOutputDirectory()
