@@ -43,7 +43,7 @@ static_assert(sizeof wrongText / sizeof wrongText[0] == CommandLineProblem::notA
               "a sentence for every wrong command line");
 static_assert(DiskSelection::maxDisk == 64, "the sentence of --disk names the highest disk");
 
-// What a name that was refused, or that had an output's name, is.
+// What a name that was refused is; nullptr for a kind with no word of its own.
 const char* notAFileWords(platform::FileKind kind)
 {
     switch (kind) {
@@ -56,7 +56,7 @@ const char* notAFileWords(platform::FileKind kind)
     case platform::FileKind::blockDevice:
         return "a block device";
     default:
-        return "something that is not a file";
+        return nullptr;
     }
 }
 
@@ -143,7 +143,11 @@ void notAFile(Console& console, platform::FileKind kind)
                            console.image());
         break;
     default:
-        console.aboutImage("%s, not a file; nothing was read", notAFileWords(kind));
+        if (notAFileWords(kind) != nullptr) {
+            console.aboutImage("%s, not a file; nothing was read", notAFileWords(kind));
+        } else {
+            console.aboutImage("not a file; nothing was read");
+        }
         break;
     }
 }
