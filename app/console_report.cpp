@@ -3,8 +3,9 @@
 #include "messages.h"
 #include "output_file.h"
 
-ConsoleReporter::ConsoleReporter(Console& console, const RunPolicy& policy, const ConsoleStyle& style)
-    : console(console), policy(policy), style(style), listing(console)
+ConsoleReporter::ConsoleReporter(Console& console, const RunPolicy& policy, const ConsoleStyle& style,
+                                 OutputFolder& folder)
+    : console(console), policy(policy), style(style), folder(folder), listing(console)
 {
 }
 
@@ -45,7 +46,7 @@ void ConsoleReporter::imageOpened(const RunOutcome& outcome)
 
 void ConsoleReporter::directoryBusy(const RunOutcome&)
 {
-    say::waitingForDirectory(console, getOutputDirectory());
+    say::waitingForDirectory(console, folder.given());
 }
 
 void ConsoleReporter::diskRead(const RunOutcome& outcome, const DiskOutcome& disk)
@@ -67,7 +68,7 @@ void ConsoleReporter::diskTaken(const RunOutcome& outcome, const DiskOutcome& di
         say::idDamaged(console, disk.id);
     }
     if (disk.directoryFailed) {
-        say::directoryFailed(console, getOutputDirectory(), outcome.directoryReason);
+        say::directoryFailed(console, folder.given(), outcome.directoryReason);
         return;
     }
     if (policy.writes() && !style.quiet) {
@@ -99,7 +100,7 @@ void ConsoleReporter::fileDone(const DiskOutcome& disk, const FileOutcome& file)
         return;
     }
     if (file.state == FileOutcome::notWritten || file.state == FileOutcome::kept || file.temporaryError != 0) {
-        say::writeNoted(console, outputPath(file.row->name), file);
+        say::writeNoted(console, folder, file);
     }
     if (file.state == FileOutcome::damaged) {
         say::damage(console, file.row->name, file.read);

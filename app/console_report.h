@@ -7,6 +7,7 @@
 #include "lines.h"
 #include "listing.h"
 #include "outcome.h"
+#include "output_file.h"
 #include "run_policy.h"
 
 // How the console speaks in this run.
@@ -18,7 +19,8 @@ struct ConsoleStyle {
 
 class ConsoleReporter : public RunObserver {
 public:
-    ConsoleReporter(Console& console, const RunPolicy& policy, const ConsoleStyle& style);
+    // `folder`: where the run writes, for the words of its paths.
+    ConsoleReporter(Console& console, const RunPolicy& policy, const ConsoleStyle& style, OutputFolder& folder);
 
     void imageOpened(const RunOutcome& outcome) override;
     void directoryBusy(const RunOutcome& outcome) override;
@@ -39,6 +41,7 @@ private:
     Console& console;
     const RunPolicy& policy;
     ConsoleStyle style;
+    OutputFolder& folder;
     Listing listing;
 };
 

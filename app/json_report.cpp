@@ -172,10 +172,10 @@ void damage(Writer& w, const ReadReport& report, bool withMore)
     w.raw("}");
 }
 
-void file(Writer& w, const FileOutcome& f)
+void file(Writer& w, const FileOutcome& f, OutputFolder* folder)
 {
     char detail[512];
-    const char* state = describeFileState(f, detail, sizeof detail);
+    const char* state = describeFileState(f, folder, detail, sizeof detail);
     w.raw("{");
     w.member("name", f.row->name, true);
     w.member("size", f.row->size);
@@ -203,7 +203,7 @@ void file(Writer& w, const FileOutcome& f)
     w.raw("}");
 }
 
-void disk(Writer& w, const DiskOutcome& d)
+void disk(Writer& w, const DiskOutcome& d, OutputFolder* folder)
 {
     w.raw("    {");
     w.member("disk", d.index + 1, true);
@@ -225,7 +225,7 @@ void disk(Writer& w, const DiskOutcome& d)
         }
         w.raw(first ? "      " : ",\n      ");
         first = false;
-        file(w, f);
+        file(w, f, folder);
     }
     w.raw("\n    ]}");
 }
@@ -273,7 +273,7 @@ const char* composeOutcomeJson(const RunOutcome& outcome, const char* image, int
         }
         w.raw(first ? "\n" : ",\n");
         first = false;
-        disk(w, outcome.disks[i]);
+        disk(w, outcome.disks[i], outcome.folder);
     }
     w.raw(first ? "]\n}\n" : "\n  ]\n}\n");
     composed = true;

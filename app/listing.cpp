@@ -17,7 +17,7 @@ void Listing::row(int disk, const FileOutcome& file)
         headerWritten = true;
     }
     char detail[512];
-    const char* state = describeFileState(file, detail, sizeof detail);
+    const char* state = describeFileState(file, nullptr, detail, sizeof detail);
     char line[640];
     int used = std::snprintf(line, sizeof line, "%4d %-6s %5d %5d %6d %-8s %s", disk, file.row->name,
                              file.row->size, file.row->track, file.row->sector, state, detail);

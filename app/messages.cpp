@@ -98,12 +98,12 @@ const char* noteWords(FileOutcome::Note note)
 
 // "; its temporary file T could not be removed: REASON" for a file whose
 // temporary file stayed, into `text`; "" for one whose did not.
-const char* temporaryLeftWords(const FileOutcome& file, char* text, int size)
+const char* temporaryLeftWords(const FileOutcome& file, OutputFolder* folder, char* text, int size)
 {
     text[0] = '\0';
-    if (file.temporaryError != 0) {
+    if (file.temporaryError != 0 && folder != nullptr) {
         std::snprintf(text, static_cast<std::size_t>(size), "; its temporary file %s could not be removed: %s",
-                      quoted(temporaryPathOf(file.row->name, file.temporaryAttempt)),
+                      quoted(folder->temporaryPathOf(file.row->name, file.temporaryAttempt)),
                       std::strerror(file.temporaryError));
     }
     return text;
@@ -320,11 +320,11 @@ void cutting(Console& console, const char* name)
     console.out("\n");
 }
 
-void writeNoted(Console& console, const char* path, const FileOutcome& file)
+void writeNoted(Console& console, OutputFolder& folder, const FileOutcome& file)
 {
     char left[1024];
-    temporaryLeftWords(file, left, sizeof left);
-    const char* shown = quoted(path);
+    temporaryLeftWords(file, &folder, left, sizeof left);
+    const char* shown = quoted(folder.pathOf(file.row->name));
     switch (file.note) {
     case FileOutcome::isImage:
         console.aboutImage("%s is the image itself; not replaced", shown);
@@ -356,7 +356,7 @@ void writeNoted(Console& console, const char* path, const FileOutcome& file)
     default:
         if (file.temporaryError != 0) {
             console.line("%s: cut, but its temporary file %s could not be removed: %s", shown,
-                         quoted(temporaryPathOf(file.row->name, file.temporaryAttempt)),
+                         quoted(folder.temporaryPathOf(file.row->name, file.temporaryAttempt)),
                          std::strerror(file.temporaryError));
         }
         break;
@@ -526,7 +526,7 @@ void describeReadFailure(const ReadReport& report, char* text, int size)
     std::snprintf(text, static_cast<std::size_t>(size), "sector %s: %s", sector, why);
 }
 
-const char* describeFileState(const FileOutcome& file, char* detail, int size)
+const char* describeFileState(const FileOutcome& file, OutputFolder* folder, char* detail, int size)
 {
     detail[0] = '\0';
     switch (file.state) {
@@ -540,20 +540,20 @@ const char* describeFileState(const FileOutcome& file, char* detail, int size)
         char left[1024];
         std::snprintf(detail, static_cast<std::size_t>(size), "%s%s",
                       file.note != FileOutcome::plainly ? noteWords(file.note) : "a file of that name exists",
-                      temporaryLeftWords(file, left, sizeof left));
+                      temporaryLeftWords(file, folder, left, sizeof left));
         return "kept";
     }
     case FileOutcome::notWritten: {
         char left[1024];
         std::snprintf(detail, static_cast<std::size_t>(size), "%s%s",
                       file.note != FileOutcome::plainly ? noteWords(file.note) : file.writeReason,
-                      temporaryLeftWords(file, left, sizeof left));
+                      temporaryLeftWords(file, folder, left, sizeof left));
         return "not-written";
     }
     default:
         if (file.temporaryError != 0) {
             char left[1024];
-            std::snprintf(detail, static_cast<std::size_t>(size), "%s", temporaryLeftWords(file, left, sizeof left) + 2);
+            std::snprintf(detail, static_cast<std::size_t>(size), "%s", temporaryLeftWords(file, folder, left, sizeof left) + 2);
         }
         return "cut";
     }

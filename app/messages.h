@@ -7,6 +7,7 @@
 #include "lines.h"
 #include "options.h"
 #include "outcome.h"
+#include "output_file.h"
 
 namespace say {
 
@@ -55,7 +56,7 @@ void testVerdict(Console& console, int taken, int notWhole, bool changed);
 void cutting(Console& console, const char* name);
 // A file not written, or kept, for what had its name (FileOutcome::note),
 // and a temporary file that stayed; `path` as lines name the output.
-void writeNoted(Console& console, const char* path, const FileOutcome& file);
+void writeNoted(Console& console, OutputFolder& folder, const FileOutcome& file);
 void damage(Console& console, const char* name, const ReadReport& report);
 void notCut(Console& console, const char* name, const ReadReport& report);
 void noneCut(Console& console, const char* firstName, const ReadReport& firstReport);
@@ -87,7 +88,7 @@ const char* describeDriveStatus(int status, char* text, int size);
 
 // The word for a file's state as the listing and the JSON document give it
 // (cut, damaged, not-cut, kept, not-written), and its detail into `detail`.
-const char* describeFileState(const FileOutcome& file, char* detail, int size);
+const char* describeFileState(const FileOutcome& file, OutputFolder* folder, char* detail, int size);
 
 // Explorer's window: what a double-click shows, the prompt it waits at, the
 // line before each image, the summary of each image and of the files that

@@ -28,6 +28,14 @@ RunOutcome& freshOutcome()
     return *outcome;
 }
 
+// The directory the run writes into, made afresh the same way.
+alignas(OutputFolder) unsigned char folderStorage[sizeof(OutputFolder)];
+
+OutputFolder& freshFolder(const char* directory)
+{
+    return *new (folderStorage) OutputFolder(directory);
+}
+
 RunPolicy policyOf(const Options& options)
 {
     RunPolicy policy;
@@ -80,14 +88,15 @@ int runToolWith(int argc, char** argv, const ToolFront& front)
     platform::installInterruptHandling();
     say::interruptBeforeAnyFile(console, policy.writes());
     RunOutcome& outcome = freshOutcome();
+    OutputFolder& folder = freshFolder(policy.writes() ? policy.directory : nullptr);
     ConsoleStyle style;
     style.quiet = options.quiet;
     style.table = options.list;
     style.offerForce = front.offerForce;
-    ConsoleReporter reporter(console, policy, style);
+    ConsoleReporter reporter(console, policy, style, folder);
     // The image stays open until the next run or the reader is destroyed
     // at process exit.
-    runImage(policy, outcome, reporter);
+    runImage(policy, outcome, reporter, folder);
     if (options.json) {
         console.out(composeOutcomeJson(outcome, options.image, exitStatus(outcome)));
         return console.finish(exitStatus(outcome));

@@ -5,7 +5,7 @@
 #include "output_file.h"
 
 void cutFile(const CutRow& row, const RunPolicy& policy, FileOutcome& file, const DiskOutcome& disk,
-             RunObserver& observer)
+             RunObserver& observer, OutputFolder& folder)
 {
     file.row = &row;
     const int track = row.track;
@@ -33,9 +33,9 @@ void cutFile(const CutRow& row, const RunPolicy& policy, FileOutcome& file, cons
     }
     observer.fileRead(disk, file);
     const char* reason = nullptr;
-    const WriteOutcome written = writeOutputFile(row.name, transferBuffer, row.size, policy.keep, reason);
-    file.temporaryError = getTemporaryError();
-    file.temporaryAttempt = getTemporaryAttempt();
+    const WriteOutcome written = folder.write(row.name, transferBuffer, row.size, policy.keep, reason);
+    file.temporaryError = folder.temporaryError();
+    file.temporaryAttempt = folder.temporaryAttempt();
     switch (written) {
     case WriteOutcome::failed:
         file.state = FileOutcome::notWritten;
@@ -76,14 +76,14 @@ void cutFile(const CutRow& row, const RunPolicy& policy, FileOutcome& file, cons
     }
 }
 
-void runCutList(const RunPolicy& policy, DiskOutcome& disk, RunObserver& observer)
+void runCutList(const RunPolicy& policy, DiskOutcome& disk, RunObserver& observer, OutputFolder& folder)
 {
     diskImage.setSectorRange(cutFirstSector, cutLastSector);
     for (int i = 0; i < cutCount; ++i) {
         FileOutcome& file = disk.files[i];
         file.row = &cutTable[i];
         observer.fileStarting(disk, file);
-        cutFile(cutTable[i], policy, file, disk, observer);
+        cutFile(cutTable[i], policy, file, disk, observer, folder);
         ++disk.counts[file.state];
         observer.fileDone(disk, file);
     }

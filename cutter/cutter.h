@@ -7,6 +7,7 @@
 
 #include "d88_image.h"
 #include "outcome.h"
+#include "output_file.h"
 #include "run_policy.h"
 
 // The one image reader of the process.
@@ -23,20 +24,21 @@ extern const unsigned char diskSignature[diskSignatureLength];
 
 // The whole run on the image `policy` names: open and index it, judge it,
 // visit its disks, cut (or read) the files of each disk taken, and note
-// whether it changed meanwhile. `outcome` must be fresh.
-void runImage(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observer);
+// whether it changed meanwhile. `outcome` must be fresh, and `folder` made
+// for this run, for the directory the policy names when the run writes.
+void runImage(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observer, OutputFolder& folder);
 
 // Visits every indexed disk of the open image, takes those that carry the
 // signature (every one, when forced) and runs the cut list on each.
-void scanDisks(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observer);
+void scanDisks(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observer, OutputFolder& folder);
 
 // Reads the file of `row` from the selected disk and, when its run delivered
 // every byte and the run writes, writes it. The read is refused, and the
 // file not cut, for a run the transfer buffer cannot take.
 void cutFile(const CutRow& row, const RunPolicy& policy, FileOutcome& file, const DiskOutcome& disk,
-             RunObserver& observer);
+             RunObserver& observer, OutputFolder& folder);
 
 // Every file of the selected disk, in the order of the cut table.
-void runCutList(const RunPolicy& policy, DiskOutcome& disk, RunObserver& observer);
+void runCutList(const RunPolicy& policy, DiskOutcome& disk, RunObserver& observer, OutputFolder& folder);
 
 #endif

@@ -27,18 +27,18 @@ constexpr int idMinimumLength = 18;
 // One writer at a time in the output directory, from the first file on:
 // a run that finds another there waits for it, and says so. Where no lock
 // can be had (a file system without locks), the run goes on without.
-void takeDirectory(RunOutcome& outcome, RunObserver& observer)
+void takeDirectory(OutputFolder& folder, RunOutcome& outcome, RunObserver& observer)
 {
-    if (lockOutputDirectory(false) == platform::LockResult::busy) {
+    if (folder.lock(false) == platform::LockResult::busy) {
         outcome.waited = true;
         observer.directoryBusy(outcome);
-        lockOutputDirectory(true);
+        folder.lock(true);
     }
 }
 
 }  // namespace
 
-void scanDisks(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observer)
+void scanDisks(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observer, OutputFolder& folder)
 {
     const int count = diskImage.getDiskCount();
     for (int i = 0; i < count; ++i) {
@@ -67,7 +67,7 @@ void scanDisks(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observ
         }
         ++outcome.taken;
         if (policy.writes()) {
-            const char* reason = makeOutputDirectory();
+            const char* reason = folder.make();
             if (reason != nullptr) {
                 disk.directoryFailed = true;
                 std::snprintf(outcome.directoryReason, sizeof outcome.directoryReason, "%s", reason);
@@ -75,11 +75,11 @@ void scanDisks(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observ
                 return;
             }
             if (outcome.taken == 1) {
-                takeDirectory(outcome, observer);
+                takeDirectory(folder, outcome, observer);
             }
         }
         observer.diskTaken(outcome, disk);
-        runCutList(policy, disk, observer);
+        runCutList(policy, disk, observer, folder);
         observer.diskDone(outcome, disk);
     }
 }

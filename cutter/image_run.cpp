@@ -23,8 +23,9 @@ bool refusePath(const char* path, bool isDirectory, RunOutcome& outcome)
 
 }  // namespace
 
-void runImage(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observer)
+void runImage(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observer, OutputFolder& folder)
 {
+    outcome.folder = &folder;
     // Nothing is opened or made for a path the system would change.
     const bool directoryGiven = policy.writes() && policy.directory != nullptr && *policy.directory != '\0';
     if (refusePath(policy.image, false, outcome) || (directoryGiven && refusePath(policy.directory, true, outcome))) {
@@ -42,10 +43,8 @@ void runImage(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observe
     }
     // The directory is made when the first disk is taken, so that a file
     // that gives nothing leaves none behind; and taken away again when the
-    // run wrote nothing into it.
-    setOutputDirectory(policy.writes() ? policy.directory : nullptr);
-    // No output may take the image's place.
-    setImageState(diskImage.getOpenedState());
+    // run wrote nothing into it. No output may take the image's place.
+    folder.setImage(diskImage.getOpenedState());
     outcome.verdict = checkImage(diskImage);
     outcome.plausible = outcome.verdict.d88;
     outcome.diskCount = diskImage.getDiskCount();
@@ -54,10 +53,10 @@ void runImage(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observe
     outcome.diskPastLast = outcome.diskCount > 0 && policy.disks.highest > outcome.diskCount;
     observer.imageOpened(outcome);
     if (outcome.diskCount > 0 && !outcome.diskPastLast) {
-        scanDisks(policy, outcome, observer);
+        scanDisks(policy, outcome, observer, folder);
         outcome.changed = diskImage.hasChanged();
     }
-    finishOutputDirectory();
-    setImageState(nullptr);
+    folder.finish();
+    folder.setImage(nullptr);
     observer.imageDone(outcome);
 }

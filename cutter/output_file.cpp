@@ -15,22 +15,7 @@ const char separator[] = "\\";
 const char separator[] = "/";
 #endif
 
-// A directory as long as any argument can be, and a file name in it.
-constexpr int maxPath = 3 * 32768 + 64;
-
-// The directory as given (for lines) and as every operation names it.
-const char* outputDirectory = nullptr;
-const char* workingDirectory = nullptr;
-char absoluteDirectory[maxPath];
-bool directoryMade = false;
-bool wroteAny = false;
-const platform::FileState* imageState = nullptr;
-
-char finalPath[maxPath];
-char shownPath[maxPath];
-char temporaryPath[maxPath];
-char shownTemporaryPath[maxPath];
-int temporaryError = 0;
+constexpr int maxPath = OutputFolder::maxPath;
 
 bool endsWithSeparator(const char* path)
 {
@@ -46,94 +31,11 @@ bool endsWithSeparator(const char* path)
 #endif
 }
 
-// DIR/NAME, or NAME alone, into `path`; false when it does not fit.
-// "DIR/" of the two directories paths are composed in (as given, and as
-// every operation names it), composed once each time the directory is set
-// rather than for every path.
-struct Prefix {
-    bool composed = false;
-    const char* directory = nullptr;
-    int length = -1;  // -1: too long
-    char text[maxPath];
-};
-Prefix prefixes[2];
-int nextPrefix = 0;
-
-void forgetPrefixes()
-{
-    for (Prefix& prefix : prefixes) {
-        prefix.composed = false;
-    }
-}
-
-const Prefix& prefixOf(const char* directory)
-{
-    for (const Prefix& prefix : prefixes) {
-        if (prefix.composed && prefix.directory == directory) {
-            return prefix;
-        }
-    }
-    Prefix& prefix = prefixes[nextPrefix];
-    nextPrefix = (nextPrefix + 1) % 2;
-    prefix.composed = true;
-    prefix.directory = directory;
-    prefix.length = 0;
-    if (directory != nullptr && *directory != '\0') {
-        const int used = std::snprintf(prefix.text, maxPath, "%s%s", directory,
-                                       endsWithSeparator(directory) ? "" : separator);
-        prefix.length = used >= 0 && used < maxPath ? used : -1;
-    }
-    return prefix;
-}
-
-// DIR/NAME, or NAME alone, into `path` (`format` is "%s" for the name as
-// it is, or the temporary file's); false when it does not fit.
-bool composePath(char* path, const char* directory, const char* format, const char* name, int attempt)
-{
-    const Prefix& prefix = prefixOf(directory);
-    if (prefix.length < 0) {
-        return false;
-    }
-    const int used = prefix.length;
-    std::memcpy(path, prefix.text, static_cast<std::size_t>(used));
-    if (format[0] == '%' && format[1] == 's' && format[2] == '\0') {
-        const std::size_t length = std::strlen(name);
-        if (length >= static_cast<std::size_t>(maxPath - used)) {
-            return false;
-        }
-        std::memcpy(path + used, name, length + 1);
-        return true;
-    }
-    const int wrote = std::snprintf(path + used, static_cast<std::size_t>(maxPath - used), format, name, attempt);
-    return wrote >= 0 && wrote < maxPath - used;
-}
-
 const char temporaryFormat[] = "%.16s.d88cut-%d.tmp";
 
 const char* systemReason(int error)
 {
     return std::strerror(error != 0 ? error : EIO);
-}
-
-int attemptInUse = 0;
-
-// Removes the temporary file after a failure or a kept file. True when it
-// is gone; else false, with temporaryError set.
-bool removeTemporary()
-{
-    errno = 0;
-    const bool removed = platform::removeFile(temporaryPath);
-    temporaryError = removed ? 0 : (errno != 0 ? errno : EIO);
-    platform::setTemporaryFile(nullptr);
-    return removed;
-}
-
-// Removes the temporary file after a failure; `reason` goes on as the
-// reason of the failure, and temporaryError tells when the file stayed.
-const char* giveUp(const char* reason)
-{
-    removeTemporary();
-    return reason;
 }
 
 // With keepExisting, what the name that was there is.
@@ -156,53 +58,93 @@ WriteOutcome heldBy(platform::FileKind kind)
 
 }  // namespace
 
-void setOutputDirectory(const char* directory)
+OutputFolder::OutputFolder(const char* given) : directory(given), working(given)
 {
-    outputDirectory = directory;
-    workingDirectory = directory;
-    if (directory != nullptr && *directory != '\0' &&
-        platform::absolutePath(directory, absoluteDirectory, sizeof absoluteDirectory)) {
-        workingDirectory = absoluteDirectory;
+    if (given != nullptr && *given != '\0' && platform::absolutePath(given, absolute, sizeof absolute)) {
+        working = absolute;
     }
-    directoryMade = false;
-    wroteAny = false;
-    forgetPrefixes();
+    composePrefix(shownPrefix, directory);
+    composePrefix(workingPrefix, working);
+    finalPath[0] = shownPath[0] = temporaryPath[0] = shownTemporaryPath[0] = '\0';
 }
 
-const char* makeOutputDirectory()
+void OutputFolder::composePrefix(Prefix& prefix, const char* directory)
 {
-    if (directoryMade || workingDirectory == nullptr || *workingDirectory == '\0') {
-        return nullptr;
+    prefix.length = 0;
+    if (directory != nullptr && *directory != '\0') {
+        const int used =
+            std::snprintf(prefix.text, maxPath, "%s%s", directory, endsWithSeparator(directory) ? "" : separator);
+        prefix.length = used >= 0 && used < maxPath ? used : -1;
     }
-    const char* reason = platform::makeDirectories(workingDirectory);
-    directoryMade = reason == nullptr;
+}
+
+bool OutputFolder::compose(char* path, const Prefix& prefix, const char* format, const char* name, int attempt)
+{
+    if (prefix.length < 0) {
+        return false;
+    }
+    const int used = prefix.length;
+    std::memcpy(path, prefix.text, static_cast<std::size_t>(used));
+    if (format[0] == '%' && format[1] == 's' && format[2] == '\0') {
+        const std::size_t length = std::strlen(name);
+        if (length >= static_cast<std::size_t>(maxPath - used)) {
+            return false;
+        }
+        std::memcpy(path + used, name, length + 1);
+        return true;
+    }
+    const int wrote = std::snprintf(path + used, static_cast<std::size_t>(maxPath - used), format, name, attempt);
+    return wrote >= 0 && wrote < maxPath - used;
+}
+
+// Removes the temporary file after a failure or a kept file. True when it
+// is gone; else false, with lastTemporaryError set.
+bool OutputFolder::removeTemporary()
+{
+    errno = 0;
+    const bool removed = platform::removeFile(temporaryPath);
+    lastTemporaryError = removed ? 0 : (errno != 0 ? errno : EIO);
+    platform::setTemporaryFile(nullptr);
+    return removed;
+}
+
+// Removes the temporary file after a failure; `reason` goes on as the
+// reason of the failure, and lastTemporaryError tells when the file stayed.
+const char* OutputFolder::giveUp(const char* reason)
+{
+    removeTemporary();
     return reason;
 }
 
-const char* getOutputDirectory()
+const char* OutputFolder::make()
 {
-    return outputDirectory != nullptr ? outputDirectory : "";
+    if (made || working == nullptr || *working == '\0') {
+        return nullptr;
+    }
+    const char* reason = platform::makeDirectories(working);
+    made = reason == nullptr;
+    return reason;
 }
 
-platform::LockResult lockOutputDirectory(bool wait)
+platform::LockResult OutputFolder::lock(bool wait)
 {
-    const char* directory = workingDirectory != nullptr && *workingDirectory != '\0' ? workingDirectory : ".";
-    platform::LockResult result = platform::lockDirectory(directory, wait);
+    const char* at = working != nullptr && *working != '\0' ? working : ".";
+    platform::LockResult result = platform::lockDirectory(at, wait);
     // Taken away by the run that held it; made again, once, here.
-    if (result == platform::LockResult::gone && directory != workingDirectory) {
+    if (result == platform::LockResult::gone && at != working) {
         return platform::LockResult::failed;
     }
     if (result == platform::LockResult::gone) {
-        directoryMade = false;
-        if (makeOutputDirectory() != nullptr) {
+        made = false;
+        if (make() != nullptr) {
             return platform::LockResult::failed;
         }
-        result = platform::lockDirectory(directory, wait);
+        result = platform::lockDirectory(at, wait);
     }
     return result;
 }
 
-void finishOutputDirectory()
+void OutputFolder::finish()
 {
     if (wroteAny) {
         platform::forgetMadeDirectories();
@@ -212,44 +154,29 @@ void finishOutputDirectory()
     platform::unlockDirectory();
 }
 
-void setImageState(const platform::FileState* image)
+const char* OutputFolder::pathOf(const char* name)
 {
-    imageState = image;
-}
-
-const char* outputPath(const char* name)
-{
-    if (!composePath(shownPath, outputDirectory, "%s", name, 0)) {
+    if (!compose(shownPath, shownPrefix, "%s", name, 0)) {
         return name;
     }
     return shownPath;
 }
 
-int getTemporaryError()
+const char* OutputFolder::temporaryPathOf(const char* name, int attempt)
 {
-    return temporaryError;
-}
-
-int getTemporaryAttempt()
-{
-    return attemptInUse;
-}
-
-const char* temporaryPathOf(const char* name, int attempt)
-{
-    if (!composePath(shownTemporaryPath, outputDirectory, temporaryFormat, name, attempt)) {
+    if (!compose(shownTemporaryPath, shownPrefix, temporaryFormat, name, attempt)) {
         return name;
     }
     return shownTemporaryPath;
 }
 
-WriteOutcome writeOutputFile(const char* name, const unsigned char* data, int length, bool keepExisting,
-                             const char*& reason)
+WriteOutcome OutputFolder::write(const char* name, const unsigned char* data, int length, bool keepExisting,
+                                 const char*& reason)
 {
     reason = nullptr;
-    temporaryError = 0;
+    lastTemporaryError = 0;
     attemptInUse = 0;
-    if (!composePath(finalPath, workingDirectory, "%s", name, 0)) {
+    if (!compose(finalPath, workingPrefix, "%s", name, 0)) {
         reason = systemReason(ENAMETOOLONG);
         return WriteOutcome::failed;
     }
@@ -260,15 +187,16 @@ WriteOutcome writeOutputFile(const char* name, const unsigned char* data, int le
     }
     std::FILE* stream = nullptr;
     for (int attempt = 0; attempt < maxTemporaryNames && stream == nullptr; ++attempt) {
-        if (!composePath(temporaryPath, workingDirectory, temporaryFormat, name, attempt)) {
+        if (!compose(temporaryPath, workingPrefix, temporaryFormat, name, attempt)) {
             reason = systemReason(ENAMETOOLONG);
             return WriteOutcome::failed;
         }
         attemptInUse = attempt;
         // An interrupt waits while the file comes into being, so that it
-        // is never left behind, nor another's file of that name removed.
-        platform::setTemporaryFile(temporaryPath);
+        // is never left behind, nor another's file of that name removed:
+        // it is named to the interrupt only once interrupts are held.
         platform::holdInterrupts();
+        platform::setTemporaryFile(temporaryPath);
         errno = 0;
         stream = platform::createExclusive(temporaryPath);
         const int error = errno;
@@ -316,7 +244,7 @@ WriteOutcome writeOutputFile(const char* name, const unsigned char* data, int le
     } else if (fromLeftError != 0) {
         // The file has its name; the temporary name it was linked from
         // stays.
-        temporaryError = fromLeftError;
+        lastTemporaryError = fromLeftError;
         platform::setTemporaryFile(nullptr);
         outcome = WriteOutcome::writtenTemporaryLeft;
     } else {

@@ -6,42 +6,11 @@
 
 #include "platform.h"
 
-// The directory the files go into; nullptr or "" for the current one. On
-// Windows it is made absolute here, once, for every use but the lines,
-// which name it as given. Forgets whether a file was written.
-void setOutputDirectory(const char* directory);
-
-// Makes that directory, with its parents, unless it is there already.
-// Returns nullptr when it is a directory, else the reason as text. The
-// directories it made go again at finishOutputDirectory when no file was
-// written into them, and at an interrupt.
-const char* makeOutputDirectory();
-
-// The directory as given, for lines; "" for the current one.
-const char* getOutputDirectory();
-
-// Takes the lock of the output directory (the current one when none is
-// set): see platform::lockDirectory. A `gone` directory is made again
-// here and locked anew.
-platform::LockResult lockOutputDirectory(bool wait);
-
-// The end of a run's writing: the directories made for it go when no file
-// was written into them, and the lock is let go.
-void finishOutputDirectory();
-
-// The image being read, whose file no output may replace; nullptr when not
-// known.
-void setImageState(const platform::FileState* image);
-
-// The path of the output file `name` in that directory, as lines name it.
-// Valid until the next call.
-const char* outputPath(const char* name);
-
 enum class WriteOutcome {
     written,               // the file holds the new bytes
     writtenTemporaryLeft,  // so it does, but the temporary file it was
                            // linked from could not be removed afterwards
-                           // (getTemporaryError)
+                           // (temporaryError)
     kept,                  // a file of that name existed and was kept (keepExisting)
     keptDanglingLink,      // a symbolic link to nothing holds the name and
                            // was kept (keepExisting)
@@ -53,25 +22,96 @@ enum class WriteOutcome {
     failed,                // `reason` says why; any earlier file is untouched
 };
 
-// Writes `length` bytes to a new temporary file in the output directory,
-// then gives it the name `name`: over an earlier file, or, with
-// `keepExisting`, only where there is none. A name that is the image (by
-// its identity, so also through a link) is left alone. On failure any
-// earlier `name` is untouched, `reason` says why in the system's words, and
-// no temporary file is left unless getTemporaryError says it could not be
-// removed. An interrupt while the file is being written removes the
-// temporary file.
-WriteOutcome writeOutputFile(const char* name, const unsigned char* data, int length, bool keepExisting,
-                             const char*& reason);
+// The directory one run writes its files into, and what the run did there.
+// Large (it holds its paths), so a run makes it in storage of its own.
+class OutputFolder {
+public:
+    // The directory as given, nullptr or "" for the current one. On Windows
+    // it is made absolute here, once, for every use but the lines, which
+    // name it as given.
+    explicit OutputFolder(const char* directory);
+    OutputFolder(const OutputFolder&) = delete;
+    OutputFolder& operator=(const OutputFolder&) = delete;
 
-// After writeOutputFile: errno of the removal of a temporary file that
-// stayed, whatever the outcome, else 0; and the attempt number its name
-// was made with.
-int getTemporaryError();
-int getTemporaryAttempt();
+    // The image being read, whose file no output may replace; nullptr when
+    // not known.
+    void setImage(const platform::FileState* image) { imageState = image; }
 
-// The temporary file of output `name` made at `attempt`, as lines name it.
-// Valid until the next call.
-const char* temporaryPathOf(const char* name, int attempt);
+    // Makes the directory, with its parents, unless it is there already.
+    // Returns nullptr when it is a directory, else the reason as text. The
+    // directories it made go again at finish() when no file was written
+    // into them, and at an interrupt.
+    const char* make();
+
+    // The directory as given, for lines; "" for the current one.
+    const char* given() const { return directory != nullptr ? directory : ""; }
+
+    // Takes the lock of the directory (the current one when none is set):
+    // see platform::lockDirectory. A `gone` directory is made again here and
+    // locked anew.
+    platform::LockResult lock(bool wait);
+
+    // The end of the run's writing: the directories made for it go when no
+    // file was written into them, and the lock is let go.
+    void finish();
+
+    // The path of the output file `name`, as lines name it. Valid until the
+    // next call.
+    const char* pathOf(const char* name);
+
+    // The temporary file of output `name` made at `attempt`, as lines name
+    // it. Valid until the next call.
+    const char* temporaryPathOf(const char* name, int attempt);
+
+    // Writes `length` bytes to a new temporary file in the directory, then
+    // gives it the name `name`: over an earlier file, or, with
+    // `keepExisting`, only where there is none. A name that is the image (by
+    // its identity, so also through a link) is left alone. On failure any
+    // earlier `name` is untouched, `reason` says why in the system's words,
+    // and no temporary file is left unless temporaryError() says it could
+    // not be removed. An interrupt while the file is being written removes
+    // the temporary file.
+    WriteOutcome write(const char* name, const unsigned char* data, int length, bool keepExisting,
+                       const char*& reason);
+
+    // After write: errno of the removal of a temporary file that stayed,
+    // whatever the outcome, else 0; and the attempt number its name was made
+    // with.
+    int temporaryError() const { return lastTemporaryError; }
+    int temporaryAttempt() const { return attemptInUse; }
+
+    // A directory as long as any argument can be, and a file name in it.
+    static constexpr int maxPath = 3 * 32768 + 64;
+
+private:
+    // "DIR/" of a directory, composed once, so that each path costs a copy
+    // of its name.
+    struct Prefix {
+        int length;  // -1: too long
+        char text[maxPath];
+    };
+    static void composePrefix(Prefix& prefix, const char* directory);
+    // DIR/NAME, or NAME alone, into `path` (`format` is "%s" for the name as
+    // it is, or the temporary file's); false when it does not fit.
+    static bool compose(char* path, const Prefix& prefix, const char* format, const char* name, int attempt);
+    bool removeTemporary();
+    const char* giveUp(const char* reason);
+
+    // The directory as given (for lines) and as every operation names it.
+    const char* directory;
+    const char* working;
+    bool made = false;
+    bool wroteAny = false;
+    const platform::FileState* imageState = nullptr;
+    int lastTemporaryError = 0;
+    int attemptInUse = 0;
+    Prefix shownPrefix;
+    Prefix workingPrefix;
+    char absolute[maxPath];
+    char finalPath[maxPath];
+    char shownPath[maxPath];
+    char temporaryPath[maxPath];
+    char shownTemporaryPath[maxPath];
+};
 
 #endif

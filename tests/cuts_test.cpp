@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "cutter.h"
 #include "d88_writer.h"
@@ -270,8 +271,10 @@ TEST(CutFile, WritesOneRowAndRefusesARunTheBufferCannotTake)
     FileOutcome refused;
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(work.path());
-    cutFile(across, policy, written, outcome, observer);
-    cutFile(tooLong, policy, refused, outcome, observer);
+    // Far too large for a stack.
+    const auto folder = std::make_unique<OutputFolder>(nullptr);
+    cutFile(across, policy, written, outcome, observer, *folder);
+    cutFile(tooLong, policy, refused, outcome, observer, *folder);
     std::filesystem::current_path(cwd);
     diskImage.open(nullptr);
 

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "output_file.h"
@@ -431,26 +432,17 @@ namespace {
 
 class OutputFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        setOutputDirectory(dir.path().c_str());
-        setImageState(nullptr);
-    }
-    void TearDown() override
-    {
-        setOutputDirectory(nullptr);
-        setImageState(nullptr);
-    }
-
     WriteOutcome write(const char* name, bool keep)
     {
         const char* reason = nullptr;
-        const WriteOutcome outcome = writeOutputFile(name, bytes, sizeof bytes, keep, reason);
+        const WriteOutcome outcome = folder->write(name, bytes, sizeof bytes, keep, reason);
         EXPECT_EQ(reason == nullptr, outcome != WriteOutcome::failed) << (reason != nullptr ? reason : "");
         return outcome;
     }
 
     ScratchDir dir;
+    // Far too large for a stack.
+    std::unique_ptr<OutputFolder> folder = std::make_unique<OutputFolder>(dir.path().c_str());
     const unsigned char bytes[4] = {'n', 'e', 'w', '\n'};
 };
 
@@ -465,7 +457,7 @@ TEST_F(OutputFileTest, TheImageIsNeverReplacedWhateverNameOrLinkItIsReachedBy)
     ASSERT_NE(image, nullptr);
     platform::FileState state{};
     ASSERT_TRUE(platform::fileState(image, state));
-    setImageState(&state);
+    folder->setImage(&state);
     for (const bool keep : {false, true}) {
         for (const char* name : {"MA005", "MA006", "MA007"}) {
             SCOPED_TRACE(name);
@@ -501,7 +493,7 @@ TEST_F(OutputFileTest, KeepingOldFilesSaysWhatHoldsTheName)
           Case{"MA004", WriteOutcome::heldByOther}, Case{"MA005", WriteOutcome::written}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(write(c.name, true), c.outcome);
-        EXPECT_EQ(getTemporaryError(), 0);
+        EXPECT_EQ(folder->temporaryError(), 0);
     }
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("MA002")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("nothing")));
@@ -514,17 +506,17 @@ TEST_F(OutputFileTest, KeepingOldFilesSaysWhatHoldsTheName)
 TEST_F(OutputFileTest, TheDirectoriesMadeGoAgainWhenNoFileWasWrittenIntoThem)
 {
     const std::string made = dir.file("new/deeper");
-    setOutputDirectory(made.c_str());
-    ASSERT_EQ(makeOutputDirectory(), nullptr);
-    ASSERT_EQ(lockOutputDirectory(false), platform::LockResult::taken);
-    finishOutputDirectory();
+    folder = std::make_unique<OutputFolder>(made.c_str());
+    ASSERT_EQ(folder->make(), nullptr);
+    ASSERT_EQ(folder->lock(false), platform::LockResult::taken);
+    folder->finish();
     EXPECT_TRUE(support::listDir(dir.path()).empty());
 
-    setOutputDirectory(made.c_str());
-    ASSERT_EQ(makeOutputDirectory(), nullptr);
-    ASSERT_EQ(lockOutputDirectory(false), platform::LockResult::taken);
+    folder = std::make_unique<OutputFolder>(made.c_str());
+    ASSERT_EQ(folder->make(), nullptr);
+    ASSERT_EQ(folder->lock(false), platform::LockResult::taken);
     EXPECT_EQ(write("OPMDRV", false), WriteOutcome::written);
-    finishOutputDirectory();
+    folder->finish();
     EXPECT_EQ(support::listDir(made), std::set<std::string>{"OPMDRV"});
 }
 
