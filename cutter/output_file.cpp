@@ -116,6 +116,33 @@ const char* OutputFolder::giveUp(const char* reason)
     return reason;
 }
 
+bool OutputFolder::mayBeImage(const char* name)
+{
+    if (!looked) {
+        looked = true;
+        const char* at = working != nullptr && *working != '\0' ? working : ".";
+        lookUsable = platform::candidatesForFile(at, *imageState, candidates, maxCandidates, candidateCount);
+    }
+    if (!lookUsable) {
+        return true;
+    }
+    // Letters of either case: on a file system that does not tell them
+    // apart, another case is the same name.
+    auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; };
+    for (int i = 0; i < candidateCount; ++i) {
+        const char* a = candidates[i].name;
+        const char* b = name;
+        while (*a != '\0' && lower(*a) == lower(*b)) {
+            ++a;
+            ++b;
+        }
+        if (*a == '\0' && *b == '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
 const char* OutputFolder::make()
 {
     if (made || working == nullptr || *working == '\0') {
@@ -182,7 +209,7 @@ WriteOutcome OutputFolder::write(const char* name, const unsigned char* data, in
     }
     // The image is read through to the end of the run; an output of its
     // name (or a link to it) would put a cut in its place.
-    if (imageState != nullptr && platform::isSameFile(finalPath, *imageState)) {
+    if (imageState != nullptr && mayBeImage(name) && platform::isSameFile(finalPath, *imageState)) {
         return WriteOutcome::isImage;
     }
     std::FILE* stream = nullptr;

@@ -96,6 +96,10 @@ private:
     static bool compose(char* path, const Prefix& prefix, const char* format, const char* name, int attempt);
     bool removeTemporary();
     const char* giveUp(const char* reason);
+    // Whether the output `name` may be the image, by one look at the whole
+    // directory taken at the first write; only such a name is asked of the
+    // file system by itself.
+    bool mayBeImage(const char* name);
 
     // The directory as given (for lines) and as every operation names it.
     const char* directory;
@@ -105,6 +109,12 @@ private:
     const platform::FileState* imageState = nullptr;
     int lastTemporaryError = 0;
     int attemptInUse = 0;
+    // The directory's names that may be the image, from one look at it.
+    static constexpr int maxCandidates = 32;
+    bool looked = false;
+    bool lookUsable = false;
+    int candidateCount = 0;
+    platform::NameCandidate candidates[maxCandidates];
     Prefix shownPrefix;
     Prefix workingPrefix;
     char absolute[maxPath];

@@ -86,6 +86,23 @@ bool sameFileState(const FileState& a, const FileState& b);
 // serial and file index), whatever name or link it is reached by.
 bool isSameFile(const char* path, const FileState& state);
 
+// A name in a directory that may be the file of a FileState under another
+// name: an entry of that very file (`same`), or a symbolic link or an entry
+// of a kind the directory does not tell, which only isSameFile can settle.
+constexpr int maxCandidateName = 16;
+struct NameCandidate {
+    char name[maxCandidateName + 1];
+    bool same;
+};
+
+// The names (of at most maxCandidateName bytes) in `directory` that may be
+// the file of `state`, read from the directory in one pass, so that the
+// names found nowhere in it need no isSameFile of their own. False when the
+// directory cannot be read so, or holds more than `room` such names (and
+// always on Windows): then every name must be asked with isSameFile.
+bool candidatesForFile(const char* directory, const FileState& state, NameCandidate* candidates, int room,
+                       int& count);
+
 // What holds the name `path` (not followed when it is a symbolic link to
 // nothing).
 FileKind kindOfName(const char* path);

@@ -4,6 +4,7 @@
 
 #include "platform.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -220,6 +221,43 @@ bool isSameFile(const char* path, const FileState& state)
     struct stat info;
     return stat(path, &info) == 0 && static_cast<std::uint64_t>(info.st_dev) == state.device &&
            static_cast<std::uint64_t>(info.st_ino) == state.identity;
+}
+
+bool candidatesForFile(const char* directory, const FileState& state, NameCandidate* candidates, int room,
+                       int& count)
+{
+    count = 0;
+    DIR* entries = opendir(directory);
+    if (entries == nullptr) {
+        return false;
+    }
+    // An entry of the directory is on the directory's own device (a mount
+    // point is a directory, never the file).
+    struct stat info;
+    const bool sameDevice = fstat(dirfd(entries), &info) == 0 && static_cast<std::uint64_t>(info.st_dev) == state.device;
+    bool complete = true;
+    errno = 0;
+    for (const dirent* entry = readdir(entries); entry != nullptr; entry = readdir(entries)) {
+        const std::size_t length = std::strlen(entry->d_name);
+        if (length > static_cast<std::size_t>(maxCandidateName)) {
+            continue;
+        }
+        const bool same = sameDevice && static_cast<std::uint64_t>(entry->d_ino) == state.identity;
+        const bool unsure = entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
+        if (!same && !unsure) {
+            continue;
+        }
+        if (count == room) {
+            complete = false;
+            break;
+        }
+        std::memcpy(candidates[count].name, entry->d_name, length + 1);
+        candidates[count].same = same;
+        ++count;
+    }
+    const bool readAll = errno == 0;
+    closedir(entries);
+    return complete && readAll;
 }
 
 FileKind kindOfName(const char* path)

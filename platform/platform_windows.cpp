@@ -411,6 +411,12 @@ bool isSameFile(const char* path, const FileState& state)
            fileIndex(info) == state.identity;
 }
 
+bool candidatesForFile(const char*, const FileState&, NameCandidate*, int, int& count)
+{
+    count = 0;
+    return false;
+}
+
 FileKind kindOfName(const char* path)
 {
     const wchar_t* wide = widen(path, 0);
