@@ -471,6 +471,26 @@ TEST_F(OutputFileTest, TheImageIsNeverReplacedWhateverNameOrLinkItIsReachedBy)
     std::fclose(image);
 }
 
+// The directory is looked at once for names that may be the image; one
+// holding more such names than that look keeps is asked name by name.
+TEST_F(OutputFileTest, TheImageIsFoundAmongManyLinks)
+{
+    ASSERT_TRUE(writeText(dir.file("image"), "image"));
+    for (int i = 0; i < 40; ++i) {
+        std::filesystem::create_symlink("nothing", dir.file("link" + std::to_string(i)));
+    }
+    std::filesystem::create_hard_link(dir.file("image"), dir.file("MA007"));
+    std::FILE* image = platform::openForReading(dir.file("image").c_str());
+    ASSERT_NE(image, nullptr);
+    platform::FileState state{};
+    ASSERT_TRUE(platform::fileState(image, state));
+    folder->setImage(&state);
+    EXPECT_EQ(write("MA006", false), WriteOutcome::written);
+    EXPECT_EQ(write("MA007", false), WriteOutcome::isImage);
+    EXPECT_EQ(support::readFile(dir.file("MA007")), fixture::Bytes({'i', 'm', 'a', 'g', 'e'}));
+    std::fclose(image);
+}
+
 TEST_F(OutputFileTest, KeepingOldFilesSaysWhatHoldsTheName)
 {
     std::filesystem::create_directory(dir.file("MA000"));
