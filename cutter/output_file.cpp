@@ -15,7 +15,6 @@ const char separator[] = "\\";
 const char separator[] = "/";
 #endif
 
-constexpr int maxPath = OutputFolder::maxPath;
 
 bool endsWithSeparator(const char* path)
 {
