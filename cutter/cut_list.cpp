@@ -4,6 +4,43 @@
 #include "cutter.h"
 #include "output_file.h"
 
+namespace {
+
+// What each way of writing a file makes of it: its state (or the state of
+// its read, when it holds the new bytes) and the note that words it.
+struct WriteResult {
+    WriteOutcome outcome;  // the row's own, so that the table keeps the enum's order
+    bool whole;
+    FileOutcome::State state;
+    FileOutcome::Note note;
+};
+
+constexpr WriteResult writeResults[] = {
+    {WriteOutcome::written, true, FileOutcome::cut, FileOutcome::plainly},
+    {WriteOutcome::writtenTemporaryLeft, true, FileOutcome::cut, FileOutcome::plainly},
+    {WriteOutcome::kept, false, FileOutcome::kept, FileOutcome::plainly},
+    {WriteOutcome::keptDanglingLink, false, FileOutcome::kept, FileOutcome::danglingLink},
+    {WriteOutcome::heldByDirectory, false, FileOutcome::notWritten, FileOutcome::heldByDirectory},
+    {WriteOutcome::heldByFifo, false, FileOutcome::notWritten, FileOutcome::heldByFifo},
+    {WriteOutcome::heldByOther, false, FileOutcome::notWritten, FileOutcome::heldByOther},
+    {WriteOutcome::isImage, false, FileOutcome::notWritten, FileOutcome::isImage},
+    {WriteOutcome::noFreeName, false, FileOutcome::notWritten, FileOutcome::noFreeName},
+    {WriteOutcome::failed, false, FileOutcome::notWritten, FileOutcome::plainly},
+};
+constexpr bool everyOutcomeInItsRow()
+{
+    int row = 0;
+    for (const WriteResult& result : writeResults) {
+        if (static_cast<int>(result.outcome) != row++) {
+            return false;
+        }
+    }
+    return row == static_cast<int>(WriteOutcome::failed) + 1;
+}
+static_assert(everyOutcomeInItsRow(), "a result for every way of writing a file, in the enum's order");
+
+}  // namespace
+
 void cutFile(const CutRow& row, const RunPolicy& policy, FileOutcome& file, const DiskOutcome& disk,
              RunObserver& observer, OutputFolder& folder)
 {
@@ -36,43 +73,12 @@ void cutFile(const CutRow& row, const RunPolicy& policy, FileOutcome& file, cons
     const WriteOutcome written = folder.write(row.name, transferBuffer, row.size, policy.keep, reason);
     file.temporaryError = folder.temporaryError();
     file.temporaryAttempt = folder.temporaryAttempt();
-    switch (written) {
-    case WriteOutcome::failed:
-        file.state = FileOutcome::notWritten;
+    const WriteResult& result = writeResults[static_cast<int>(written)];
+    file.state = result.whole ? whole : result.state;
+    file.note = result.note;
+    if (written == WriteOutcome::failed) {
         file.writeReasonInFull = reason != nullptr ? reason : "";
         std::snprintf(file.writeReason, sizeof file.writeReason, "%s", file.writeReasonInFull);
-        break;
-    case WriteOutcome::kept:
-        file.state = FileOutcome::kept;
-        break;
-    case WriteOutcome::keptDanglingLink:
-        file.state = FileOutcome::kept;
-        file.note = FileOutcome::danglingLink;
-        break;
-    case WriteOutcome::isImage:
-        file.state = FileOutcome::notWritten;
-        file.note = FileOutcome::isImage;
-        break;
-    case WriteOutcome::noFreeName:
-        file.state = FileOutcome::notWritten;
-        file.note = FileOutcome::noFreeName;
-        break;
-    case WriteOutcome::heldByDirectory:
-        file.state = FileOutcome::notWritten;
-        file.note = FileOutcome::heldByDirectory;
-        break;
-    case WriteOutcome::heldByFifo:
-        file.state = FileOutcome::notWritten;
-        file.note = FileOutcome::heldByFifo;
-        break;
-    case WriteOutcome::heldByOther:
-        file.state = FileOutcome::notWritten;
-        file.note = FileOutcome::heldByOther;
-        break;
-    case WriteOutcome::written:
-    case WriteOutcome::writtenTemporaryLeft:
-        file.state = whole;
-        break;
     }
 }
 
