@@ -104,7 +104,9 @@ int runToolWith(int argc, char** argv, const ToolFront& front)
     // The document carries the status the run ends with, a write error on
     // standard output included.
     const int status = console.finish(exitStatus(outcome));
-    composeOutcomeJson(outcome, options.image, status);
+    if (front.keepDocument) {
+        composeOutcomeJson(outcome, options.image, status);
+    }
     return status;
 }
 

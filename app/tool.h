@@ -17,6 +17,9 @@ int runTool(int argc, char** argv);
 struct ToolFront {
     // An image without the known disk is told that -f cuts it anyway.
     bool offerForce = true;
+    // The run's outcome is kept as its JSON document (lastOutcomeJson), for
+    // a front end that draws from it.
+    bool keepDocument = false;
 };
 int runToolWith(int argc, char** argv, const ToolFront& front);
 

@@ -31,7 +31,10 @@ InProcessRun runInProcess(std::vector<std::string> args)
     argv.push_back(nullptr);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const int status = runTool(static_cast<int>(args.size()), argv.data());
+    // As the page runs it, keeping each run's document.
+    ToolFront front;
+    front.keepDocument = true;
+    const int status = runToolWith(static_cast<int>(args.size()), argv.data(), front);
     InProcessRun run{status, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
     return run;
 }
