@@ -20,11 +20,11 @@ public:
     void raw(const char* text)
     {
         const std::size_t length = std::strlen(text);
+        // The document has room for 64 disks of fifty files with their
+        // longest details; what would not fit is left out.
         if (length < static_cast<std::size_t>(documentSize - 1 - used)) {
             std::memcpy(document + used, text, length);
             used += static_cast<int>(length);
-        } else {
-            full = true;
         }
         document[used] = '\0';
     }
@@ -134,7 +134,6 @@ private:
     }
 
     int used = 0;
-    bool full = false;
 };
 
 const char* const headlineWords[] = {

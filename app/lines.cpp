@@ -1,6 +1,7 @@
 #include "lines.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstring>
 
 #include "japanese_text.h"
@@ -104,13 +105,17 @@ void Console::out(const char* text)
     }
 }
 
-int Console::composeAboutImage(const char* format, std::va_list arguments)
+int Console::composePrefix()
 {
-    int used = append(0, "%s: %s: ", programName, imageName);
-    if (diskCount > 1) {
-        used = append(used, "disk %d: ", diskIndex + 1);
-    }
-    return appendv(used, format, arguments);
+    const int used = append(0, "%s: %s: ", programName, imageName);
+    return diskCount > 1 ? append(used, "disk %d: ", diskIndex + 1) : used;
+}
+
+void Console::send(int used)
+{
+    endLine(used);
+    flushOutput();
+    platform::writeErrorLine(lineBuffer);
 }
 
 void Console::text(const char* format, ...)
@@ -119,9 +124,7 @@ void Console::text(const char* format, ...)
     va_start(arguments, format);
     const int used = appendv(0, format, arguments);
     va_end(arguments);
-    endLine(used);
-    flushOutput();
-    platform::writeErrorLine(lineBuffer);
+    send(used);
 }
 
 void Console::line(const char* format, ...)
@@ -131,46 +134,33 @@ void Console::line(const char* format, ...)
     va_start(arguments, format);
     used = appendv(used, format, arguments);
     va_end(arguments);
-    endLine(used);
-    flushOutput();
-    platform::writeErrorLine(lineBuffer);
+    send(used);
 }
 
 void Console::aboutImage(const char* format, ...)
 {
     std::va_list arguments;
     va_start(arguments, format);
-    const int used = composeAboutImage(format, arguments);
+    const int used = appendv(composePrefix(), format, arguments);
     va_end(arguments);
-    endLine(used);
-    flushOutput();
-    platform::writeErrorLine(lineBuffer);
+    send(used);
 }
 
 void Console::prepareInterrupt(const char* format, ...)
 {
     std::va_list arguments;
     va_start(arguments, format);
-    const int used = composeAboutImage(format, arguments);
+    const int used = appendv(composePrefix(), format, arguments);
     va_end(arguments);
     endLine(used);
     // The platform layer keeps a copy; the buffer is free again.
     platform::setInterruptLine(lineBuffer);
 }
 
-int Console::compose(const char* format, ...)
-{
-    std::va_list arguments;
-    va_start(arguments, format);
-    const int used = composeAboutImage(format, arguments);
-    va_end(arguments);
-    return used;
-}
-
 void Console::prepareInterruptParts(const char* const* parts, int count)
 {
     if (prefixDisk != diskIndex || prefixImage != imageName) {
-        interruptPrefixLength = compose("%s", "");
+        interruptPrefixLength = composePrefix();
         std::memcpy(interruptPrefix, lineBuffer, static_cast<std::size_t>(interruptPrefixLength));
         prefixDisk = diskIndex;
         prefixImage = imageName;

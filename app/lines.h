@@ -5,7 +5,6 @@
 #ifndef D88CUT_APP_LINES_H
 #define D88CUT_APP_LINES_H
 
-#include <cstdarg>
 #include <cstdio>
 
 #include "japanese_text.h"
@@ -60,8 +59,11 @@ public:
 private:
     void noteOutputError();
     void flushOutput();
-    int composeAboutImage(const char* format, std::va_list arguments);
-    int compose(const char* format, ...) D88CUT_PRINTF(2, 3);
+    // "PROGRAM: IMAGE: [disk K: ]" into the line buffer; its length.
+    int composePrefix();
+    // The line in the buffer, `used` bytes, ended and written to standard
+    // error after what standard output holds.
+    void send(int used);
 
     const char* programName;
     const char* imageName = "";
