@@ -36,7 +36,7 @@ void ConsoleReporter::imageOpened(const RunOutcome& outcome)
         say::diskPastLast(console, policy.disks.highest, outcome.diskCount);
         return;
     }
-    if (policy.forced && !outcome.plausible) {
+    if (policy.forced && !outcome.plausible()) {
         say::forcedImplausible(console, outcome.verdict);
     }
     if (outcome.moreDisks) {
@@ -177,13 +177,13 @@ void ConsoleReporter::sayAtTheEnd(const RunOutcome& outcome)
         }
     }
     // A file that does not look like an image was said to be cut anyway.
-    if (forced > 0 && outcome.plausible) {
+    if (forced > 0 && outcome.plausible()) {
         say::forcedNotKnown(console, forcedDisks, forced, outcome.diskCount);
     }
     if (outcome.taken == 0 && !scanTrouble && !allCutShort) {
-        if (outcome.plausible && policy.disks.given) {
+        if (outcome.plausible() && policy.disks.given) {
             say::chosenNotKnown(console, chosenDisks, chosen, style.offerForce);
-        } else if (outcome.plausible) {
+        } else if (outcome.plausible()) {
             say::notKnown(console, outcome.diskCount, style.offerForce);
         } else {
             say::notD88(console, outcome.verdict);

@@ -241,10 +241,10 @@ const char* composeOutcomeJson(const RunOutcome& outcome, const char* image, int
     w.raw(",\n  ");
     w.member("outcome", headlineWords[static_cast<int>(headline(outcome))], true);
     w.raw(",\n  ");
-    w.flag("d88", outcome.plausible, true);
+    w.flag("d88", outcome.plausible(), true);
     w.raw(",\n  ");
     w.key("kind");
-    if (outcome.plausible || !outcome.opened) {
+    if (outcome.plausible() || !outcome.opened) {
         w.raw("null");
     } else {
         char reason[512];

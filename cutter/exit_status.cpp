@@ -42,7 +42,7 @@ Headline headline(const RunOutcome& outcome)
         return Headline::trouble;
     }
     if (outcome.taken == 0) {
-        return outcome.plausible && outcome.diskCount > 0 ? Headline::noneKnown : Headline::notD88;
+        return outcome.plausible() && outcome.diskCount > 0 ? Headline::noneKnown : Headline::notD88;
     }
     if (outcome.filesWith(FileOutcome::notCut) > 0) {
         return Headline::someNotCut;

@@ -46,7 +46,6 @@ void runImage(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observe
     // run wrote nothing into it. No output may take the image's place.
     folder.setImage(diskImage.getOpenedState());
     outcome.verdict = checkImage(diskImage);
-    outcome.plausible = outcome.verdict.d88;
     outcome.diskCount = diskImage.getDiskCount();
     outcome.moreDisks = diskImage.hasMoreDisks();
     // A disk the command line names must be there.

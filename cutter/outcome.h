@@ -86,7 +86,6 @@ struct RunOutcome {
     bool pathIsDirectory = false;
     char pathPart[256] = "";
     bool waited = false;        // another run held the output directory first
-    bool plausible = false;     // it looks like a D88 image
     ImageVerdict verdict{};     // what the look at the file made of it
     int diskCount = 0;
     bool moreDisks = false;     // the image goes on past the disks indexed
@@ -97,6 +96,8 @@ struct RunOutcome {
     int taken = 0;              // disks taken as the known disk
     DiskOutcome disks[maxDisks];
 
+    // It looks like a D88 image.
+    bool plausible() const { return verdict.d88; }
     // A read error, a header that could not be read again, a directory or a
     // file that could not be made: anything but what the image holds.
     bool trouble() const;

@@ -181,7 +181,7 @@ TEST(ExplorerSummary, OneLinePerImageFromItsOutcome)
     auto taken = [](RunOutcome& o, int disks) {
         o = RunOutcome();
         o.opened = true;
-        o.plausible = o.verdict.d88 = true;
+        o.verdict.d88 = true;
         o.diskCount = disks;
         o.visited = disks;
         for (int i = 0; i < disks; ++i) {
@@ -212,7 +212,7 @@ TEST(ExplorerSummary, OneLinePerImageFromItsOutcome)
          [](RunOutcome& o) {
              o.taken = 0;
              o.diskCount = o.visited = 0;
-             o.plausible = o.verdict.d88 = false;
+             o.verdict.d88 = false;
              o.verdict.kind = FileKind::zip;
          },
          false,
@@ -223,7 +223,7 @@ TEST(ExplorerSummary, OneLinePerImageFromItsOutcome)
              o.taken = 0;
              o.disks[0] = DiskOutcome();
              o.disks[0].headerRead = true;
-             o.plausible = o.verdict.d88 = false;
+             o.verdict.d88 = false;
              o.verdict.kind = FileKind::raw;
              o.verdict.fileSize = 327680;
          },
