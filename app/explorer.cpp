@@ -50,16 +50,11 @@ int runForExplorer(int argc, char** argv, int given, wchar_t** wide)
         }
         describeExplorerStart(argv[i], folder, i == 1, line, sizeof line);
         platform::show(line);
-        const bool existed = platform::isDirectory(folder);
         char* arguments[] = {argv[0], directoryOption, folder, endOfOptions, argv[i], nullptr};
         const int ran = runToolWith(5, arguments, front);
         std::fflush(stdout);
         std::fflush(stderr);
-        // The folder made for an image that went wrong goes again if it
-        // stayed empty.
-        if (ran != statusComplete && !existed) {
-            platform::removeEmptyDirectory(folder);
-        }
+        // A folder the run made and wrote nothing into is gone again.
         summary.folderHolds = platform::isDirectory(folder);
         summarise(lastRunOutcome(), ran, summary);
         status = combinedStatus(status, ran);

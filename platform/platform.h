@@ -148,10 +148,6 @@ void forgetMadeDirectories();
 // Whether `path` names a directory.
 bool isDirectory(const char* path);
 
-// Removes the directory `path` when it is empty; one that holds anything
-// stays as it is.
-void removeEmptyDirectory(const char* path);
-
 // Creates `path` for binary writing, never over an existing file (errno
 // EEXIST when the name is taken); nullptr with errno set on failure.
 std::FILE* createExclusive(const char* path);

@@ -328,11 +328,6 @@ bool isDirectory(const char* path)
     return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-void removeEmptyDirectory(const char* path)
-{
-    rmdir(path);
-}
-
 const char* makeDirectories(const char* path)
 {
     static char partial[maxPath];

@@ -564,14 +564,6 @@ bool isDirectory(const char* path)
     return wide != nullptr && isDirectory(wide);
 }
 
-void removeEmptyDirectory(const char* path)
-{
-    const wchar_t* wide = widen(path, 0);
-    if (wide != nullptr) {
-        RemoveDirectoryW(wide);
-    }
-}
-
 // A file that is still open can be removed only when it was opened to
 // share deletion; an interrupt removes the temporary file being written.
 std::FILE* createExclusive(const char* path)
