@@ -138,9 +138,11 @@ if [ "$(id -u)" -eq 0 ] && lintian --allow-root --version >/dev/null 2>&1; then
   lintian_args+=(--allow-root)
 fi
 status=0
-lintian "${lintian_args[@]}" --fail-on error,warning "$deb" >"$work/lintian" 2>&1 || status=$?
+lintian "${lintian_args[@]}" --pedantic --fail-on error,warning "$deb" >"$work/lintian" 2>&1 || status=$?
 cat "$work/lintian"
 [ "$status" -eq 0 ] || fail "lintian exited with $status (errors or warnings, or lintian itself failed)"
-echo "package: lintian reports no errors and no warnings"
+# The binary is hardened as Debian's own are: no hardening tag, pedantic or not.
+! grep -q 'hardening-' "$work/lintian" || fail "lintian reports a hardening tag"
+echo "package: lintian --pedantic reports no errors, no warnings and no hardening tag"
 
 step "all checks passed"

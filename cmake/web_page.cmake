@@ -12,6 +12,7 @@ find_program(D88CUT_EMCMAKE emcmake NO_CMAKE_SYSTEM_PATH)
 if(NOT D88CUT_EMCMAKE)
   message(FATAL_ERROR "the packages hold the browser page, and emcmake is missing (emscripten)")
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/check_acorn.cmake)
 
 # A build started by make must not take that make's job slots for its own.
 unset(ENV{MAKEFLAGS})
