@@ -232,7 +232,6 @@ struct Magic {
 const Magic magics[] = {
     {"zip", 0, "PK\x03\x04", 4},         // a local file header
     {"zip", 0, "PK\x05\x06", 4},         // the end record of an empty archive
-    {"zip", 0, "PK\x07\x08", 4},         // a spanned archive's marker
     {"7z", 0, "7z\xBC\xAF\x27\x1C", 6},
     {"rar", 0, "Rar!\x1A\x07", 6},       // RAR 1.5 to 4 (then 0) and 5 (then 1, 0)
     {"gzip", 0, "\x1F\x8B\x08", 3},      // deflate, the only method gzip has
@@ -455,13 +454,13 @@ std::size_t eucJpLength(const std::uint8_t* p, std::size_t left)
     return length;
 }
 
-// Every byte of the window is of a character of the encoding; only a
-// window shorter than the file may end inside one.
-bool decodes(const std::uint8_t* data, std::size_t window, bool cut, CharLength length)
+// Every byte of the window is of a character of the encoding; the last
+// may be cut by the window's end, as by the end of a download cut short.
+bool decodes(const std::uint8_t* data, std::size_t window, CharLength length)
 {
     for (std::size_t at = 0; at < window;) {
         const std::size_t n = length(data + at, window - at);
-        if (n == 0 || (at + n > window && !cut)) {
+        if (n == 0) {
             return false;
         }
         at += n;
@@ -474,13 +473,12 @@ bool decodes(const std::uint8_t* data, std::size_t window, bool cut, CharLength 
 bool isText(const std::uint8_t* data, std::size_t size)
 {
     const std::size_t window = size < textWindow ? size : textWindow;
-    const bool cut = size > window;
     const bool lineEnd =
         std::memchr(data, '\n', window) != nullptr || std::memchr(data, '\r', window) != nullptr;
-    if (decodes(data, window, cut, utf8Length)) {  // ASCII included
+    if (decodes(data, window, utf8Length)) {  // ASCII included
         return lineEnd || window == textWindow;
     }
-    return lineEnd && (decodes(data, window, cut, shiftJisLength) || decodes(data, window, cut, eucJpLength));
+    return lineEnd && (decodes(data, window, shiftJisLength) || decodes(data, window, eucJpLength));
 }
 
 KindJudgement notD88(const char* name, std::string why)
