@@ -80,8 +80,8 @@ std::string tableFault(const std::uint8_t* data, int& first)
     first = -1;
     for (int t = 0; t < tableEntries; ++t) {
         const std::size_t entry = tableStart + 4 * static_cast<std::size_t>(t);
-        if (entry + 4 > tableEnd) {
-            break;
+        if (entry >= tableEnd) {
+            break;  // an entry the lowest track begins inside is still read
         }
         const std::uint64_t offset = le32(data + entry);
         if (offset == 0) {
@@ -237,12 +237,11 @@ const Magic magics[] = {
     {"gzip", 0, "\x1F\x8B\x08", 3},      // deflate, the only method gzip has
     {"hfe", 0, "HXCPICFE", 8},
     {"hfe", 0, "HXCHFEV3", 8},
-    {"hxcmfm", 0, "HXCMFM\0", 7},
+    {"hxcmfm", 0, "HXCMFM", 6},
     {"imd", 0, "IMD ", 4},
     {"dsk", 0, "MV - CPC", 8},
     {"edsk", 0, "EXTENDED CPC DSK", 16},
-    {"nfd", 0, "T98FDDIMAGE.R0\0", 15},
-    {"nfd", 0, "T98FDDIMAGE.R1\0", 15},
+    {"nfd", 0, "T98FDDIMAGE.R", 13},    // then the revision, 0 or 1
     {"scp", 0, "SCP", 3},
     {"mfi", 0, "MAMEFLOPPYIMAGE", 15},
     {"mfi", 0, "MESSFLOPPYIMAGE", 15},
@@ -267,11 +266,17 @@ bool isTeledisk(const std::uint8_t* data, std::size_t size)
     return size >= 3 && ((data[0] == 'T' && data[1] == 'D') || (data[0] == 't' && data[1] == 'd')) && data[2] == 0;
 }
 
-// A DMK header: write protection 0x00 or 0xFF, tracks and track length,
-// options (bit 4: one side), seven zero bytes; the tracks fill the rest.
+// A DMK header: write protection 0x00 or 0xFF, tracks and track length
+// (its 128-byte table of ID marks and at most 16 KiB in all), options
+// (bit 4: one side), seven zero bytes, and 0 or 0x12345678 for a disk of
+// the emulator's native mode; the tracks fill the rest.
 bool isDmk(const std::uint8_t* data, std::size_t size)
 {
     if (size < 16 || (data[0] != 0x00 && data[0] != 0xFF)) {
+        return false;
+    }
+    const std::uint32_t native = le32(data + 12);
+    if ((native != 0 && native != 0x12345678) || le16(data + 2) <= 0x80 || le16(data + 2) > 0x4000) {
         return false;
     }
     for (std::size_t i = 5; i < 12; ++i) {
@@ -282,22 +287,24 @@ bool isDmk(const std::uint8_t* data, std::size_t size)
     const std::uint64_t tracks = data[1];
     const std::uint64_t length = le16(data + 2);
     const std::uint64_t sides = (data[4] & 0x10) != 0 ? 1 : 2;
-    return tracks > 0 && length > 0 && size == 16 + tracks * length * sides;
+    return tracks > 0 && size == 16 + tracks * length * sides;
 }
 
-// A PC-98 FDI header: 0, the drive type, the header's size, the data's
-// size, then the sector size, sectors, sides and cylinders whose product
-// the data's size is; header and data fill the file.
+// A PC-98 FDI header: 0, the drive type, the header's size (4 KiB), the
+// data's size, then the sector size (128 to 1,024 bytes), sectors, sides
+// and cylinders whose product the data's size is; header and data fill
+// the file.
 bool isPc98Fdi(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 32 || le32(data) != 0) {
+    if (size < 32 || le32(data) != 0 || le32(data + 8) != 4096) {
         return false;
     }
-    const std::uint64_t header = le32(data + 8);
     const std::uint64_t bytes = le32(data + 12);
+    const std::uint32_t sector = le32(data + 16);
     const std::uint64_t geometry =
-        static_cast<std::uint64_t>(le32(data + 16)) * le32(data + 20) * le32(data + 24) * le32(data + 28);
-    return header >= 32 && bytes > 0 && bytes == geometry && header + bytes == size;
+        static_cast<std::uint64_t>(sector) * le32(data + 20) * le32(data + 24) * le32(data + 28);
+    const bool sectorSize = sector == 128 || sector == 256 || sector == 512 || sector == 1024;
+    return sectorSize && bytes > 0 && bytes == geometry && 4096 + bytes == size;
 }
 
 // An MZ header whose page figures a program can have: the bytes of the
@@ -364,12 +371,11 @@ bool inRange(std::uint8_t b, unsigned low, unsigned high)
 // cuts.
 using CharLength = std::size_t (*)(const std::uint8_t* p, std::size_t left);
 
-// Continuation bytes `from` on, the first within [low, high].
-std::size_t trailed(const std::uint8_t* p, std::size_t left, std::size_t length, unsigned low, unsigned high)
+// A lead byte's continuation bytes, as far as the window holds them.
+std::size_t trailed(const std::uint8_t* p, std::size_t left, std::size_t length)
 {
     for (std::size_t i = 1; i < length && i < left; ++i) {
-        const bool ok = i == 1 ? inRange(p[i], low, high) : inRange(p[i], 0x80, 0xBF);
-        if (!ok) {
+        if (!inRange(p[i], 0x80, 0xBF)) {
             return 0;
         }
     }
@@ -381,6 +387,10 @@ std::size_t asciiLength(const std::uint8_t* p, std::size_t)
     return isTextByte(p[0]) ? 1 : 0;
 }
 
+// UTF-8 by the shape of its sequences: a lead byte that no overlong pair
+// and nothing past the four-byte forms has, then its continuation bytes.
+// Whether the character is a valid code point does not make a file more
+// or less a text file.
 std::size_t utf8Length(const std::uint8_t* p, std::size_t left)
 {
     const std::uint8_t b = p[0];
@@ -388,25 +398,13 @@ std::size_t utf8Length(const std::uint8_t* p, std::size_t left)
         return asciiLength(p, left);
     }
     if (inRange(b, 0xC2, 0xDF)) {
-        return trailed(p, left, 2, 0x80, 0xBF);
+        return trailed(p, left, 2);
     }
-    if (b == 0xE0) {
-        return trailed(p, left, 3, 0xA0, 0xBF);  // no overlong form
+    if (inRange(b, 0xE0, 0xEF)) {
+        return trailed(p, left, 3);
     }
-    if (b == 0xED) {
-        return trailed(p, left, 3, 0x80, 0x9F);  // no surrogate
-    }
-    if (inRange(b, 0xE1, 0xEF)) {
-        return trailed(p, left, 3, 0x80, 0xBF);
-    }
-    if (b == 0xF0) {
-        return trailed(p, left, 4, 0x90, 0xBF);
-    }
-    if (inRange(b, 0xF1, 0xF3)) {
-        return trailed(p, left, 4, 0x80, 0xBF);
-    }
-    if (b == 0xF4) {
-        return trailed(p, left, 4, 0x80, 0x8F);  // nothing past U+10FFFF
+    if (inRange(b, 0xF0, 0xF4)) {
+        return trailed(p, left, 4);
     }
     return 0;
 }
