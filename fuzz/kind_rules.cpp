@@ -17,7 +17,7 @@ constexpr int tableEntries = 164;
 constexpr std::size_t recordHeader = 16;
 // No floppy disk, at any density, comes near this many bytes.
 constexpr std::uint64_t largestDisk = 16u * 1024 * 1024;
-const int mediaTypes[] = {0x00, 0x10, 0x20, 0x30, 0x40};
+const unsigned mediaTypes[] = {0x00, 0x10, 0x20, 0x30, 0x40};
 
 std::uint32_t le16(const std::uint8_t* p)
 {
@@ -268,11 +268,15 @@ bool isTeledisk(const std::uint8_t* data, std::size_t size)
 
 // A DMK header: write protection 0x00 or 0xFF, tracks and track length
 // (its 128-byte table of ID marks and at most 16 KiB in all), options
-// (bit 4: one side), seven zero bytes, and 0 or 0x12345678 for a disk of
-// the emulator's native mode; the tracks fill the rest.
+// (bit 4: one side, bit 6: single density, bit 7: density ignored, no
+// other), seven zero bytes, and 0 or 0x12345678 for a disk of the
+// emulator's native mode; the tracks fill the rest.
 bool isDmk(const std::uint8_t* data, std::size_t size)
 {
     if (size < 16 || (data[0] != 0x00 && data[0] != 0xFF)) {
+        return false;
+    }
+    if ((data[4] & ~0xD0) != 0) {
         return false;
     }
     const std::uint32_t native = le32(data + 12);
