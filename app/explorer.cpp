@@ -6,6 +6,7 @@
 
 #include "explorer_console.h"
 #include "explorer_policy.h"
+#include "language_choice.h"
 #include "messages.h"
 #include "platform.h"
 #include "tool.h"
@@ -61,14 +62,17 @@ int runForExplorer(int argc, char** argv, int given, wchar_t** wide)
     }
 
     platform::show("\n");
+    // The window shows characters, whatever the streams' encoding.
+    Voice voice = userVoice(stdout);
+    voice.encoding = platform::TextEncoding::utf8;
     for (int i = 1; i < argc; ++i) {
         ImageSummary& summary = summaries[i];
         summary.folder = folderForImage(argv[i], folder, maxPath) ? folder : nullptr;
-        describeExplorerImage(summary, line, sizeof line);
+        describeExplorerImage(summary, line, sizeof line, voice);
         platform::show(line);
     }
     if (given > argc) {
-        describeExplorerLeftOver(given - argc, argc - 1, line, sizeof line);
+        describeExplorerLeftOver(given - argc, argc - 1, line, sizeof line, voice);
         platform::show(line);
         for (int i = argc; i < given; ++i) {
             describeExplorerNotTaken(platform::utf8Argument(wide[i]), line, sizeof line);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "japanese_text.h"
+#include "language_choice.h"
 #include "platform.h"
 #include "quote.h"
 
@@ -146,6 +147,30 @@ void Console::aboutImage(const char* format, ...)
     send(used);
 }
 
+Voice Console::voice(std::FILE* stream) const
+{
+    return userVoice(stream);
+}
+
+void Console::say(Lead lead, Text sentence, long count, std::initializer_list<TextArgument> arguments)
+{
+    int used = lead == Lead::image ? composePrefix() : lead == Lead::program ? append(0, "%s: ", programName) : 0;
+    const int wrote = formatText(lineBuffer + used, lineSize - used, words(voice(), sentence, count), arguments);
+    // A line cut short by the buffer still ends as a line (send).
+    send(wrote >= 0 ? used + wrote : lineSize - 1);
+}
+
+void Console::outWords(const char* text)
+{
+    if (platform::isConsole(stdout)) {
+        flushOutput();
+        if (platform::writeConsoleText(stdout, text)) {
+            return;
+        }
+    }
+    out(text);
+}
+
 void Console::prepareInterrupt(const char* format, ...)
 {
     std::va_list arguments;
@@ -157,7 +182,7 @@ void Console::prepareInterrupt(const char* format, ...)
     platform::setInterruptLine(lineBuffer);
 }
 
-void Console::prepareInterruptParts(const char* const* parts, int count)
+int Console::putInterruptPrefix()
 {
     if (prefixDisk != diskIndex || prefixImage != imageName) {
         interruptPrefixLength = composePrefix();
@@ -165,7 +190,20 @@ void Console::prepareInterruptParts(const char* const* parts, int count)
         prefixDisk = diskIndex;
         prefixImage = imageName;
     }
-    int at = put(0, interruptPrefix, static_cast<std::size_t>(interruptPrefixLength));
+    return put(0, interruptPrefix, static_cast<std::size_t>(interruptPrefixLength));
+}
+
+void Console::prepareInterrupt(Text sentence, long count, std::initializer_list<TextArgument> arguments)
+{
+    const int at = putInterruptPrefix();
+    const int wrote = formatText(lineBuffer + at, lineSize - 1 - at, words(voice(), sentence, count), arguments);
+    endLine(wrote >= 0 ? at + wrote : lineSize - 1);
+    platform::setInterruptLine(lineBuffer);
+}
+
+void Console::prepareInterruptParts(const char* const* parts, int count)
+{
+    int at = putInterruptPrefix();
     for (int i = 0; i < count; ++i) {
         at = put(at, parts[i], std::strlen(parts[i]));
     }

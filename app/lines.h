@@ -7,6 +7,10 @@
 
 #include <cstdio>
 
+#include <initializer_list>
+
+#include "catalogue.h"
+#include "format_text.h"
 #include "japanese_text.h"
 
 #if defined(__GNUC__)
@@ -39,12 +43,27 @@ public:
     // "PROGRAM: IMAGE: [disk K: ]" and the formatted text, one line.
     void aboutImage(const char* format, ...) D88CUT_PRINTF(2, 3);
 
+    // What a sentence of the catalogue begins with on its line: nothing,
+    // "PROGRAM: ", or "PROGRAM: IMAGE: [disk K: ]".
+    enum class Lead { none, program, image };
+    // The sentence `text` in the user's words, in its form for `count`,
+    // with its arguments, one line on standard error.
+    void say(Lead lead, Text text, long count, std::initializer_list<TextArgument> arguments);
+    void say(Lead lead, Text text, std::initializer_list<TextArgument> arguments) { say(lead, text, 1, arguments); }
+    // In whose words and encoding the lines on `stream` go.
+    Voice voice(std::FILE* stream = stderr) const;
+    // Text in `voice(stdout)`'s encoding to standard output: characters on
+    // a Windows console, else the bytes.
+    void outWords(const char* text);
+
     // What an interrupt of the run writes from now on: "PROGRAM: IMAGE:
     // [disk K: ]" and the formatted text, one line.
     void prepareInterrupt(const char* format, ...) D88CUT_PRINTF(2, 3);
     // The same, with the text given as parts to join; the part before them
     // is composed once a disk, so that this costs no formatting.
     void prepareInterruptParts(const char* const* parts, int count);
+    // The same, with a sentence of the catalogue.
+    void prepareInterrupt(Text text, long count, std::initializer_list<TextArgument> arguments);
 
     // A Japanese text to `stream` (stdout or stderr) in the user's encoding:
     // characters on a Windows console, else UTF-8 or EUC-JP as the locale
@@ -61,6 +80,9 @@ private:
     void flushOutput();
     // "PROGRAM: IMAGE: [disk K: ]" into the line buffer; its length.
     int composePrefix();
+    // The interrupt's prefix at the start of the line buffer, composed
+    // again only for another image or disk; its length.
+    int putInterruptPrefix();
     // The line in the buffer, `used` bytes, ended and written to standard
     // error after what standard output holds.
     void send(int used);

@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "catalogue.h"
 #include "explorer_policy.h"
+#include "format_text.h"
+#include "language.h"
 #include "verdict_words.h"
 #include "output_file.h"
 #include "quote.h"
@@ -25,8 +28,6 @@ const char* const readStopText[] = {
 };
 static_assert(sizeof readStopText / sizeof readStopText[0] == ReadReport::readError + 1,
               "a text for every way a read can end");
-
-const char usageText[] = "Usage: %s [d88file]";
 
 // What a command line can get wrong, by CommandLineProblem::Kind; each line
 // is followed by the hint at --help.
@@ -115,7 +116,7 @@ namespace say {
 
 void usage(Console& console)
 {
-    console.text(usageText, console.program());
+    console.say(Console::Lead::none, Text::usage, {console.program()});
 }
 
 void wrongCommandLine(Console& console, const CommandLineProblem& problem)
@@ -233,6 +234,35 @@ void idCutShort(Console& console, const ReadReport& id)
     console.aboutImage("identification %s; the image is cut short", reason);
 }
 
+}  // namespace say
+
+namespace {
+
+// ": SENTENCE\n" of the catalogue for a test of `taken` disks of which
+// `notWhole` files are not whole, into `line`.
+void notWholeSentence(const Voice& voice, int taken, int notWhole, char* line, int size)
+{
+    line[0] = ':';
+    line[1] = ' ';
+    const int room = size - 3;
+    const int files = taken * 50;
+    int used = 0;
+    if (taken == 1) {
+        used = notWhole >= files ? formatText(line + 2, room, words(voice, Text::testNoneWhole), {})
+                                 : formatText(line + 2, room, words(voice, Text::testSomeNotWhole, notWhole), {notWhole});
+    } else {
+        used = notWhole >= files
+                   ? formatText(line + 2, room, words(voice, Text::testNoneWholeOfDisks), {files, taken})
+                   : formatText(line + 2, room, words(voice, Text::testSomeNotWholeOfDisks, notWhole),
+                                {notWhole, files, taken});
+    }
+    std::memcpy(line + 2 + (used >= 0 ? used : room - 1), "\n", 2);
+}
+
+}  // namespace
+
+namespace say {
+
 void testVerdict(Console& console, int taken, int notWhole, bool changed)
 {
     char line[256];
@@ -242,22 +272,18 @@ void testVerdict(Console& console, int taken, int notWhole, bool changed)
         std::snprintf(line, sizeof line, ": the image changed while it was read; test it again\n");
     } else if (taken == 1 && notWhole == 0) {
         std::snprintf(line, sizeof line, ": all fifty files are whole\n");
-    } else if (taken == 1) {
-        std::snprintf(line, sizeof line, ": %d of the fifty files %s not whole\n", notWhole,
-                      notWhole == 1 ? "is" : "are");
     } else if (notWhole == 0) {
         std::snprintf(line, sizeof line, ": all fifty files of each of the %d disks taken are whole\n", taken);
     } else {
-        std::snprintf(line, sizeof line, ": %d of the %d files of the %d disks taken %s not whole\n", notWhole,
-                      taken * 50, taken, notWhole == 1 ? "is" : "are");
+        notWholeSentence(console.voice(stdout), taken, notWhole, line, sizeof line);
     }
-    console.out(console.image());
-    console.out(line);
+    console.outWords(console.image());
+    console.outWords(line);
 }
 
 void diskPastLast(Console& console, int highest, int disks)
 {
-    console.aboutImage("--disk names disk %d; the image holds %d disk%s", highest, disks, disks == 1 ? "" : "s");
+    console.say(Console::Lead::image, Text::diskPastLast, disks, {highest, disks});
 }
 
 void chosenNotKnown(Console& console, const int* chosen, int count, bool offerForce)
@@ -366,7 +392,7 @@ void writeNoted(Console& console, OutputFolder& folder, const FileOutcome& file)
 void damage(Console& console, const char* name, const ReadReport& report)
 {
     char words[256];
-    describeDamage(report, words, sizeof words);
+    describeDamage(report, words, sizeof words, console.voice());
     console.aboutImage("warning: %s: %s; written as the image holds it", name, words);
 }
 
@@ -396,15 +422,7 @@ void interruptDuring(Console& console, const char* name, int after)
         console.prepareInterruptParts(parts, 3);
         return;
     }
-    char count[16];
-    int at = static_cast<int>(sizeof count) - 1;
-    count[at] = '\0';
-    for (int value = after; value > 0 && at > 0; value /= 10) {
-        count[--at] = static_cast<char>('0' + value % 10);
-    }
-    const char* const parts[] = {"interrupted: ", name, " and the ", count + at,
-                                 after == 1 ? " file after it were not cut" : " files after it were not cut"};
-    console.prepareInterruptParts(parts, 5);
+    console.prepareInterrupt(Text::interruptedWithFilesAfter, after, {name, after});
 }
 
 void interruptBetweenFiles(Console& console)
@@ -412,52 +430,12 @@ void interruptBetweenFiles(Console& console)
     console.prepareInterrupt("interrupted; no file was being written");
 }
 
-const char helpText[] =
-    "Usage: d88cut [OPTION]... IMAGE [N]\n"
-    "Cut the fifty files of the known disk (OPMDRV, PSGDRV, MA000-MA023 and\n"
-    "MB000-MB023) out of the D88 disk image IMAGE into the current directory,\n"
-    "replacing files of those names.\n"
-    "\n"
-    "  IMAGE                 a D88 image; it may hold several disks one after\n"
-    "                        another; - reads it from standard input\n"
-    "  N                     1 cuts every disk of the image, whatever its\n"
-    "                        identification sector holds; any other number has\n"
-    "                        no effect (the same as -f, which is clearer)\n"
-    "  -C, --directory=DIR   write the files into DIR, made with its parents when\n"
-    "                        missing (IMAGE is still taken from where you are)\n"
-    "  -l, --list            write nothing; list the fifty files of every disk\n"
-    "                        taken, with size, track, sector and state\n"
-    "  -t, --test            read everything a cut reads, write nothing, say on\n"
-    "                        standard error what a cut would say, and end with\n"
-    "                        one line on whether every file is whole\n"
-    "      --json            write nothing; print what the run found as one JSON\n"
-    "                        document (the image, each disk taken, each file)\n"
-    "  -k, --keep-old-files  never replace an existing file: it is kept\n"
-    "  -q, --quiet           no recognition text and no cutting lines\n"
-    "  -f, --force           cut every disk of the image, as N = 1 does\n"
-    "  -d, --disk=LIST       take only the disks LIST names (counted from 1):\n"
-    "                        2, 1,3 or 2-4\n"
-    "  -h, --help            show this help and exit\n"
-    "      --version         show the version and exit\n"
-    "\n"
-    "Options come before IMAGE; what follows IMAGE is never an option, and only\n"
-    "a number may follow it: one image at a time. An image whose name begins\n"
-    "with '-' is given after --, or as ./-name (./- for one named -).\n"
-    "\n"
-    "Exit status:\n"
-    "  0  every disk taken as the known disk gave all fifty files\n"
-    "  1  trouble: a wrong command line, an image that cannot be opened or\n"
-    "     read or that changed while it was read, a file that cannot be\n"
-    "     written, or a write error on standard output\n"
-    "  2  the image was read, but some file of a disk taken could not be cut,\n"
-    "     or was read from a sector the drive reported damaged\n"
-    "  3  no disk was taken as the known disk (not a D88 image, or no known\n"
-    "     disk and not forced): nothing was cut\n"
-    "\n"
-    "The same tool as a web page that works offline: d88cut.html, installed in\n"
-    "share/d88cut/ (beside d88cut.exe on Windows); open it in a browser.\n"
-    "\n"
-    "See man d88cut.\n";
+void help(Console& console)
+{
+    const Voice voice = console.voice(stdout);
+    console.outWords(words(voice, Text::help));
+    console.outWords(words(voice, platform::manualIsReadme() ? Text::helpSeeReadme : Text::helpSeeManPage));
+}
 
 const char versionText[] = "d88cut " D88CUT_VERSION "\n";
 
@@ -480,18 +458,18 @@ void describeStop(const ReadReport& report, char* text, int size)
     }
 }
 
-void describeDamage(const ReadReport& report, char* text, int size)
+void describeDamage(const ReadReport& report, char* text, int size, const Voice& voice)
 {
     char sector[96];
     char status[32];
     describeSector(report.damaged, sector, sizeof sector);
-    const char* words = describeDriveStatus(report.damagedStatus, status, sizeof status);
-    char more[64] = "";
+    const char* drive = describeDriveStatus(report.damagedStatus, status, sizeof status);
     if (report.damagedCount > 1) {
-        std::snprintf(more, sizeof more, " (and %d more damaged sector%s)", report.damagedCount - 1,
-                      report.damagedCount > 2 ? "s" : "");
+        const int more = report.damagedCount - 1;
+        formatText(text, size, words(voice, Text::readWithDamageAndMore, more), {sector, drive, more});
+        return;
     }
-    std::snprintf(text, static_cast<std::size_t>(size), "sector %s was read with %s%s", sector, words, more);
+    std::snprintf(text, static_cast<std::size_t>(size), "sector %s was read with %s", sector, drive);
 }
 
 void describeSector(const SectorAddress& sector, char* text, int size)
@@ -590,6 +568,19 @@ const char* fileName(const char* path)
     return start;
 }
 
+// A sentence of the catalogue and a line end into `text`; its length, or
+// -1 when it did not fit.
+int sentenceLine(char* text, int size, const char* sentence, std::initializer_list<TextArgument> arguments)
+{
+    const int used = formatText(text, size - 1, sentence, arguments);
+    if (used < 0) {
+        return -1;
+    }
+    text[used] = '\n';
+    text[used + 1] = '\0';
+    return used + 1;
+}
+
 // Cut short by its buffer, a line still ends as a line.
 void endAsLine(int used, char* text, int size)
 {
@@ -611,7 +602,7 @@ void describeExplorerStart(const char* image, const char* folder, bool first, ch
     endAsLine(used, text, size);
 }
 
-void describeExplorerImage(const explorer::ImageSummary& s, char* text, int size)
+void describeExplorerImage(const explorer::ImageSummary& s, char* text, int size, const Voice& voice)
 {
     if (size < 2) {
         return;
@@ -627,14 +618,10 @@ void describeExplorerImage(const explorer::ImageSummary& s, char* text, int size
             used = std::snprintf(text, room, "%s: the fifty files are in %s\n", name, s.folder);
             break;
         case Headline::damaged:
-            used = std::snprintf(text, room,
-                                 "%s: the fifty files are in %s; %d of them %s read from sectors the drive reported "
-                                 "damaged, see the lines above\n",
-                                 name, s.folder, s.damaged, s.damaged == 1 ? "was" : "were");
+            used = sentenceLine(text, size, words(voice, Text::explorerDamaged, s.damaged), {name, s.folder, s.damaged});
             break;
         case Headline::someNotCut:
-            used = std::snprintf(text, room, "%s: %d file%s could not be cut, see the lines above; the others are in %s\n",
-                                 name, s.notCut, s.notCut == 1 ? "" : "s", s.folder);
+            used = sentenceLine(text, size, words(voice, Text::explorerSomeNotCut, s.notCut), {name, s.notCut, s.folder});
             break;
         case Headline::notD88:
             // A pipe is no advice for someone who dropped a file.
@@ -672,15 +659,12 @@ void describeExplorerImage(const explorer::ImageSummary& s, char* text, int size
     endAsLine(used, text, size);
 }
 
-void describeExplorerLeftOver(int left, int taken, char* text, int size)
+void describeExplorerLeftOver(int left, int taken, char* text, int size, const Voice& voice)
 {
     if (size < 2) {
         return;
     }
-    const int used = std::snprintf(text, static_cast<std::size_t>(size),
-                                   "%d more file%s dropped; at most %d are taken at a time, so drop %s again:\n", left,
-                                   left == 1 ? " was" : "s were", taken, left == 1 ? "it" : "them");
-    endAsLine(used, text, size);
+    endAsLine(sentenceLine(text, size, words(voice, Text::explorerLeftOver, left), {left, taken}), text, size);
 }
 
 void describeExplorerNotTaken(const char* image, char* text, int size)

@@ -3,6 +3,7 @@
 #ifndef D88CUT_APP_MESSAGES_H
 #define D88CUT_APP_MESSAGES_H
 
+#include "catalogue.h"
 #include "d88_image.h"
 #include "lines.h"
 #include "options.h"
@@ -15,7 +16,8 @@ namespace say {
 void usage(Console& console);
 // What is wrong with it, then the hint at --help.
 void wrongCommandLine(Console& console, const CommandLineProblem& problem);
-extern const char helpText[];
+// --help, in the user's words, to standard output.
+void help(Console& console);
 extern const char versionText[];
 
 // The image as a whole.
@@ -76,8 +78,9 @@ void describeReadFailure(const ReadReport& report, char* text, int size);
 void describeStop(const ReadReport& report, char* text, int size);
 
 // The words for a run that came from damaged sectors: "sector (...) was read
-// with STATUS[ (and M more damaged sectors)]". Writes into `text`.
-void describeDamage(const ReadReport& report, char* text, int size);
+// with STATUS[ (and M more damaged sectors)]" as `voice` says it. Writes
+// into `text`.
+void describeDamage(const ReadReport& report, char* text, int size, const Voice& voice = englishVoice);
 
 // The sector in the form "(track T, C c, H h, R r, N n)".
 void describeSector(const SectorAddress& sector, char* text, int size);
@@ -99,8 +102,11 @@ struct ImageSummary;
 extern const char explorerUsageText[];
 extern const char explorerPromptText[];
 void describeExplorerStart(const char* image, const char* folder, bool first, char* text, int size);
-void describeExplorerImage(const explorer::ImageSummary& summary, char* text, int size);
-void describeExplorerLeftOver(int left, int taken, char* text, int size);
+// The summary's sentences and the line on the files left over are in
+// `voice`'s words.
+void describeExplorerImage(const explorer::ImageSummary& summary, char* text, int size,
+                           const Voice& voice = englishVoice);
+void describeExplorerLeftOver(int left, int taken, char* text, int size, const Voice& voice = englishVoice);
 void describeExplorerNotTaken(const char* image, char* text, int size);
 
 #endif

@@ -69,7 +69,7 @@ int runToolWith(int argc, char** argv, const ToolFront& front)
     const Options options = parseOptions(argc, argv);
     switch (options.action) {
     case Options::help:
-        console.out(say::helpText);
+        say::help(console);
         return console.finish(statusComplete);
     case Options::version:
         console.out(say::versionText);

@@ -1,0 +1,83 @@
+# Reads a PO file into CMake variables, for the catalogue's generator and
+# its check: po_read(PATH PREFIX) sets PREFIX_names, the names (msgctxt) of
+# the entries in order, PREFIX_header, the header's text, and for each name
+# PREFIX_<name>_msgid, _msgid_plural, _msgstr0, _msgstr1 and _fuzzy.
+
+# Stand-ins for the characters CMake's lists take apart, while a file is
+# handled as a list of lines.
+string(ASCII 3 semicolonMark)
+string(ASCII 4 openMark)
+string(ASCII 5 closeMark)
+string(ASCII 2 backslashMark)
+
+# The content of a PO string, its escapes made into the characters.
+function(po_unescape text out)
+  string(REPLACE "\\\\" "${backslashMark}" text "${text}")
+  string(REPLACE "\\n" "\n" text "${text}")
+  string(REPLACE "\\t" "\t" text "${text}")
+  string(REPLACE "\\\"" "\"" text "${text}")
+  string(REPLACE "${backslashMark}" "\\" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Ends the entry read so far: stores its fields as PREFIX_<name>_<field>
+# and its name in PREFIX_names.
+macro(po_end_entry prefix)
+  if(DEFINED entry_msgctxt)
+    list(APPEND ${prefix}_names "${entry_msgctxt}")
+    foreach(field msgid msgid_plural msgstr0 msgstr1)
+      set(${prefix}_${entry_msgctxt}_${field} "${entry_${field}}")
+    endforeach()
+    set(${prefix}_${entry_msgctxt}_fuzzy ${entry_fuzzy})
+  elseif(DEFINED entry_msgid AND entry_msgid STREQUAL "")
+    set(${prefix}_header "${entry_msgstr0}")
+  endif()
+  foreach(field msgctxt msgid msgid_plural msgstr0 msgstr1 fuzzy)
+    unset(entry_${field})
+  endforeach()
+  unset(field_now)
+endmacro()
+
+# Reads the PO file `path` into variables starting with `prefix`.
+macro(po_read path prefix)
+  file(READ "${path}" content)
+  string(REPLACE ";" "${semicolonMark}" content "${content}")
+  string(REPLACE "[" "${openMark}" content "${content}")
+  string(REPLACE "]" "${closeMark}" content "${content}")
+  string(REPLACE "\r" "" content "${content}")
+  string(REPLACE "\n" ";" content "${content}")
+  set(${prefix}_names "")
+  foreach(field msgctxt msgid msgid_plural msgstr0 msgstr1 fuzzy)
+    unset(entry_${field})
+  endforeach()
+  unset(field_now)
+  foreach(line IN LISTS content ITEMS "")
+    string(REPLACE "${semicolonMark}" ";" line "${line}")
+    string(REPLACE "${openMark}" "[" line "${line}")
+    string(REPLACE "${closeMark}" "]" line "${line}")
+    if(line MATCHES "^#,.*fuzzy")
+      set(entry_fuzzy ON)
+    elseif(line MATCHES "^#" OR line MATCHES "^[ \t]*$")
+      if(line MATCHES "^[ \t]*$")
+        po_end_entry(${prefix})
+      endif()
+    elseif(line MATCHES "^(msgctxt|msgid_plural|msgid|msgstr)(\\[([0-9])\\])?[ \t]+\"(.*)\"[ \t]*$")
+      set(field_now "${CMAKE_MATCH_1}")
+      if(field_now STREQUAL "msgstr")
+        set(field_now "msgstr${CMAKE_MATCH_3}")
+        if(field_now STREQUAL "msgstr")
+          set(field_now "msgstr0")
+        endif()
+      endif()
+      po_unescape("${CMAKE_MATCH_4}" value)
+      set(entry_${field_now} "${value}")
+    elseif(line MATCHES "^[ \t]*\"(.*)\"[ \t]*$" AND DEFINED field_now)
+      po_unescape("${CMAKE_MATCH_1}" value)
+      string(APPEND entry_${field_now} "${value}")
+    else()
+      message(FATAL_ERROR "${path}: a line that is not of a PO file: ${line}")
+    endif()
+  endforeach()
+  po_end_entry(${prefix})
+endmacro()
+
