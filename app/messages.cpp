@@ -169,6 +169,24 @@ void waitingForDirectory(Console& console, const char* directory)
     console.line("%s: waiting for another d88cut writing there", quoted(*directory != '\0' ? directory : "."));
 }
 
+void directoryUnlockable(Console& console, const char* directory)
+{
+    console.line("%s: cannot lock it (no permission to read it); another d88cut could write there at the same time",
+                 quoted(*directory != '\0' ? directory : "."));
+}
+
+void folderNotHeld(Console& console, const char* directory, int error)
+{
+    console.line("%s: cannot hold it open (%s); it could be renamed or removed while this run writes",
+                 quoted(*directory != '\0' ? directory : "."), std::strerror(error));
+}
+
+void leftoversRemoved(Console& console, const char* directory, int count)
+{
+    console.line("%s: removed %d temporary file%s left by an earlier run that was stopped",
+                 quoted(*directory != '\0' ? directory : "."), count, count == 1 ? "" : "s");
+}
+
 void notD88(Console& console, const ImageVerdict& verdict)
 {
     char why[512];
@@ -434,6 +452,9 @@ const char helpText[] =
     "                        document (the image, each disk taken, each file)\n"
     "  -k, --keep-old-files  never replace an existing file: it is kept\n"
     "  -q, --quiet           no recognition text and no cutting lines\n"
+    "      --fsync           put each file on the disk before it takes its name,\n"
+    "                        and the directory at the end (slower; without it a\n"
+    "                        power loss soon after a run can lose files cut)\n"
     "  -f, --force           cut every disk of the image, as N = 1 does\n"
     "  -d, --disk=LIST       take only the disks LIST names (counted from 1):\n"
     "                        2, 1,3 or 2-4\n"

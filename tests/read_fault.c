@@ -23,7 +23,12 @@
  *                             milliseconds, so that a signal from outside
  *                             finds the run in the middle
  *   D88CUT_FAIL_REMOVE=1      removing a file fails with errno EACCES
- *   D88CUT_FAIL_UNLINK=1      unlinking a file fails with errno EACCES
+ *   D88CUT_FAIL_UNLINK=1      unlinking a file fails with errno EACCES (both
+ *                             make unlinkat fail, which the tool uses)
+ *   D88CUT_FAIL_PAUSE=K       the K-th write of an output file first stops
+ *                             the process (SIGSTOP), so that a test can
+ *                             change what is around it and then let it go
+ *                             on (SIGCONT)
  *   D88CUT_FAIL_APPEAR=PATH   the first write of an output file first makes
  *                             a file PATH holding "appeared", as if another
  *                             program made it just then
@@ -190,6 +195,9 @@ size_t fwrite(const void* buffer, size_t size, size_t count, FILE* stream)
                 fclose(made);
             }
         }
+        if (setting("D88CUT_FAIL_PAUSE") == writes) {
+            kill(getpid(), SIGSTOP);
+        }
         const char* value = getenv("D88CUT_FAIL_SIGNAL");
         const char* colon = value != NULL ? strchr(value, ':') : NULL;
         if (colon != NULL && strtol(value, NULL, 10) == writes) {
@@ -210,6 +218,20 @@ int remove(const char* path)
         return -1;
     }
     return next(path);
+}
+
+/* The tool removes its files relative to the directory it holds. */
+int unlinkat(int directory, const char* path, int flags)
+{
+    static int (*next)(int, const char*, int);
+    if (next == NULL) {
+        *(void**)&next = dlsym(RTLD_NEXT, "unlinkat");
+    }
+    if (setting("D88CUT_FAIL_REMOVE") == 1 || setting("D88CUT_FAIL_UNLINK") == 1) {
+        errno = EACCES;
+        return -1;
+    }
+    return next(directory, path, flags);
 }
 
 int unlink(const char* path)
