@@ -25,6 +25,9 @@
  *   D88CUT_FAIL_REMOVE=1      removing a file fails with errno EACCES
  *   D88CUT_FAIL_UNLINK=1      unlinking a file fails with errno EACCES (both
  *                             make unlinkat fail, which the tool uses)
+ *   D88CUT_FAIL_FAULT=K       the K-th write of an output file first makes
+ *                             a real fault: a store through a null pointer
+ *   D88CUT_FAIL_SYNC=1        fsync fails with errno EIO
  *   D88CUT_FAIL_PAUSE=K       the K-th write of an output file first stops
  *                             the process (SIGSTOP), so that a test can
  *                             change what is around it and then let it go
@@ -195,6 +198,9 @@ size_t fwrite(const void* buffer, size_t size, size_t count, FILE* stream)
                 fclose(made);
             }
         }
+        if (setting("D88CUT_FAIL_FAULT") == writes) {
+            *(volatile int*)NULL = 0;
+        }
         if (setting("D88CUT_FAIL_PAUSE") == writes) {
             kill(getpid(), SIGSTOP);
         }
@@ -218,6 +224,19 @@ int remove(const char* path)
         return -1;
     }
     return next(path);
+}
+
+int fsync(int fd)
+{
+    static int (*next)(int);
+    if (next == NULL) {
+        *(void**)&next = dlsym(RTLD_NEXT, "fsync");
+    }
+    if (setting("D88CUT_FAIL_SYNC") == 1) {
+        errno = EIO;
+        return -1;
+    }
+    return next(fd);
 }
 
 /* The tool removes its files relative to the directory it holds. */
