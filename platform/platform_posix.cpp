@@ -616,6 +616,7 @@ bool writeConsoleText(std::FILE*, const char*)
 
 namespace {
 
+#if !defined(__EMSCRIPTEN__)
 // Opens the directory `path` to hold it: for reading, so that it can be
 // locked; else, where it may be searched but not read, for its path alone
 // (`readable` false), which the *at calls take all the same. -1 with errno
@@ -635,6 +636,7 @@ int openDirectory(const char* path, bool& readable)
 #endif
     return fd;
 }
+#endif
 
 // Holds `fd` as the run's directory; interrupts wait, as they reach it.
 void hold(int fd, bool readable)

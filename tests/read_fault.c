@@ -39,6 +39,9 @@
  * The tool only ever reads and seeks its image, and writes its output
  * files with fwrite; standard output and standard error are left alone. */
 #define _GNU_SOURCE
+/* The wrappers replace the C library's own calls, not its inline checked
+ * forms, which would call this file's helpers from inline code. */
+#undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <signal.h>
