@@ -209,7 +209,7 @@ platform::LockResult OutputFolder::lock(bool wait)
         workingPrefix.length = 0;
     }
     if (result == platform::LockResult::taken) {
-        leftovers = platform::removeMatching(working, isLeftover);
+        leftovers = platform::removeMatching(at, isLeftover);
     }
     return result;
 }

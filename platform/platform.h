@@ -158,7 +158,9 @@ bool isDirectory(const char* path);
 // systems), a relative path given to createExclusive, replaceFile,
 // renameNoReplace, removeFile, removeMatching, isSameFile, kindOfName and
 // candidatesForFile is taken in that directory, whatever its path names
-// now; elsewhere, and on Windows, in the current directory.
+// now; elsewhere, and on Windows, in the current directory. The one held
+// is the tool's output directory only: nothing else is opened by a
+// relative name while it is held.
 
 // Creates `path` for binary writing, never over an existing file (errno
 // EEXIST when the name is taken); nullptr with errno set on failure.
@@ -238,7 +240,8 @@ enum class LockResult {
 // time: taking another lets the first go.
 LockResult lockDirectory(const char* path, bool wait);
 
-// Whether a directory is held, so that relative names are taken in it.
+// Whether a directory is held so that relative names are taken in it
+// (POSIX systems); always false on Windows, where the names stay paths.
 bool holdsDirectory();
 
 // Windows: errno of the failure to hold the folder open, else 0; always 0
