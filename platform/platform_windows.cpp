@@ -498,8 +498,26 @@ std::atomic<int> madeCount{0};
 
 // Removes the made folders, deepest first, that are empty; the path is cut
 // at each in turn and not kept.
+// The output folder held open while the run writes, which no one can
+// rename or remove meanwhile.
+HANDLE heldFolder = INVALID_HANDLE_VALUE;
+
+void letFolderGo()
+{
+    const HANDLE folder = heldFolder;
+    heldFolder = INVALID_HANDLE_VALUE;
+    if (folder != INVALID_HANDLE_VALUE) {
+        CloseHandle(folder);
+    }
+}
+
+// The folder held goes first: a folder open without sharing deletion
+// cannot be removed, even by the run that holds it.
 void removeMade()
 {
+    if (madeCount.load() > 0) {
+        letFolderGo();
+    }
     for (int i = madeCount.load() - 1; i >= 0; --i) {
         madePath[madeLengths[i]] = L'\0';
         RemoveDirectoryW(madePath);
@@ -754,7 +772,6 @@ bool writeConsoleText(std::FILE* stream, const char* utf8)
 namespace {
 
 HANDLE lockMutex = nullptr;
-HANDLE heldFolder = INVALID_HANDLE_VALUE;
 int heldError = 0;
 
 // The folder open, shared for reading and writing but not for deletion:
@@ -855,10 +872,7 @@ void unlockDirectory()
         CloseHandle(lockMutex);
         lockMutex = nullptr;
     }
-    if (heldFolder != INVALID_HANDLE_VALUE) {
-        CloseHandle(heldFolder);
-        heldFolder = INVALID_HANDLE_VALUE;
-    }
+    letFolderGo();
     heldError = 0;
 }
 
