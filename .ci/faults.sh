@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Fault injection: runs the built d88cut (with --fsync) under libfiu's
-# fiu-run with random failures of fread, fseek, fdopen, fwrite, fclose and
-# fsync, at a few probabilities, each run in a fresh directory that holds an
-# earlier file of every output name. (The tool links, renames and removes its
-# files relative to the directory it holds, with calls libfiu does not
-# wrap; the tests' own fault library fails those.) At every run:
+# fiu-run with random failures of fread, fseek and fdopen of the image, and
+# write, fsync and close of the output files, at a few probabilities, each
+# run in a fresh directory that holds an earlier file of every output name. (The tool creates, links, renames and
+# removes its files relative to the directory it holds, with calls libfiu
+# does not wrap; the tests' own fault library fails those.) At every run:
 #   - each output file is either the earlier file, untouched, or
 #     byte-identical to the file of a clean run;
 #   - no temporary file (or anything else) is left behind, unless the line
@@ -62,8 +62,8 @@ cp -a "$work/earlier" "$work/clean"
 (cd "$work/earlier" && md5sum "${outputs[@]}") >"$work/earlier.md5"
 cmp -s "$work/clean.md5" "$work/earlier.md5" && fail "the clean run replaced nothing"
 
-points=(posix/stdio/rw/fread posix/stdio/seek/fseek posix/stdio/oc/fdopen posix/stdio/rw/fwrite
-  posix/stdio/oc/fclose posix/io/sync/fsync)
+points=(posix/stdio/rw/fread posix/stdio/seek/fseek posix/stdio/oc/fdopen posix/io/rw/write
+  posix/io/sync/fsync posix/io/oc/close)
 probabilities=(0.01 0.05 0.25)
 
 runs=0

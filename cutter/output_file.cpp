@@ -244,21 +244,19 @@ const char* OutputFolder::temporaryPathOf(const char* name, int attempt)
     return shownTemporaryPath;
 }
 
-// Writes the bytes and closes the stream, synced first when asked; the
-// reason of a failure, else nullptr.
-const char* OutputFolder::put(std::FILE* stream, const unsigned char* data, int length)
+// Writes the bytes in one write and closes the file, synced first when
+// asked; the reason of a failure, else nullptr.
+const char* OutputFolder::put(int output, const unsigned char* data, int length)
 {
-    // The data goes out in one write; a stream buffer would only split it.
-    std::setvbuf(stream, nullptr, _IONBF, 0);
-    const std::size_t size = static_cast<std::size_t>(length);
     errno = 0;
-    if (std::fwrite(data, 1, size, stream) != size || (syncing && !platform::syncFile(stream))) {
+    if (!platform::writeOutput(output, data, static_cast<std::size_t>(length)) ||
+        (syncing && !platform::syncOutput(output))) {
         const int error = errno;
-        std::fclose(stream);
+        platform::closeOutput(output);
         return systemReason(error);
     }
     errno = 0;
-    if (std::fclose(stream) != 0) {
+    if (!platform::closeOutput(output)) {
         return systemReason(errno);
     }
     return nullptr;
@@ -279,8 +277,8 @@ WriteOutcome OutputFolder::write(const char* name, const unsigned char* data, in
     if (imageState != nullptr && mayBeImage(name) && platform::isSameFile(finalPath, *imageState)) {
         return WriteOutcome::isImage;
     }
-    std::FILE* stream = nullptr;
-    for (int attempt = 0; attempt < maxTemporaryNames && stream == nullptr; ++attempt) {
+    int output = -1;
+    for (int attempt = 0; attempt < maxTemporaryNames && output < 0; ++attempt) {
         if (!compose(temporaryPath, workingPrefix, temporaryFormat, name, attempt)) {
             reason = systemReason(ENAMETOOLONG);
             return WriteOutcome::failed;
@@ -292,22 +290,22 @@ WriteOutcome OutputFolder::write(const char* name, const unsigned char* data, in
         platform::holdInterrupts();
         platform::setTemporaryFile(temporaryPath);
         errno = 0;
-        stream = platform::createExclusive(temporaryPath);
+        output = platform::createExclusive(temporaryPath);
         const int error = errno;
-        if (stream == nullptr) {
+        if (output < 0) {
             platform::setTemporaryFile(nullptr);
         }
         platform::releaseInterrupts();
-        if (stream == nullptr && error != EEXIST) {
+        if (output < 0 && error != EEXIST) {
             reason = systemReason(error);
             return WriteOutcome::failed;
         }
     }
-    if (stream == nullptr) {
+    if (output < 0) {
         return WriteOutcome::noFreeName;
     }
 
-    reason = put(stream, data, length);
+    reason = put(output, data, length);
     if (reason != nullptr) {
         reason = giveUp(reason);
         return WriteOutcome::failed;

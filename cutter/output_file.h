@@ -109,7 +109,7 @@ private:
     static bool compose(char* path, const Prefix& prefix, const char* format, const char* name, int attempt);
     bool removeTemporary();
     static bool isLeftover(const char* name);
-    const char* put(std::FILE* stream, const unsigned char* data, int length);
+    const char* put(int output, const unsigned char* data, int length);
     const char* giveUp(const char* reason);
     // Whether the output `name` may be the image, by one look at the whole
     // directory taken at the first write; only such a name is asked of the

@@ -163,12 +163,21 @@ bool isDirectory(const char* path);
 // relative name while it is held.
 
 // Creates `path` for binary writing, never over an existing file (errno
-// EEXIST when the name is taken); nullptr with errno set on failure.
-std::FILE* createExclusive(const char* path);
+// EEXIST when the name is taken): a descriptor for writeOutput, syncOutput
+// and closeOutput, with no stream to buffer it (on Windows the C library's
+// descriptor of the file); -1 with errno set on failure.
+int createExclusive(const char* path);
 
-// Writes out what `stream` holds and has the system put it on the disk
-// (fsync, FlushFileBuffers); false with errno set when it cannot.
-bool syncFile(std::FILE* stream);
+// Writes all `count` bytes to the file `output`; false with errno set when
+// it cannot.
+bool writeOutput(int output, const unsigned char* bytes, std::size_t count);
+
+// Has the system put what was written to `output` on the disk (fsync,
+// FlushFileBuffers); false with errno set when it cannot.
+bool syncOutput(int output);
+
+// Closes `output`; false with errno set when the system reports an error.
+bool closeOutput(int output);
 
 // Renames `from` over `to`, replacing an existing `to` in one step. Returns
 // nullptr on success, else the reason as text.

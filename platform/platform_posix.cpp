@@ -433,25 +433,25 @@ void forgetMadeDirectories()
     releaseInterrupts();
 }
 
-std::FILE* createExclusive(const char* path)
+int createExclusive(const char* path)
 {
-    const int fd = openat(heldOrCurrent(), path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) {
-        return nullptr;
-    }
-    std::FILE* stream = fdopen(fd, "wb");
-    if (stream == nullptr) {
-        const int error = errno;
-        unlinkat(heldOrCurrent(), path, 0);
-        close(fd);
-        errno = error;
-    }
-    return stream;
+    return openat(heldOrCurrent(), path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
 }
 
-bool syncFile(std::FILE* stream)
+bool writeOutput(int output, const unsigned char* bytes, std::size_t count)
 {
-    return std::fflush(stream) == 0 && fsync(fileno(stream)) == 0;
+    return writeAll(output, bytes, count);
+}
+
+bool syncOutput(int output)
+{
+    return fsync(output) == 0;
+}
+
+// A close interrupted by a signal has closed the file all the same.
+bool closeOutput(int output)
+{
+    return close(output) == 0 || errno == EINTR;
 }
 
 // rename replaces an existing target in one step.

@@ -606,17 +606,17 @@ bool isDirectory(const char* path)
 
 // A file that is still open can be removed only when it was opened to
 // share deletion; an interrupt removes the temporary file being written.
-std::FILE* createExclusive(const char* path)
+int createExclusive(const char* path)
 {
     const wchar_t* wide = widen(path, 0);
     if (wide == nullptr) {
-        return nullptr;
+        return -1;
     }
     const HANDLE handle = CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         errno = errorNumber(GetLastError());
-        return nullptr;
+        return -1;
     }
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
     if (fd < 0) {
@@ -624,29 +624,40 @@ std::FILE* createExclusive(const char* path)
         CloseHandle(handle);
         DeleteFileW(wide);
         errno = error;
-        return nullptr;
     }
-    std::FILE* stream = _fdopen(fd, "wb");
-    if (stream == nullptr) {
-        const int error = errno;
-        _close(fd);
-        DeleteFileW(wide);
-        errno = error;
-    }
-    return stream;
+    return fd;
 }
 
-bool syncFile(std::FILE* stream)
+bool writeOutput(int output, const unsigned char* bytes, std::size_t count)
 {
-    if (std::fflush(stream) != 0) {
-        return false;
+    while (count > 0) {
+        const unsigned chunk = count > (1U << 30) ? (1U << 30) : static_cast<unsigned>(count);
+        const int wrote = _write(output, bytes, chunk);
+        if (wrote <= 0) {
+            if (wrote == 0) {
+                errno = EIO;
+            }
+            return false;
+        }
+        bytes += wrote;
+        count -= static_cast<std::size_t>(wrote);
     }
-    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    return true;
+}
+
+bool syncOutput(int output)
+{
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(output));
     if (handle == INVALID_HANDLE_VALUE || !FlushFileBuffers(handle)) {
         errno = errorNumber(GetLastError());
         return false;
     }
     return true;
+}
+
+bool closeOutput(int output)
+{
+    return _close(output) == 0;
 }
 
 // Windows' rename refuses an existing target; MoveFileEx replaces it.

@@ -37,7 +37,7 @@
  *                             program made it just then
  *
  * The tool only ever reads and seeks its image, and writes its output
- * files with fwrite; standard output and standard error are left alone. */
+ * files with write; standard output and standard error are left alone. */
 #define _GNU_SOURCE
 /* The wrappers replace the C library's own calls, not its inline checked
  * forms, which would call this file's helpers from inline code. */
@@ -179,14 +179,16 @@ int fseek(FILE* stream, long offset, int whence)
     return next(stream, offset, whence);
 }
 
-size_t fwrite(const void* buffer, size_t size, size_t count, FILE* stream)
+/* The tool writes each output file with one write on its descriptor;
+ * standard output and standard error (descriptors 1 and 2) are left alone. */
+ssize_t write(int fd, const void* buffer, size_t count)
 {
-    static size_t (*next)(const void*, size_t, size_t, FILE*);
+    static ssize_t (*next)(int, const void*, size_t);
     static long writes;
     if (next == NULL) {
-        *(void**)&next = dlsym(RTLD_NEXT, "fwrite");
+        *(void**)&next = dlsym(RTLD_NEXT, "write");
     }
-    if (stream != stdout && stream != stderr) {
+    if (fd > 2) {
         ++writes;
         const long delay = setting("D88CUT_FAIL_DELAY");
         if (delay > 0) {
@@ -213,7 +215,7 @@ size_t fwrite(const void* buffer, size_t size, size_t count, FILE* stream)
             kill(getpid(), (int)strtol(colon + 1, NULL, 10));
         }
     }
-    return next(buffer, size, count, stream);
+    return next(fd, buffer, count);
 }
 
 int remove(const char* path)

@@ -438,11 +438,14 @@ TEST(PlatformTest, ADirectoryHeldTakesEveryRelativeNameAfterItIsRenamed)
     ASSERT_EQ(std::rename(out.c_str(), dir.file("moved").c_str()), 0);
     ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
 
-    std::FILE* made = platform::createExclusive("a.tmp");
-    ASSERT_NE(made, nullptr);
-    ASSERT_EQ(std::fputs("a", made), 1);
-    ASSERT_TRUE(platform::syncFile(made));
-    ASSERT_EQ(std::fclose(made), 0);
+    const int made = platform::createExclusive("a.tmp");
+    ASSERT_GE(made, 0);
+    const unsigned char a = 'a';
+    ASSERT_TRUE(platform::writeOutput(made, &a, 1));
+    ASSERT_TRUE(platform::syncOutput(made));
+    ASSERT_TRUE(platform::closeOutput(made));
+    EXPECT_EQ(platform::createExclusive("a.tmp"), -1);
+    EXPECT_EQ(errno, EEXIST);
     EXPECT_EQ(platform::kindOfName("a.tmp"), FileKind::regular);
     EXPECT_EQ(platform::replaceFile("a.tmp", "a"), nullptr);
     bool existed = false;
