@@ -196,8 +196,8 @@ const char* renameNoReplace(const char* from, const char* to, bool& existed, int
 // removed.
 bool removeFile(const char* path);
 
-// Removes every file of the held directory (on Windows, of `directory`)
-// whose name `matches`; the count removed.
+// Removes every file of the held directory (where none is held, and on
+// Windows, of `directory`) whose name `matches`; the count removed.
 int removeMatching(const char* directory, bool (*matches)(const char* name));
 
 // Writes `line` (ASCII text, with paths and the program name in UTF-8 on

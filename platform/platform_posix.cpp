@@ -511,9 +511,11 @@ bool removeFile(const char* path)
     return unlinkat(heldOrCurrent(), path, 0) == 0;
 }
 
-int removeMatching(const char*, bool (*matches)(const char* name))
+int removeMatching(const char* directory, bool (*matches)(const char* name))
 {
-    const int fd = openat(heldOrCurrent(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The directory held, else (the page, which holds none) the one named.
+    const char* at = heldDescriptor >= 0 ? "." : directory;
+    const int fd = openat(heldOrCurrent(), at, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* entries = fd >= 0 ? fdopendir(fd) : nullptr;
     if (entries == nullptr) {
         if (fd >= 0) {
