@@ -627,10 +627,15 @@ int openDirectory(const char* path, bool& readable)
 {
     readable = true;
     int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#if defined(O_PATH) || defined(O_SEARCH)
 #if defined(O_PATH)
+    constexpr int pathOnly = O_PATH;
+#else
+    constexpr int pathOnly = O_SEARCH;
+#endif
     if (fd < 0 && errno == EACCES) {
         readable = false;
-        fd = open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+        fd = open(path, pathOnly | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) {
             errno = EACCES;
         }
