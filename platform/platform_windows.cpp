@@ -725,7 +725,8 @@ int removeMatching(const char* directory, bool (*matches)(const char* name))
     do {
         char name[MAX_PATH * 3 + 1];
         const std::size_t nameLength = std::wcslen(found.cFileName);
-        const bool named = WideCharToMultiByte(CP_UTF8, 0, found.cFileName, -1, name, sizeof name, nullptr, nullptr) != 0;
+        const bool named =
+            WideCharToMultiByte(CP_UTF8, 0, found.cFileName, -1, name, sizeof name, nullptr, nullptr) != 0;
         if (!named || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !matches(name) ||
             base + nameLength + 1 > static_cast<std::size_t>(maxWidePath)) {
             continue;

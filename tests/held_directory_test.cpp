@@ -146,6 +146,36 @@ TEST_F(HeldDirectoryTest, ALinkSwappedOrTheDirectoryRenamedMidRunLeavesEachDirec
     }
 }
 
+TEST_F(HeldDirectoryTest, AnInterruptAfterTheDirectoryWasRenamedRemovesTheTemporaryFileWhereItIs)
+{
+    const std::string out = work.file("out");
+    const std::string old = work.file("out.old");
+    ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+    RunOptions options;
+    options.environment = {{"D88CUT_FAIL_PAUSE", "35"}};
+    const RunResult result = run({"-q", "-C", "out", imageA}, options, [&](int pid) {
+        ASSERT_TRUE(waitUntilStopped(pid));
+        ASSERT_EQ(std::rename(out.c_str(), old.c_str()), 0);
+        ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+        kill(pid, SIGTERM);
+        kill(pid, SIGCONT);
+    });
+    EXPECT_EQ(result.signal, SIGTERM);
+    // The 34 files before it, whole, where the run wrote them; no temporary
+    // file there, and nothing in the directory made anew.
+    const auto& cuts = fixture::knownCuts();
+    std::set<std::string> before;
+    for (std::size_t i = 0; i < 34; ++i) {
+        before.insert(cuts[i].name);
+        EXPECT_EQ(support::readFile(old + "/" + cuts[i].name),
+                  fixture::expectedRun(diskA, cuts[i].track, cuts[i].sector, cuts[i].size));
+    }
+    EXPECT_EQ(support::listDir(old), before);
+    EXPECT_TRUE(support::listDir(out).empty());
+    EXPECT_EQ(result.err,
+              toolLine(imageA + ": interrupted: " + cuts[34].name + " and the 15 files after it were not cut"));
+}
+
 TEST_F(HeldDirectoryTest, ADirectoryThatMayBeWrittenButNotReadIsSaidToTakeNoLock)
 {
     // Root reads any directory: the run is made as another user where the
