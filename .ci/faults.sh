@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Fault injection: runs the built d88cut under libfiu's fiu-run with random
-# failures of fread, fseek, fopen, fwrite, fclose and rename, at a few
-# probabilities, each run in a fresh directory that holds an earlier file of
-# every output name. At every run:
+# Fault injection: runs the built d88cut (with --fsync) under libfiu's
+# fiu-run with random failures of fread, fseek and fdopen of the image, and
+# write, fsync and close of the output files, at a few probabilities, each
+# run in a fresh directory that holds an earlier file of every output name. (The tool creates, links, renames and
+# removes its files relative to the directory it holds, with calls libfiu
+# does not wrap; the tests' own fault library fails those.) At every run:
 #   - each output file is either the earlier file, untouched, or
 #     byte-identical to the file of a clean run;
 #   - no temporary file (or anything else) is left behind, unless the line
@@ -54,14 +56,14 @@ done
 
 # The clean run, over the earlier files.
 cp -a "$work/earlier" "$work/clean"
-(cd "$work/clean" && "$tool" "$image" >"$work/clean.out" 2>"$work/clean.err") || fail "the clean run failed"
+(cd "$work/clean" && "$tool" --fsync "$image" >"$work/clean.out" 2>"$work/clean.err") || fail "the clean run failed"
 [ ! -s "$work/clean.err" ] || fail "the clean run wrote to standard error: $(cat "$work/clean.err")"
 (cd "$work/clean" && md5sum "${outputs[@]}") >"$work/clean.md5"
 (cd "$work/earlier" && md5sum "${outputs[@]}") >"$work/earlier.md5"
 cmp -s "$work/clean.md5" "$work/earlier.md5" && fail "the clean run replaced nothing"
 
-points=(posix/stdio/rw/fread posix/stdio/seek/fseek posix/stdio/oc/fopen posix/stdio/rw/fwrite
-  posix/stdio/oc/fclose posix/io/dir/rename)
+points=(posix/stdio/rw/fread posix/stdio/seek/fseek posix/stdio/oc/fdopen posix/io/rw/write
+  posix/io/sync/fsync posix/io/oc/close)
 probabilities=(0.01 0.05 0.25)
 
 runs=0
@@ -78,7 +80,7 @@ check_run() {
   rm -rf "$dir"
   cp -a "$work/earlier" "$dir"
   local status=0
-  (cd "$dir" && fiu-run -x "$@" "$tool" "$image" </dev/null >"$work/run.out" 2>"$work/run.err") || status=$?
+  (cd "$dir" && fiu-run -x "$@" "$tool" --fsync "$image" </dev/null >"$work/run.out" 2>"$work/run.err") || status=$?
   runs=$((runs + 1))
 
   local name entry
@@ -151,13 +153,6 @@ for point in "${points[@]}"; do
     done
   done
 done
-# Failed writes whose temporary files cannot be removed either (remove is
-# only called after a failure).
-unremoved=0
-for _ in $(seq "$runs_each"); do
-  check_run -c "enable_random name=posix/stdio/rw/fwrite,probability=0.25" -c "enable name=posix/stdio/remove"
-  unremoved=$((unremoved + $(grep -ac '; its temporary file .* could not be removed: ' "$work/run.err" || true)))
-done
 # All points at once.
 for _ in $(seq $((runs_each * 2))); do
   options=()
@@ -171,6 +166,5 @@ echo "faults: $runs runs in $((SECONDS - started)) s: $changed changed by a faul
 for point in "${points[@]}"; do
   echo "faults:   ${point##*/}: ${hit_by_point[$point]} of $((runs_each * ${#probabilities[@]})) runs changed"
 done
-echo "faults:   fwrite with remove failing: $unremoved temporary files left and named in $runs_each runs"
 echo "faults: lines: $lines_read read errors, $lines_write write errors, $lines_open runs where nothing could be cut (open or identification)"
 echo "faults: passed"

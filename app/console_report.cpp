@@ -49,6 +49,19 @@ void ConsoleReporter::directoryBusy(const RunOutcome&)
     say::waitingForDirectory(console, folder.given());
 }
 
+void ConsoleReporter::directoryTaken(const RunOutcome& outcome)
+{
+    if (outcome.unlockable) {
+        say::directoryUnlockable(console, folder.given());
+    }
+    if (outcome.holdError != 0) {
+        say::folderNotHeld(console, folder.given(), outcome.holdError);
+    }
+    if (outcome.leftovers > 0) {
+        say::leftoversRemoved(console, folder.given(), outcome.leftovers);
+    }
+}
+
 void ConsoleReporter::diskRead(const RunOutcome& outcome, const DiskOutcome& disk)
 {
     setDisk(outcome, disk);

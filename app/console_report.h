@@ -24,6 +24,7 @@ public:
 
     void imageOpened(const RunOutcome& outcome) override;
     void directoryBusy(const RunOutcome& outcome) override;
+    void directoryTaken(const RunOutcome& outcome) override;
     void diskRead(const RunOutcome& outcome, const DiskOutcome& disk) override;
     void diskTaken(const RunOutcome& outcome, const DiskOutcome& disk) override;
     void fileStarting(const DiskOutcome& disk, const FileOutcome& file) override;

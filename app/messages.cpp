@@ -170,6 +170,24 @@ void waitingForDirectory(Console& console, const char* directory)
     console.line("%s: waiting for another d88cut writing there", quoted(*directory != '\0' ? directory : "."));
 }
 
+void directoryUnlockable(Console& console, const char* directory)
+{
+    console.line("%s: cannot lock it (no permission to read it); another d88cut could write there at the same time",
+                 quoted(*directory != '\0' ? directory : "."));
+}
+
+void folderNotHeld(Console& console, const char* directory, int error)
+{
+    console.line("%s: cannot hold it open (%s); it could be renamed or removed while this run writes",
+                 quoted(*directory != '\0' ? directory : "."), std::strerror(error));
+}
+
+void leftoversRemoved(Console& console, const char* directory, int count)
+{
+    console.line("%s: removed %d temporary file%s left by an earlier run that was stopped",
+                 quoted(*directory != '\0' ? directory : "."), count, count == 1 ? "" : "s");
+}
+
 void notD88(Console& console, const ImageVerdict& verdict)
 {
     char why[512];

@@ -28,6 +28,12 @@ void notAFile(Console& console, platform::FileKind kind);
 void pathRefused(Console& console, const RunOutcome& outcome, const char* directory);
 // Another run writes into the directory; this one waits.
 void waitingForDirectory(Console& console, const char* directory);
+// The directory may be written but not read: no lock can be taken on it.
+void directoryUnlockable(Console& console, const char* directory);
+// Windows: the folder could not be held open while the run writes.
+void folderNotHeld(Console& console, const char* directory, int error);
+// The run removed `count` temporary files that a stopped run left there.
+void leftoversRemoved(Console& console, const char* directory, int count);
 void notD88(Console& console, const ImageVerdict& verdict);
 void forcedImplausible(Console& console, const ImageVerdict& verdict);
 // `offerForce`: the line ends by saying that -f cuts it anyway.

@@ -17,7 +17,7 @@ static_assert(DiskSelection::maxDisk == maxDisks, "--disk names any disk the ima
 // told apart from an unknown option.
 const char shortOptions[] = "+:C:d:lthkqf";
 
-enum LongOnly { versionOption = 1, jsonOption };
+enum LongOnly { versionOption = 1, jsonOption, fsyncOption };
 
 const struct option longOptions[] = {
     {"directory", required_argument, nullptr, 'C'},
@@ -27,6 +27,7 @@ const struct option longOptions[] = {
     {"json", no_argument, nullptr, jsonOption},
     {"keep-old-files", no_argument, nullptr, 'k'},
     {"quiet", no_argument, nullptr, 'q'},
+    {"fsync", no_argument, nullptr, fsyncOption},
     {"force", no_argument, nullptr, 'f'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, versionOption},
@@ -103,6 +104,9 @@ Options parseOptions(int argc, char** argv)
             break;
         case 'q':
             options.quiet = true;
+            break;
+        case fsyncOption:
+            options.sync = true;
             break;
         case 'f':
             options.forced = true;

@@ -37,6 +37,7 @@ struct Options {
     bool json;              // --json: write nothing, print the outcome as one JSON document
     bool keep;              // -k: never replace an existing file
     bool quiet;             // -q: no recognition text, no cutting lines
+    bool sync;              // --fsync: each file put on the disk before it is named
     bool forced;            // -f or a number 1 after the image
     DiskSelection disks;    // -d: the disks to take
     CommandLineProblem problem;  // for `wrong`: what is wrong

@@ -46,6 +46,7 @@ RunPolicy policyOf(const Options& options)
     policy.directory = options.directory;
     policy.keep = options.keep;
     policy.forced = options.forced;
+    policy.sync = options.sync;
     policy.disks = options.disks;
     return policy;
 }

@@ -26,14 +26,21 @@ constexpr int idMinimumLength = 18;
 
 // One writer at a time in the output directory, from the first file on:
 // a run that finds another there waits for it, and says so. Where no lock
-// can be had (a file system without locks), the run goes on without.
-void takeDirectory(OutputFolder& folder, RunOutcome& outcome, RunObserver& observer)
+// can be had (a file system without locks), the run goes on without; a
+// directory that may not be read cannot be locked, and that is said.
+void takeDirectory(const RunPolicy& policy, OutputFolder& folder, RunOutcome& outcome, RunObserver& observer)
 {
-    if (folder.lock(false) == platform::LockResult::busy) {
+    folder.setSyncing(policy.sync);
+    platform::LockResult result = folder.lock(false);
+    if (result == platform::LockResult::busy) {
         outcome.waited = true;
         observer.directoryBusy(outcome);
-        folder.lock(true);
+        result = folder.lock(true);
     }
+    outcome.unlockable = result == platform::LockResult::unreadable;
+    outcome.holdError = platform::holdError();
+    outcome.leftovers = folder.leftoversRemoved();
+    observer.directoryTaken(outcome);
 }
 
 }  // namespace
@@ -75,7 +82,7 @@ void scanDisks(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observ
                 return;
             }
             if (outcome.taken == 1) {
-                takeDirectory(folder, outcome, observer);
+                takeDirectory(policy, folder, outcome, observer);
             }
         }
         observer.diskTaken(outcome, disk);

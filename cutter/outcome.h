@@ -86,6 +86,9 @@ struct RunOutcome {
     bool pathIsDirectory = false;
     char pathPart[256] = "";
     bool waited = false;        // another run held the output directory first
+    bool unlockable = false;    // the output directory may not be read, so no lock was taken
+    int holdError = 0;          // Windows: errno of the failure to hold the folder open
+    int leftovers = 0;          // temporary files of a stopped run removed from the directory
     ImageVerdict verdict{};     // what the look at the file made of it
     int diskCount = 0;
     bool moreDisks = false;     // the image goes on past the disks indexed
@@ -114,6 +117,9 @@ public:
     // Another run writes into the output directory: this one waits for it
     // to end.
     virtual void directoryBusy(const RunOutcome&) {}
+    // The output directory held, and locked unless `unlockable`; the
+    // leftovers of a stopped run removed.
+    virtual void directoryTaken(const RunOutcome&) {}
     // A disk's header and identification sector read.
     virtual void diskRead(const RunOutcome&, const DiskOutcome&) {}
     // A disk taken as the known disk, before its files (its directory made,

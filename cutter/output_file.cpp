@@ -1,5 +1,7 @@
 #include "output_file.h"
 
+#include "cut_table.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +33,8 @@ bool endsWithSeparator(const char* path)
 }
 
 const char temporaryFormat[] = "%.16s.d88cut-%d.tmp";
+const char temporaryInfix[] = ".d88cut-";
+const char temporarySuffix[] = ".tmp";
 
 const char* systemReason(int error)
 {
@@ -115,11 +119,44 @@ const char* OutputFolder::giveUp(const char* reason)
     return reason;
 }
 
+void OutputFolder::setImage(const platform::FileState* image)
+{
+    imageState = image;
+    // The spool of standard input is named nowhere; the file it came from
+    // may be.
+    if (image != nullptr && platform::standardInputFile(inputState)) {
+        imageState = &inputState;
+    }
+}
+
+// NAME.d88cut-N.tmp of one of the fifty names, N as the temporary names
+// are numbered.
+bool OutputFolder::isLeftover(const char* name)
+{
+    const char* infix = std::strstr(name, temporaryInfix);
+    if (infix == nullptr) {
+        return false;
+    }
+    const std::size_t nameLength = static_cast<std::size_t>(infix - name);
+    bool known = false;
+    for (const CutRow& row : cutTable) {
+        known = known || (std::strlen(row.name) == nameLength && std::strncmp(row.name, name, nameLength) == 0);
+    }
+    const char* digits = infix + sizeof temporaryInfix - 1;
+    int attempt = 0;
+    const char* at = digits;
+    for (; *at >= '0' && *at <= '9' && at - digits < 3; ++at) {
+        attempt = attempt * 10 + (*at - '0');
+    }
+    const bool numbered = at > digits && (at - digits == 1 || *digits != '0') && attempt < maxTemporaryNames;
+    return known && numbered && std::strcmp(at, temporarySuffix) == 0;
+}
+
 bool OutputFolder::mayBeImage(const char* name)
 {
     if (!looked) {
         looked = true;
-        const char* at = working != nullptr && *working != '\0' ? working : ".";
+        const char* at = working != nullptr && *working != '\0' && workingPrefix.length != 0 ? working : ".";
         lookUsable = platform::candidatesForFile(at, *imageState, candidates, maxCandidates, candidateCount);
     }
     if (!lookUsable) {
@@ -167,17 +204,28 @@ platform::LockResult OutputFolder::lock(bool wait)
         }
         result = platform::lockDirectory(at, wait);
     }
+    // Names alone from here on, in the directory held.
+    if (platform::holdsDirectory()) {
+        workingPrefix.length = 0;
+    }
+    if (result == platform::LockResult::taken) {
+        leftovers = platform::removeMatching(at, isLeftover);
+    }
     return result;
 }
 
 void OutputFolder::finish()
 {
+    if (syncing && wroteAny) {
+        platform::syncDirectory();
+    }
     if (wroteAny) {
         platform::forgetMadeDirectories();
     } else {
         platform::removeMadeDirectories();
     }
     platform::unlockDirectory();
+    composePrefix(workingPrefix, working);
 }
 
 const char* OutputFolder::pathOf(const char* name)
@@ -196,6 +244,24 @@ const char* OutputFolder::temporaryPathOf(const char* name, int attempt)
     return shownTemporaryPath;
 }
 
+// Writes the bytes in one write and closes the file, synced first when
+// asked; the reason of a failure, else nullptr.
+const char* OutputFolder::put(int output, const unsigned char* data, int length)
+{
+    errno = 0;
+    if (!platform::writeOutput(output, data, static_cast<std::size_t>(length)) ||
+        (syncing && !platform::syncOutput(output))) {
+        const int error = errno;
+        platform::closeOutput(output);
+        return systemReason(error);
+    }
+    errno = 0;
+    if (!platform::closeOutput(output)) {
+        return systemReason(errno);
+    }
+    return nullptr;
+}
+
 WriteOutcome OutputFolder::write(const char* name, const unsigned char* data, int length, bool keepExisting,
                                  const char*& reason)
 {
@@ -211,8 +277,8 @@ WriteOutcome OutputFolder::write(const char* name, const unsigned char* data, in
     if (imageState != nullptr && mayBeImage(name) && platform::isSameFile(finalPath, *imageState)) {
         return WriteOutcome::isImage;
     }
-    std::FILE* stream = nullptr;
-    for (int attempt = 0; attempt < maxTemporaryNames && stream == nullptr; ++attempt) {
+    int output = -1;
+    for (int attempt = 0; attempt < maxTemporaryNames && output < 0; ++attempt) {
         if (!compose(temporaryPath, workingPrefix, temporaryFormat, name, attempt)) {
             reason = systemReason(ENAMETOOLONG);
             return WriteOutcome::failed;
@@ -224,34 +290,24 @@ WriteOutcome OutputFolder::write(const char* name, const unsigned char* data, in
         platform::holdInterrupts();
         platform::setTemporaryFile(temporaryPath);
         errno = 0;
-        stream = platform::createExclusive(temporaryPath);
+        output = platform::createExclusive(temporaryPath);
         const int error = errno;
-        if (stream == nullptr) {
+        if (output < 0) {
             platform::setTemporaryFile(nullptr);
         }
         platform::releaseInterrupts();
-        if (stream == nullptr && error != EEXIST) {
+        if (output < 0 && error != EEXIST) {
             reason = systemReason(error);
             return WriteOutcome::failed;
         }
     }
-    if (stream == nullptr) {
+    if (output < 0) {
         return WriteOutcome::noFreeName;
     }
 
-    // The data goes out in one write; a stream buffer would only split it.
-    std::setvbuf(stream, nullptr, _IONBF, 0);
-    const std::size_t size = static_cast<std::size_t>(length);
-    errno = 0;
-    if (std::fwrite(data, 1, size, stream) != size) {
-        const int error = errno;
-        std::fclose(stream);
-        reason = giveUp(systemReason(error));
-        return WriteOutcome::failed;
-    }
-    errno = 0;
-    if (std::fclose(stream) != 0) {
-        reason = giveUp(systemReason(errno));
+    reason = put(output, data, length);
+    if (reason != nullptr) {
+        reason = giveUp(reason);
         return WriteOutcome::failed;
     }
 

@@ -34,8 +34,13 @@ public:
     OutputFolder& operator=(const OutputFolder&) = delete;
 
     // The image being read, whose file no output may replace; nullptr when
-    // not known.
-    void setImage(const platform::FileState* image) { imageState = image; }
+    // not known. When the image was read from a file on standard input, it
+    // is that file.
+    void setImage(const platform::FileState* image);
+
+    // Each file is put on the disk before it takes its name, and the
+    // directory at finish() (--fsync).
+    void setSyncing(bool sync) { syncing = sync; }
 
     // Makes the directory, with its parents, unless it is there already.
     // Returns nullptr when it is a directory, else the reason as text. The
@@ -46,10 +51,18 @@ public:
     // The directory as given, for lines; "" for the current one.
     const char* given() const { return directory != nullptr ? directory : ""; }
 
-    // Takes the lock of the directory (the current one when none is set):
-    // see platform::lockDirectory. A `gone` directory is made again here and
-    // locked anew.
+    // Opens the directory (the current one when none is set) and takes its
+    // lock: see platform::lockDirectory. A `gone` directory is made again
+    // here and locked anew. From here to finish() its files are written
+    // relative to the directory held. Once the lock is taken, the temporary
+    // files of the fifty names that a run stopped before it could remove
+    // them (by SIGKILL, a power loss) are removed: no other run writes
+    // there.
     platform::LockResult lock(bool wait);
+
+    // After lock: how many temporary files left by an earlier run it
+    // removed.
+    int leftoversRemoved() const { return leftovers; }
 
     // The end of the run's writing: the directories made for it go when no
     // file was written into them, and the lock is let go.
@@ -95,6 +108,8 @@ private:
     // it is, or the temporary file's); false when it does not fit.
     static bool compose(char* path, const Prefix& prefix, const char* format, const char* name, int attempt);
     bool removeTemporary();
+    static bool isLeftover(const char* name);
+    const char* put(int output, const unsigned char* data, int length);
     const char* giveUp(const char* reason);
     // Whether the output `name` may be the image, by one look at the whole
     // directory taken at the first write; only such a name is asked of the
@@ -106,7 +121,10 @@ private:
     const char* working;
     bool made = false;
     bool wroteAny = false;
+    bool syncing = false;
+    int leftovers = 0;
     const platform::FileState* imageState = nullptr;
+    platform::FileState inputState{};
     int lastTemporaryError = 0;
     int attemptInUse = 0;
     // The directory's names that may be the image, from one look at it.

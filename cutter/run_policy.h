@@ -31,6 +31,7 @@ struct RunPolicy {
     const char* directory = nullptr;  // where the files go; nullptr for the current directory
     bool keep = false;                // never replace a file that exists
     bool forced = false;              // every disk is taken as the known disk
+    bool sync = false;                // each file put on the disk before it is named (--fsync)
     DiskSelection disks{};            // the disks to take (all, unless given)
 
     bool writes() const { return mode == write; }

@@ -74,6 +74,12 @@ struct FileState {
     std::int64_t changedNanoseconds;
 };
 
+// When the last openForReading read "-" from a file (not a pipe), that
+// file's identity (device and identity alone), taken before it was read:
+// the spool holds its bytes, but an output of the file's name would
+// replace the image itself.
+bool standardInputFile(FileState& state);
+
 // The state of the open file `file`; false with errno set when it cannot be
 // read.
 bool fileState(std::FILE* file, FileState& state);
@@ -148,9 +154,30 @@ void forgetMadeDirectories();
 // Whether `path` names a directory.
 bool isDirectory(const char* path);
 
+// While a run holds its output directory (lockDirectory, on POSIX
+// systems), a relative path given to createExclusive, replaceFile,
+// renameNoReplace, removeFile, removeMatching, isSameFile, kindOfName and
+// candidatesForFile is taken in that directory, whatever its path names
+// now; elsewhere, and on Windows, in the current directory. The one held
+// is the tool's output directory only: nothing else is opened by a
+// relative name while it is held.
+
 // Creates `path` for binary writing, never over an existing file (errno
-// EEXIST when the name is taken); nullptr with errno set on failure.
-std::FILE* createExclusive(const char* path);
+// EEXIST when the name is taken): a descriptor for writeOutput, syncOutput
+// and closeOutput, with no stream to buffer it (on Windows the C library's
+// descriptor of the file); -1 with errno set on failure.
+int createExclusive(const char* path);
+
+// Writes all `count` bytes to the file `output`; false with errno set when
+// it cannot.
+bool writeOutput(int output, const unsigned char* bytes, std::size_t count);
+
+// Has the system put what was written to `output` on the disk (fsync,
+// FlushFileBuffers); false with errno set when it cannot.
+bool syncOutput(int output);
+
+// Closes `output`; false with errno set when the system reports an error.
+bool closeOutput(int output);
 
 // Renames `from` over `to`, replacing an existing `to` in one step. Returns
 // nullptr on success, else the reason as text.
@@ -168,6 +195,10 @@ const char* renameNoReplace(const char* from, const char* to, bool& existed, int
 // Removes the file `path`; false with errno set when it could not be
 // removed.
 bool removeFile(const char* path);
+
+// Removes every file of the held directory (where none is held, and on
+// Windows, of `directory`) whose name `matches`; the count removed.
+int removeMatching(const char* directory, bool (*matches)(const char* name));
 
 // Writes `line` (ASCII text, with paths and the program name in UTF-8 on
 // Windows) to standard error in a form the console can show. The caller
@@ -203,25 +234,51 @@ enum class LockResult {
     failed,  // no lock can be had here (errno): the run goes on without
     gone,    // `path` is no longer the directory locked (the run that held
              // it took it away): make it again and lock it anew
+    unreadable,  // the directory may be written but not read (EACCES): it
+                 // is held for its path alone, which takes no lock
 };
 
-// Takes the lock of the directory `path`; with `wait` false it returns
-// busy at once when another holds it, with `wait` true it waits. One lock
-// is held at a time: taking another lets the first go.
+// Opens the directory `path` once and holds it for the run, then takes
+// its lock; with `wait` false it returns busy at once when another holds
+// it, with `wait` true it waits. On POSIX systems the files are then
+// written relative to the descriptor held, so that a directory renamed or
+// a link swapped under the run changes nothing (`taken`, `failed` and
+// `unreadable` hold it); on Windows the folder is held open without
+// sharing deletion, so that it cannot be renamed or removed under the run
+// (holdError() says when it could not be). One directory is held at a
+// time: taking another lets the first go.
 LockResult lockDirectory(const char* path, bool wait);
 
-// Lets the lock go, if one is held.
+// Whether a directory is held so that relative names are taken in it
+// (POSIX systems); always false on Windows, where the names stay paths.
+bool holdsDirectory();
+
+// Windows: errno of the failure to hold the folder open, else 0; always 0
+// elsewhere.
+int holdError();
+
+// Has the system put the held directory's entries on the disk; true where
+// there is nothing to do (no directory held, or one held for its path
+// alone, or a system that keeps no such thing apart).
+bool syncDirectory();
+
+// Lets the lock and the directory go, if one is held.
 void unlockDirectory();
 
 // --- An interrupted run --------------------------------------------------
+// Every signal whose default ends the process, but SIGKILL and SIGSTOP:
 // SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-// SIGPROF and SIGXCPU (on Windows a console Ctrl-C, Ctrl-Break or close)
-// remove the temporary file being written and the directories made for
-// the run that are still empty, write the interrupt line and end the
-// process by the same signal. Only a signal in its default setting is
-// taken: one ignored when the tool started stays ignored, and one that a
-// program running the tool inside itself handles stays with it. SIGPIPE
-// and SIGXFSZ are ignored, so that a lost standard output and a file-size
+// SIGPROF, SIGXCPU, SIGIO, SIGPWR, SIGSTKFLT (where the system has them)
+// and the real-time signals (on Windows a console Ctrl-C, Ctrl-Break or
+// close) remove the temporary file being written and the directories made
+// for the run that are still empty, write the interrupt line and end the
+// process by the same signal. The fault signals, SIGABRT, SIGBUS, SIGSEGV,
+// SIGTRAP, SIGFPE, SIGILL and SIGSYS, remove the temporary file alone and
+// end the process by the signal's default action, so that a real fault
+// leaves its core. Only a signal in its default setting is taken: one
+// ignored when the tool started stays ignored, and one that a program
+// running the tool inside itself handles stays with it. SIGPIPE and
+// SIGXFSZ are ignored, so that a lost standard output and a file-size
 // limit are write errors.
 void installInterruptHandling();
 

@@ -29,6 +29,21 @@ namespace {
 
 FileKind lastRefused = FileKind::regular;
 
+// The output directory the run holds open, or -1: relative names of its
+// files are taken in it. An interrupt reaches it.
+volatile std::sig_atomic_t heldDescriptor = -1;
+bool heldReadable = false;
+
+int heldOrCurrent()
+{
+    const int fd = heldDescriptor;
+    return fd >= 0 ? fd : AT_FDCWD;
+}
+
+// The file standard input was when "-" was last read, when it was one.
+bool inputWasFile = false;
+FileState inputFile;
+
 FileKind kindOfMode(mode_t mode)
 {
     if (S_ISREG(mode)) {
@@ -87,6 +102,14 @@ std::FILE* readStandardInput()
     if (isatty(STDIN_FILENO)) {
         return refuse(FileKind::terminal);
     }
+    // A file on standard input is known by its identity before it is read,
+    // so that no output takes its place.
+    struct stat input;
+    if (fstat(STDIN_FILENO, &input) == 0 && S_ISREG(input.st_mode)) {
+        inputFile = FileState{static_cast<std::uint64_t>(input.st_dev), static_cast<std::uint64_t>(input.st_ino), 0,
+                              0, 0, 0, 0};
+        inputWasFile = true;
+    }
     std::FILE* spool = std::tmpfile();
     if (spool == nullptr) {
         return nullptr;
@@ -141,6 +164,7 @@ std::FILE* readStandardInput()
 std::FILE* openForReading(const char* path)
 {
     lastRefused = FileKind::regular;
+    inputWasFile = false;
     if (std::strcmp(path, "-") == 0) {
         return readStandardInput();
     }
@@ -193,6 +217,14 @@ FileKind refusedKind()
     return lastRefused;
 }
 
+bool standardInputFile(FileState& state)
+{
+    if (inputWasFile) {
+        state = inputFile;
+    }
+    return inputWasFile;
+}
+
 bool fileState(std::FILE* file, FileState& state)
 {
     struct stat info;
@@ -219,7 +251,7 @@ bool fileState(std::FILE* file, FileState& state)
 bool isSameFile(const char* path, const FileState& state)
 {
     struct stat info;
-    return stat(path, &info) == 0 && static_cast<std::uint64_t>(info.st_dev) == state.device &&
+    return fstatat(heldOrCurrent(), path, &info, 0) == 0 && static_cast<std::uint64_t>(info.st_dev) == state.device &&
            static_cast<std::uint64_t>(info.st_ino) == state.identity;
 }
 
@@ -227,8 +259,12 @@ bool candidatesForFile(const char* directory, const FileState& state, NameCandid
                        int& count)
 {
     count = 0;
-    DIR* entries = opendir(directory);
+    const int fd = openat(heldOrCurrent(), directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* entries = fd >= 0 ? fdopendir(fd) : nullptr;
     if (entries == nullptr) {
+        if (fd >= 0) {
+            close(fd);
+        }
         return false;
     }
     // An entry of the directory is on the directory's own device (a mount
@@ -263,10 +299,10 @@ bool candidatesForFile(const char* directory, const FileState& state, NameCandid
 FileKind kindOfName(const char* path)
 {
     struct stat info;
-    if (lstat(path, &info) != 0) {
+    if (fstatat(heldOrCurrent(), path, &info, AT_SYMLINK_NOFOLLOW) != 0) {
         return errno == ENOENT ? FileKind::missing : FileKind::other;
     }
-    if (S_ISLNK(info.st_mode) && stat(path, &info) != 0) {
+    if (S_ISLNK(info.st_mode) && fstatat(heldOrCurrent(), path, &info, 0) != 0) {
         return errno == ENOENT ? FileKind::danglingLink : FileKind::other;
     }
     return kindOfMode(info.st_mode);
@@ -397,15 +433,31 @@ void forgetMadeDirectories()
     releaseInterrupts();
 }
 
-std::FILE* createExclusive(const char* path)
+int createExclusive(const char* path)
 {
-    return std::fopen(path, "wbx");
+    return openat(heldOrCurrent(), path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+}
+
+bool writeOutput(int output, const unsigned char* bytes, std::size_t count)
+{
+    return writeAll(output, bytes, count);
+}
+
+bool syncOutput(int output)
+{
+    return fsync(output) == 0;
+}
+
+// A close interrupted by a signal has closed the file all the same.
+bool closeOutput(int output)
+{
+    return close(output) == 0 || errno == EINTR;
 }
 
 // rename replaces an existing target in one step.
 const char* replaceFile(const char* from, const char* to)
 {
-    if (std::rename(from, to) == 0) {
+    if (renameat(heldOrCurrent(), from, heldOrCurrent(), to) == 0) {
         return nullptr;
     }
     return std::strerror(errno);
@@ -419,15 +471,16 @@ const char* renameNoReplace(const char* from, const char* to, bool& existed, int
     // The page's files live in its own memory and nothing else writes
     // them: a look and a rename cannot race.
     struct stat info;
-    if (lstat(to, &info) == 0) {
+    if (fstatat(heldOrCurrent(), to, &info, AT_SYMLINK_NOFOLLOW) == 0) {
         existed = true;
         return nullptr;
     }
     return replaceFile(from, to);
 #else
     // A hard link never replaces a file; the temporary name goes after.
-    if (link(from, to) == 0) {
-        if (unlink(from) != 0) {
+    const int at = heldOrCurrent();
+    if (linkat(at, from, at, to, 0) == 0) {
+        if (unlinkat(at, from, 0) != 0) {
             fromLeftError = errno != 0 ? errno : EIO;
         }
         return nullptr;
@@ -441,7 +494,7 @@ const char* renameNoReplace(const char* from, const char* to, bool& existed, int
     // File systems without hard links (FAT, some network ones) may still
     // rename without replacing.
     constexpr unsigned renameNoReplaceFlag = 1;  // RENAME_NOREPLACE
-    if (syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, renameNoReplaceFlag) == 0) {
+    if (syscall(SYS_renameat2, at, from, at, to, renameNoReplaceFlag) == 0) {
         return nullptr;
     }
     if (errno == EEXIST) {
@@ -455,7 +508,29 @@ const char* renameNoReplace(const char* from, const char* to, bool& existed, int
 
 bool removeFile(const char* path)
 {
-    return std::remove(path) == 0;
+    return unlinkat(heldOrCurrent(), path, 0) == 0;
+}
+
+int removeMatching(const char* directory, bool (*matches)(const char* name))
+{
+    // The directory held, else (the page, which holds none) the one named.
+    const char* at = heldDescriptor >= 0 ? "." : directory;
+    const int fd = openat(heldOrCurrent(), at, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* entries = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (entries == nullptr) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        return 0;
+    }
+    int removed = 0;
+    for (const dirent* entry = readdir(entries); entry != nullptr; entry = readdir(entries)) {
+        if (matches(entry->d_name) && unlinkat(dirfd(entries), entry->d_name, 0) == 0) {
+            ++removed;
+        }
+    }
+    closedir(entries);
+    return removed;
 }
 
 void writeErrorLine(const char* line)
@@ -543,7 +618,41 @@ bool writeConsoleText(std::FILE*, const char*)
 
 namespace {
 
-int lockDescriptor = -1;
+#if !defined(__EMSCRIPTEN__)
+// Opens the directory `path` to hold it: for reading, so that it can be
+// locked; else, where it may be searched but not read, for its path alone
+// (`readable` false), which the *at calls take all the same. -1 with errno
+// set when neither can be had.
+int openDirectory(const char* path, bool& readable)
+{
+    readable = true;
+    int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#if defined(O_PATH) || defined(O_SEARCH)
+#if defined(O_PATH)
+    constexpr int pathOnly = O_PATH;
+#else
+    constexpr int pathOnly = O_SEARCH;
+#endif
+    if (fd < 0 && errno == EACCES) {
+        readable = false;
+        fd = open(path, pathOnly | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            errno = EACCES;
+        }
+    }
+#endif
+    return fd;
+}
+#endif
+
+// Holds `fd` as the run's directory; interrupts wait, as they reach it.
+void hold(int fd, bool readable)
+{
+    holdInterrupts();
+    heldDescriptor = fd;
+    heldReadable = readable;
+    releaseInterrupts();
+}
 
 }  // namespace
 
@@ -556,9 +665,15 @@ LockResult lockDirectory(const char* path, bool wait)
     (void)wait;
     return LockResult::taken;
 #else
-    const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool readable = true;
+    const int fd = openDirectory(path, readable);
     if (fd < 0) {
         return LockResult::failed;
+    }
+    if (!readable) {
+        hold(fd, false);
+        errno = EACCES;
+        return LockResult::unreadable;
     }
     for (;;) {
         if (flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) {
@@ -568,9 +683,15 @@ LockResult lockDirectory(const char* path, bool wait)
         if (error == EINTR) {
             continue;
         }
-        close(fd);
+        if (error == EWOULDBLOCK && !wait) {
+            close(fd);
+            errno = error;
+            return LockResult::busy;
+        }
+        // No lock on this file system: the directory is held all the same.
+        hold(fd, true);
         errno = error;
-        return error == EWOULDBLOCK && !wait ? LockResult::busy : LockResult::failed;
+        return LockResult::failed;
     }
     // The run that held it may have taken the directory away, made for
     // nothing: the lock of a directory that is gone is no lock of `path`.
@@ -581,16 +702,36 @@ LockResult lockDirectory(const char* path, bool wait)
         close(fd);
         return LockResult::gone;
     }
-    lockDescriptor = fd;
+    hold(fd, true);
     return LockResult::taken;
 #endif
 }
 
+bool holdsDirectory()
+{
+    return heldDescriptor >= 0;
+}
+
+int holdError()
+{
+    return 0;
+}
+
+bool syncDirectory()
+{
+    const int fd = heldDescriptor;
+    if (fd < 0 || !heldReadable) {
+        return true;
+    }
+    return fsync(fd) == 0 || errno == EINVAL;
+}
+
 void unlockDirectory()
 {
-    if (lockDescriptor >= 0) {
-        close(lockDescriptor);
-        lockDescriptor = -1;
+    const int fd = heldDescriptor;
+    if (fd >= 0) {
+        hold(-1, false);
+        close(fd);
     }
 }
 
@@ -616,12 +757,31 @@ volatile std::sig_atomic_t pendingSignal = 0;
 
 
 // Async-signal-safe calls only from here on.
-[[noreturn]] void actOnInterrupt(int signalNumber)
+void removeTemporaryFile()
 {
     const int path = temporarySlot;
     if (path >= 0) {
-        unlink(temporaryPaths[path]);
+        unlinkat(heldOrCurrent(), temporaryPaths[path], 0);
     }
+}
+
+// The signal's default action, unblocked: sent again, it ends the process.
+void restoreDefault(int signalNumber)
+{
+    struct sigaction byDefault;
+    std::memset(&byDefault, 0, sizeof byDefault);
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(signalNumber, &byDefault, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signalNumber);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+[[noreturn]] void actOnInterrupt(int signalNumber)
+{
+    removeTemporaryFile();
     removeMade();
     const int line = interruptLineSlot;
     if (line >= 0) {
@@ -636,15 +796,7 @@ volatile std::sig_atomic_t pendingSignal = 0;
             left -= static_cast<int>(wrote);
         }
     }
-    struct sigaction byDefault;
-    std::memset(&byDefault, 0, sizeof byDefault);
-    byDefault.sa_handler = SIG_DFL;
-    sigemptyset(&byDefault.sa_mask);
-    sigaction(signalNumber, &byDefault, nullptr);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, signalNumber);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    restoreDefault(signalNumber);
     raise(signalNumber);
     _exit(128 + signalNumber);
 }
@@ -652,10 +804,32 @@ volatile std::sig_atomic_t pendingSignal = 0;
 #if !defined(__EMSCRIPTEN__)
 // The page in a browser gets no signals.
 // Every signal whose default ends the process and that a user or the
-// system sends to stop a run: the terminal's keys, kill's default, a lost
-// terminal, the user signals, timers and the CPU limit.
-const int interruptSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1,
-                                SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
+// system sends to stop a run, but SIGKILL and SIGSTOP, which cannot be
+// caught, and SIGPIPE and SIGXFSZ, which are ignored: the terminal's keys,
+// kill's default, a lost terminal, the user signals, timers, the CPU
+// limit, asynchronous input, power failure, the coprocessor's stack, and
+// the real-time signals (added as the system numbers them).
+const int interruptSignals[] = {
+    SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+#if defined(SIGIO)
+    SIGIO,
+#endif
+#if defined(SIGPWR)
+    SIGPWR,
+#endif
+#if defined(SIGSTKFLT)
+    SIGSTKFLT,
+#endif
+};
+
+// The signals of a fault: raised by the tool's own instruction (or its
+// abort), or sent as if it were. The handler removes the temporary file
+// alone and lets the default action end the process, with its core.
+const int faultSignals[] = {SIGABRT, SIGBUS, SIGSEGV, SIGTRAP, SIGFPE, SIGILL,
+#if defined(SIGSYS)
+                            SIGSYS
+#endif
+};
 
 void onInterrupt(int signalNumber)
 {
@@ -665,35 +839,74 @@ void onInterrupt(int signalNumber)
     }
     actOnInterrupt(signalNumber);
 }
+
+// Returning from it, a fault comes again from its instruction and now ends
+// the process; a fault sent from outside ends it at the raise.
+void onFault(int signalNumber)
+{
+    removeTemporaryFile();
+    restoreDefault(signalNumber);
+    raise(signalNumber);
+}
+
+// Calls `take` with each signal the tool handles, and whether it is a fault.
+template <typename Take>
+void forEachSignal(Take take)
+{
+    for (const int signalNumber : interruptSignals) {
+        take(signalNumber, false);
+    }
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
+        take(signalNumber, false);
+    }
+#endif
+    for (const int signalNumber : faultSignals) {
+        take(signalNumber, true);
+    }
+}
+
+// Sets the handler of one signal with its old action returned, and puts
+// back an old action that was not the default: a signal ignored when the
+// tool started (nohup, a background job) stays ignored, and one that a
+// program running the tool inside itself handles (a fuzzer's timer) stays
+// with that program.
+void takeSignal(int signalNumber, const struct sigaction& ours)
+{
+    struct sigaction old;
+    if (sigaction(signalNumber, &ours, &old) != 0) {
+        return;
+    }
+    if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) {
+        sigaction(signalNumber, &old, nullptr);
+    }
+}
 #endif
 
 }  // namespace
 
+// All the signals are blocked while their handlers are set, so that none
+// comes to a handler half set or to one that is put back.
 void installInterruptHandling()
 {
 #if !defined(__EMSCRIPTEN__)
-    for (const int signalNumber : interruptSignals) {
-        struct sigaction action;
-        // A signal ignored when the tool started (nohup, a background job)
-        // stays ignored, and one that a program running the tool inside
-        // itself handles (a fuzzer's timer) stays with that program: only
-        // a signal still in its default setting is taken.
-        if (sigaction(signalNumber, nullptr, &action) != 0 || (action.sa_flags & SA_SIGINFO) != 0 ||
-            action.sa_handler != SIG_DFL) {
-            continue;
-        }
-        std::memset(&action, 0, sizeof action);
-        action.sa_handler = onInterrupt;
-        sigemptyset(&action.sa_mask);
-        for (const int other : interruptSignals) {
-            sigaddset(&action.sa_mask, other);
-        }
-        sigaction(signalNumber, &action, nullptr);
-    }
+    sigset_t all;
+    sigemptyset(&all);
+    forEachSignal([&all](int signalNumber, bool) { sigaddset(&all, signalNumber); });
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &all, &before);
+    struct sigaction interrupt;
+    std::memset(&interrupt, 0, sizeof interrupt);
+    interrupt.sa_handler = onInterrupt;
+    interrupt.sa_mask = all;
+    struct sigaction fault = interrupt;
+    fault.sa_handler = onFault;
+    forEachSignal([&](int signalNumber, bool isFault) { takeSignal(signalNumber, isFault ? fault : interrupt); });
     // A reader of standard output that has gone, and a file-size limit,
     // make writes fail; the tool says so and goes on.
     signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 #endif
 }
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -188,6 +189,10 @@ namespace {
 
 FileKind lastRefused = FileKind::regular;
 
+// The file standard input was when "-" was last read, when it was one.
+bool inputWasFile = false;
+FileState inputFile;
+
 std::FILE* refuse(FileKind kind)
 {
     lastRefused = kind;
@@ -228,6 +233,14 @@ std::FILE* readStandardInput()
     DWORD mode = 0;
     if (GetFileType(in) == FILE_TYPE_CHAR && GetConsoleMode(in, &mode)) {
         return refuse(FileKind::terminal);
+    }
+    // A file on standard input is known by its identity before it is read,
+    // so that no output takes its place.
+    BY_HANDLE_FILE_INFORMATION input;
+    if (GetFileType(in) == FILE_TYPE_DISK && GetFileInformationByHandle(in, &input)) {
+        const std::uint64_t index = (static_cast<std::uint64_t>(input.nFileIndexHigh) << 32) | input.nFileIndexLow;
+        inputFile = FileState{input.dwVolumeSerialNumber, index, 0, 0, 0, 0, 0};
+        inputWasFile = true;
     }
     static wchar_t folder[MAX_PATH + 1];
     static wchar_t name[MAX_PATH + 1];
@@ -322,6 +335,7 @@ std::uint64_t fileIndex(const BY_HANDLE_FILE_INFORMATION& info)
 std::FILE* openForReading(const char* path)
 {
     lastRefused = FileKind::regular;
+    inputWasFile = false;
     if (std::strcmp(path, "-") == 0) {
         return readStandardInput();
     }
@@ -361,6 +375,14 @@ std::FILE* openForReading(const char* path)
 FileKind refusedKind()
 {
     return lastRefused;
+}
+
+bool standardInputFile(FileState& state)
+{
+    if (inputWasFile) {
+        state = inputFile;
+    }
+    return inputWasFile;
 }
 
 bool fileState(std::FILE* file, FileState& state)
@@ -476,8 +498,26 @@ std::atomic<int> madeCount{0};
 
 // Removes the made folders, deepest first, that are empty; the path is cut
 // at each in turn and not kept.
+// The output folder held open while the run writes, which no one can
+// rename or remove meanwhile.
+HANDLE heldFolder = INVALID_HANDLE_VALUE;
+
+void letFolderGo()
+{
+    const HANDLE folder = heldFolder;
+    heldFolder = INVALID_HANDLE_VALUE;
+    if (folder != INVALID_HANDLE_VALUE) {
+        CloseHandle(folder);
+    }
+}
+
+// The folder held goes first: a folder open without sharing deletion
+// cannot be removed, even by the run that holds it.
 void removeMade()
 {
+    if (madeCount.load() > 0) {
+        letFolderGo();
+    }
     for (int i = madeCount.load() - 1; i >= 0; --i) {
         madePath[madeLengths[i]] = L'\0';
         RemoveDirectoryW(madePath);
@@ -566,17 +606,17 @@ bool isDirectory(const char* path)
 
 // A file that is still open can be removed only when it was opened to
 // share deletion; an interrupt removes the temporary file being written.
-std::FILE* createExclusive(const char* path)
+int createExclusive(const char* path)
 {
     const wchar_t* wide = widen(path, 0);
     if (wide == nullptr) {
-        return nullptr;
+        return -1;
     }
     const HANDLE handle = CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         errno = errorNumber(GetLastError());
-        return nullptr;
+        return -1;
     }
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
     if (fd < 0) {
@@ -584,16 +624,40 @@ std::FILE* createExclusive(const char* path)
         CloseHandle(handle);
         DeleteFileW(wide);
         errno = error;
-        return nullptr;
     }
-    std::FILE* stream = _fdopen(fd, "wb");
-    if (stream == nullptr) {
-        const int error = errno;
-        _close(fd);
-        DeleteFileW(wide);
-        errno = error;
+    return fd;
+}
+
+bool writeOutput(int output, const unsigned char* bytes, std::size_t count)
+{
+    while (count > 0) {
+        const unsigned chunk = count > (1U << 30) ? (1U << 30) : static_cast<unsigned>(count);
+        const int wrote = _write(output, bytes, chunk);
+        if (wrote <= 0) {
+            if (wrote == 0) {
+                errno = EIO;
+            }
+            return false;
+        }
+        bytes += wrote;
+        count -= static_cast<std::size_t>(wrote);
     }
-    return stream;
+    return true;
+}
+
+bool syncOutput(int output)
+{
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(output));
+    if (handle == INVALID_HANDLE_VALUE || !FlushFileBuffers(handle)) {
+        errno = errorNumber(GetLastError());
+        return false;
+    }
+    return true;
+}
+
+bool closeOutput(int output)
+{
+    return _close(output) == 0;
 }
 
 // Windows' rename refuses an existing target; MoveFileEx replaces it.
@@ -636,6 +700,45 @@ bool removeFile(const char* path)
 {
     const wchar_t* wide = widen(path, 0);
     return wide != nullptr && _wremove(wide) == 0;
+}
+
+int removeMatching(const char* directory, bool (*matches)(const char* name))
+{
+    static wchar_t pattern[maxWidePath];
+    static wchar_t file[maxWidePath];
+    const wchar_t* wide = widen(directory, 0);
+    const std::size_t length = wide != nullptr ? std::wcslen(wide) : 0;
+    if (wide == nullptr || length + 3 > static_cast<std::size_t>(maxWidePath)) {
+        return 0;
+    }
+    std::wmemcpy(pattern, wide, length);
+    const std::size_t base = length > 0 && !isSeparator(wide[length - 1]) ? length + 1 : length;
+    pattern[length] = L'\\';
+    pattern[base] = L'*';
+    pattern[base + 1] = L'\0';
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return 0;
+    }
+    int removed = 0;
+    do {
+        char name[MAX_PATH * 3 + 1];
+        const std::size_t nameLength = std::wcslen(found.cFileName);
+        const bool named =
+            WideCharToMultiByte(CP_UTF8, 0, found.cFileName, -1, name, sizeof name, nullptr, nullptr) != 0;
+        if (!named || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !matches(name) ||
+            base + nameLength + 1 > static_cast<std::size_t>(maxWidePath)) {
+            continue;
+        }
+        std::wmemcpy(file, pattern, base);
+        std::wmemcpy(file + base, found.cFileName, nameLength + 1);
+        if (DeleteFileW(file)) {
+            ++removed;
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return removed;
 }
 
 // A console shows any character written to it as UTF-16; a file or pipe
@@ -681,6 +784,16 @@ bool writeConsoleText(std::FILE* stream, const char* utf8)
 namespace {
 
 HANDLE lockMutex = nullptr;
+int heldError = 0;
+
+// The folder open, shared for reading and writing but not for deletion:
+// while the run writes, it cannot be renamed or removed.
+void holdFolder(const wchar_t* path)
+{
+    heldFolder = CreateFileW(path, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    heldError = heldFolder == INVALID_HANDLE_VALUE ? errorNumber(GetLastError()) : 0;
+}
 
 // "Global\d88cut-SERIAL-INDEX" in hexadecimal, into `name` (48 units).
 void lockName(const BY_HANDLE_FILE_INFORMATION& info, wchar_t* name)
@@ -717,6 +830,7 @@ LockResult lockDirectory(const char* path, bool wait)
     const HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
     if (mutex == nullptr) {
         errno = errorNumber(GetLastError());
+        holdFolder(wide);
         return LockResult::failed;
     }
     const DWORD waited = WaitForSingleObject(mutex, wait ? INFINITE : 0);
@@ -729,6 +843,7 @@ LockResult lockDirectory(const char* path, bool wait)
     if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
         errno = errorNumber(GetLastError());
         CloseHandle(mutex);
+        holdFolder(wide);
         return LockResult::failed;
     }
     // The run that held it may have taken the folder away, made for
@@ -741,7 +856,25 @@ LockResult lockDirectory(const char* path, bool wait)
         return LockResult::gone;
     }
     lockMutex = mutex;
+    holdFolder(wide);
     return LockResult::taken;
+}
+
+// The names stay paths on Windows: the folder held cannot move.
+bool holdsDirectory()
+{
+    return false;
+}
+
+int holdError()
+{
+    return heldError;
+}
+
+// A folder's entries go to the disk with the files' own.
+bool syncDirectory()
+{
+    return true;
 }
 
 void unlockDirectory()
@@ -751,6 +884,8 @@ void unlockDirectory()
         CloseHandle(lockMutex);
         lockMutex = nullptr;
     }
+    letFolderGo();
+    heldError = 0;
 }
 
 // --- An interrupted run --------------------------------------------------
@@ -843,6 +978,19 @@ BOOL WINAPI onConsoleEvent(DWORD event)
     waitForTheEnd();
 }
 
+// A fault (an abort, a bad access, a bad instruction, a division by zero)
+// removes the temporary file alone and ends the process by the signal's
+// default action.
+void onFault(int signalNumber)
+{
+    const int path = temporarySlot.load();
+    if (path >= 0) {
+        DeleteFileW(temporaryPaths[path]);
+    }
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+}
+
 // The process ends by the handler's hand when it is at work.
 void holdAtExit()
 {
@@ -859,6 +1007,15 @@ void installInterruptHandling()
     }
     installed = true;
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+    // Only a signal in its default setting: a program running the tool
+    // inside itself keeps its own.
+    static const int faultSignals[] = {SIGABRT, SIGSEGV, SIGILL, SIGFPE};
+    for (const int signalNumber : faultSignals) {
+        const auto old = std::signal(signalNumber, onFault);
+        if (old != SIG_DFL && old != SIG_ERR) {
+            std::signal(signalNumber, old);
+        }
+    }
     std::atexit(holdAtExit);
 }
 

@@ -2,6 +2,8 @@
 // are missing or an output file cannot be written.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <memory>
 
@@ -202,16 +204,18 @@ TEST_F(CutTest, AFileWhoseTemporaryNamesAreAllTakenIsNotWritten)
     const Disk disk = fixture::completeDisk();
     std::set<std::string> names = allNames();
     names.erase("MA005");
+    // Directories: a file of a temporary name is what a stopped run left,
+    // which the run removes; a directory it leaves alone.
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string temporary = "MA005.d88cut-" + std::to_string(attempt) + ".tmp";
-        ASSERT_TRUE(fixture::writeFile(work.file(temporary), Bytes(1, 7)));
+        ASSERT_EQ(mkdir(work.file(temporary).c_str(), 0755), 0);
         names.insert(temporary);
     }
 
     const RunResult result = run({put(fixture::build(disk))});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, support::toolPath() + ": cannot write MA005: no free temporary file name\n");
-    EXPECT_EQ(support::listDir(work.path()), names);  // another's temporary files are left alone
+    EXPECT_EQ(support::listDir(work.path()), names);  // what is not a temporary file is left alone
     expectFilesOf(disk, {"MA005"});
 }
 

@@ -23,14 +23,25 @@
  *                             milliseconds, so that a signal from outside
  *                             finds the run in the middle
  *   D88CUT_FAIL_REMOVE=1      removing a file fails with errno EACCES
- *   D88CUT_FAIL_UNLINK=1      unlinking a file fails with errno EACCES
+ *   D88CUT_FAIL_UNLINK=1      unlinking a file fails with errno EACCES (both
+ *                             make unlinkat fail, which the tool uses)
+ *   D88CUT_FAIL_FAULT=K       the K-th write of an output file first makes
+ *                             a real fault: a store through a null pointer
+ *   D88CUT_FAIL_SYNC=1        fsync fails with errno EIO
+ *   D88CUT_FAIL_PAUSE=K       the K-th write of an output file first stops
+ *                             the process (SIGSTOP), so that a test can
+ *                             change what is around it and then let it go
+ *                             on (SIGCONT)
  *   D88CUT_FAIL_APPEAR=PATH   the first write of an output file first makes
  *                             a file PATH holding "appeared", as if another
  *                             program made it just then
  *
  * The tool only ever reads and seeks its image, and writes its output
- * files with fwrite; standard output and standard error are left alone. */
+ * files with write; standard output and standard error are left alone. */
 #define _GNU_SOURCE
+/* The wrappers replace the C library's own calls, not its inline checked
+ * forms, which would call this file's helpers from inline code. */
+#undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <signal.h>
@@ -168,14 +179,16 @@ int fseek(FILE* stream, long offset, int whence)
     return next(stream, offset, whence);
 }
 
-size_t fwrite(const void* buffer, size_t size, size_t count, FILE* stream)
+/* The tool writes each output file with one write on its descriptor;
+ * standard output and standard error (descriptors 1 and 2) are left alone. */
+ssize_t write(int fd, const void* buffer, size_t count)
 {
-    static size_t (*next)(const void*, size_t, size_t, FILE*);
+    static ssize_t (*next)(int, const void*, size_t);
     static long writes;
     if (next == NULL) {
-        *(void**)&next = dlsym(RTLD_NEXT, "fwrite");
+        *(void**)&next = dlsym(RTLD_NEXT, "write");
     }
-    if (stream != stdout && stream != stderr) {
+    if (fd > 2) {
         ++writes;
         const long delay = setting("D88CUT_FAIL_DELAY");
         if (delay > 0) {
@@ -190,13 +203,19 @@ size_t fwrite(const void* buffer, size_t size, size_t count, FILE* stream)
                 fclose(made);
             }
         }
+        if (setting("D88CUT_FAIL_FAULT") == writes) {
+            *(volatile int*)NULL = 0;
+        }
+        if (setting("D88CUT_FAIL_PAUSE") == writes) {
+            kill(getpid(), SIGSTOP);
+        }
         const char* value = getenv("D88CUT_FAIL_SIGNAL");
         const char* colon = value != NULL ? strchr(value, ':') : NULL;
         if (colon != NULL && strtol(value, NULL, 10) == writes) {
             kill(getpid(), (int)strtol(colon + 1, NULL, 10));
         }
     }
-    return next(buffer, size, count, stream);
+    return next(fd, buffer, count);
 }
 
 int remove(const char* path)
@@ -210,6 +229,33 @@ int remove(const char* path)
         return -1;
     }
     return next(path);
+}
+
+int fsync(int fd)
+{
+    static int (*next)(int);
+    if (next == NULL) {
+        *(void**)&next = dlsym(RTLD_NEXT, "fsync");
+    }
+    if (setting("D88CUT_FAIL_SYNC") == 1) {
+        errno = EIO;
+        return -1;
+    }
+    return next(fd);
+}
+
+/* The tool removes its files relative to the directory it holds. */
+int unlinkat(int directory, const char* path, int flags)
+{
+    static int (*next)(int, const char*, int);
+    if (next == NULL) {
+        *(void**)&next = dlsym(RTLD_NEXT, "unlinkat");
+    }
+    if (setting("D88CUT_FAIL_REMOVE") == 1 || setting("D88CUT_FAIL_UNLINK") == 1) {
+        errno = EACCES;
+        return -1;
+    }
+    return next(directory, path, flags);
 }
 
 int unlink(const char* path)

@@ -428,6 +428,75 @@ TEST(PlatformTest, AnInterruptTakesAwayTheDirectoriesMadeThatAreStillEmpty)
     EXPECT_TRUE(support::listDir(dir.path()).empty());
 }
 
+TEST(PlatformTest, ADirectoryHeldTakesEveryRelativeNameAfterItIsRenamed)
+{
+    ScratchDir dir;
+    const std::string out = dir.file("out");
+    ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+    ASSERT_EQ(platform::lockDirectory(out.c_str(), false), platform::LockResult::taken);
+    ASSERT_TRUE(platform::holdsDirectory());
+    ASSERT_EQ(std::rename(out.c_str(), dir.file("moved").c_str()), 0);
+    ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+
+    const int made = platform::createExclusive("a.tmp");
+    ASSERT_GE(made, 0);
+    const unsigned char a = 'a';
+    ASSERT_TRUE(platform::writeOutput(made, &a, 1));
+    ASSERT_TRUE(platform::syncOutput(made));
+    ASSERT_TRUE(platform::closeOutput(made));
+    EXPECT_EQ(platform::createExclusive("a.tmp"), -1);
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(platform::kindOfName("a.tmp"), FileKind::regular);
+    EXPECT_EQ(platform::replaceFile("a.tmp", "a"), nullptr);
+    bool existed = false;
+    int left = 0;
+    ASSERT_TRUE(fixture::writeFile(dir.file("moved/b.tmp"), fixture::Bytes(1, 2)));
+    EXPECT_EQ(platform::renameNoReplace("b.tmp", "a", existed, left), nullptr);
+    EXPECT_TRUE(existed);
+    EXPECT_EQ(platform::renameNoReplace("b.tmp", "b", existed, left), nullptr);
+    EXPECT_FALSE(existed);
+    ASSERT_TRUE(fixture::writeFile(dir.file("moved/c.tmp"), fixture::Bytes(1, 3)));
+    ASSERT_TRUE(fixture::writeFile(dir.file("moved/d.tmp"), fixture::Bytes(1, 4)));
+    EXPECT_TRUE(platform::removeFile("c.tmp"));
+    EXPECT_EQ(platform::removeMatching(out.c_str(), [](const char* name) { return name[0] == 'd'; }), 1);
+    EXPECT_TRUE(platform::syncDirectory());
+    platform::unlockDirectory();
+    EXPECT_FALSE(platform::holdsDirectory());
+
+    EXPECT_EQ(support::listDir(dir.file("moved")), (std::set<std::string>{"a", "b"}));
+    EXPECT_EQ(support::readFile(dir.file("moved/a")), fixture::Bytes(1, 'a'));
+    EXPECT_TRUE(support::listDir(out).empty());
+}
+
+TEST(PlatformTest, HandlersAreSetOnlyWhereASignalWasInItsDefaultSetting)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        // A hosting program's handler and an ignored signal stay as they
+        // were; a real-time signal and a fault are taken.
+        struct sigaction own;
+        std::memset(&own, 0, sizeof own);
+        own.sa_handler = [](int) {};
+        sigaction(SIGUSR1, &own, nullptr);
+        signal(SIGHUP, SIG_IGN);
+        signal(SIGRTMIN, SIG_DFL);
+        signal(SIGSEGV, SIG_DFL);
+        platform::installInterruptHandling();
+        struct sigaction now;
+        bool right = sigaction(SIGUSR1, nullptr, &now) == 0 && now.sa_handler == own.sa_handler;
+        right = right && sigaction(SIGHUP, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+        right = right && sigaction(SIGRTMIN, nullptr, &now) == 0 && now.sa_handler != SIG_DFL;
+        right = right && sigaction(SIGSEGV, nullptr, &now) == 0 && now.sa_handler != SIG_DFL;
+        sigset_t blocked;
+        right = right && sigprocmask(SIG_BLOCK, nullptr, &blocked) == 0 && sigismember(&blocked, SIGTERM) == 0;
+        _exit(right ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 namespace {
 
 class OutputFileTest : public ::testing::Test {

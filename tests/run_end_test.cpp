@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,19 +93,35 @@ TEST_F(RunEndTest, ASignalWhileAFileIsWrittenRemovesItsTemporaryFileAndEndsTheRu
 {
     struct Case {
         int signal;
-        int write;  // the output write (1-based) the signal arrives at
+        int write;   // the output write (1-based) the signal arrives at
+        bool fault;  // ends by its default action alone, with no line
     };
-    for (const Case c : {Case{SIGINT, 1}, Case{SIGTERM, 22}, Case{SIGHUP, 50}, Case{SIGQUIT, 2}, Case{SIGUSR1, 7},
-                         Case{SIGUSR2, 13}, Case{SIGALRM, 26}, Case{SIGVTALRM, 31}, Case{SIGPROF, 40},
-                         Case{SIGXCPU, 49}}) {
+    std::vector<Case> cases = {
+        {SIGINT, 1, false},     {SIGTERM, 22, false}, {SIGHUP, 50, false},   {SIGQUIT, 2, false},
+        {SIGUSR1, 7, false},    {SIGUSR2, 13, false}, {SIGALRM, 26, false},  {SIGVTALRM, 31, false},
+        {SIGPROF, 40, false},   {SIGXCPU, 49, false}, {SIGIO, 3, false},     {SIGPWR, 4, false},
+        {SIGSTKFLT, 5, false},  {SIGABRT, 6, true},   {SIGBUS, 8, true},     {SIGSEGV, 9, true},
+        {SIGTRAP, 10, true},    {SIGFPE, 11, true},   {SIGILL, 12, true},    {SIGSYS, 14, true},
+    };
+    for (int rt = SIGRTMIN; rt <= SIGRTMAX; ++rt) {
+        cases.push_back(Case{rt, 1 + (rt - SIGRTMIN) % 50, false});
+    }
+    // A fault leaves a core; none is wanted in the directory looked at.
+    struct rlimit noCore = {0, 0};
+    struct rlimit core;
+    ASSERT_EQ(getrlimit(RLIMIT_CORE, &core), 0);
+    ASSERT_EQ(setrlimit(RLIMIT_CORE, &noCore), 0);
+    for (const Case c : cases) {
         SCOPED_TRACE(testing::Message() << "signal " << c.signal << " at write " << c.write);
         for (const auto& cut : fixture::knownCuts()) {
             ASSERT_TRUE(fixture::writeFile(work.file(cut.name), earlier(cut.name)));
         }
+        // A sanitizer's own handlers stay out of the faults' way.
         const RunResult result =
-            run({{"D88CUT_FAIL_SIGNAL", std::to_string(c.write) + ":" + std::to_string(c.signal)}});
+            run({{"ASAN_OPTIONS", "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0"},
+                 {"D88CUT_FAIL_SIGNAL", std::to_string(c.write) + ":" + std::to_string(c.signal)}});
         EXPECT_EQ(result.signal, c.signal);
-        EXPECT_EQ(result.err, interruptLine(image, c.write - 1));
+        EXPECT_EQ(result.err, c.fault ? "" : interruptLine(image, c.write - 1));
         // The files before it are whole and new, the rest as they were.
         std::set<std::string> before;
         for (int i = 0; i < c.write - 1; ++i) {
@@ -112,6 +129,24 @@ TEST_F(RunEndTest, ASignalWhileAFileIsWrittenRemovesItsTemporaryFileAndEndsTheRu
         }
         EXPECT_EQ(checkFiles(), before);
     }
+    setrlimit(RLIMIT_CORE, &core);
+}
+
+TEST_F(RunEndTest, ARealFaultWhileAFileIsWrittenRemovesItsTemporaryFileAndEndsByTheFault)
+{
+    struct rlimit noCore = {0, 0};
+    struct rlimit core;
+    ASSERT_EQ(getrlimit(RLIMIT_CORE, &core), 0);
+    ASSERT_EQ(setrlimit(RLIMIT_CORE, &noCore), 0);
+    const RunResult result = run({{"ASAN_OPTIONS", "handle_segv=0"}, {"D88CUT_FAIL_FAULT", "5"}});
+    setrlimit(RLIMIT_CORE, &core);
+    EXPECT_EQ(result.signal, SIGSEGV);
+    EXPECT_EQ(result.err, "");
+    std::set<std::string> before;
+    for (int i = 0; i < 4; ++i) {
+        before.insert(fixture::knownCuts()[static_cast<std::size_t>(i)].name);
+    }
+    EXPECT_EQ(checkFiles(), before);
 }
 
 TEST_F(RunEndTest, ASignalFromOutsideInASlowRunLeavesNothingBehind)

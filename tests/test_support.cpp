@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -169,6 +170,10 @@ RunResult runTool(const std::vector<std::string>& args, const RunOptions& option
             signal(ignored, SIG_IGN);
         }
         if (out < 0 || err < 0 || in < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || dup2(in, 0) < 0) {
+            _exit(126);
+        }
+        if (options.user && (setgroups(0, nullptr) != 0 || setgid(options.user->second) != 0 ||
+                             setuid(options.user->first) != 0)) {
             _exit(126);
         }
         if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) {

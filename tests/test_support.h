@@ -107,6 +107,9 @@ struct RunOptions {
     std::optional<std::string> stdinPipe;
     // Signals the tool starts with ignored, as nohup leaves SIGHUP.
     std::vector<int> ignoredSignals;
+    // When set, the tool runs as this user and group (with no others), as
+    // root may make it.
+    std::optional<std::pair<unsigned, unsigned>> user;
     // Environment variables set for the tool (LC_ALL is C unless set
     // here); any D88CUT_FAIL_ variable here loads the fault library
     // (read_fault.c).

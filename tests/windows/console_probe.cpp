@@ -187,8 +187,8 @@ int interrupted(std::FILE* report, const wchar_t* how, const wchar_t* when, cons
     platform::setInterruptLine("console_probe: interrupted; its temporary file is gone\n");
     platform::setTemporaryFile(name);
     platform::holdInterrupts();
-    std::FILE* file = platform::createExclusive(name);
-    if (file == nullptr) {
+    const int file = platform::createExclusive(name);
+    if (file < 0) {
         std::fprintf(report, "cannot create %s\n", name);
         return 10;
     }
@@ -196,8 +196,8 @@ int interrupted(std::FILE* report, const wchar_t* how, const wchar_t* when, cons
     if (!held) {
         platform::releaseInterrupts();
     }
-    std::fputs("written before the interrupt", file);
-    std::fflush(file);
+    static const char before[] = "written before the interrupt";
+    platform::writeOutput(file, reinterpret_cast<const unsigned char*>(before), sizeof before - 1);
     GenerateConsoleCtrlEvent(std::wcscmp(how, L"break") == 0 ? CTRL_BREAK_EVENT : CTRL_C_EVENT, 0);
     Sleep(500);
     if (held) {
@@ -205,8 +205,8 @@ int interrupted(std::FILE* report, const wchar_t* how, const wchar_t* when, cons
             std::fprintf(report, "the file went while interrupts were held\n");
             return 11;
         }
-        std::fputs(", and while it waited", file);
-        std::fflush(file);
+        static const char waited[] = ", and while it waited";
+        platform::writeOutput(file, reinterpret_cast<const unsigned char*>(waited), sizeof waited - 1);
         std::fprintf(report, "alive while held\n");
         platform::releaseInterrupts();
         Sleep(5000);
