@@ -94,6 +94,21 @@ bool D88Image::open(const char* path)
         lastError = failure();
         return false;
     }
+    return openFile(opened);
+}
+
+bool D88Image::openFile(std::FILE* opened)
+{
+    if (file != nullptr) {
+        std::fclose(file);
+        file = nullptr;
+    }
+    diskCount = 0;
+    mediaType = -1;
+    lastError = 0;
+    moreDisks = false;
+    knownState = false;
+    openedState = platform::FileState{0, 0, -1, 0, 0, 0, 0};
     // The reader reads into its own window, in large pieces: a buffer of
     // the stream would only copy them once more.
     std::setvbuf(opened, nullptr, _IONBF, 0);

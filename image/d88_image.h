@@ -60,6 +60,20 @@ public:
     // tells why. With a null path: closes the image.
     bool open(const char* path);
 
+    // The same for a file already open for binary reading at any position
+    // (a member of an archive, spooled): the reader owns it from now on and
+    // closes it, also when the open fails.
+    bool openFile(std::FILE* opened);
+
+    // The open image's file, for a reader of another format to look at from
+    // its start; the reader seeks afresh before its next read. nullptr when
+    // no image is open.
+    std::FILE* lendFile()
+    {
+        filePosition = -1;
+        return file;
+    }
+
     // errno of the last failed open or selectDisk; 0 when a selectDisk failed
     // because the image ended (it has changed since it was indexed).
     int getLastError() const { return lastError; }
