@@ -27,8 +27,11 @@ bool openImage(const RunPolicy& policy, RunOutcome& outcome, std::FILE* opened)
 {
     // Nothing is opened or made for a path the system would change.
     const bool directoryGiven = policy.writes() && policy.directory != nullptr && *policy.directory != '\0';
-    if (opened == nullptr &&
-        (refusePath(policy.image, false, outcome) || (directoryGiven && refusePath(policy.directory, true, outcome)))) {
+    if ((opened == nullptr && refusePath(policy.image, false, outcome)) ||
+        (directoryGiven && refusePath(policy.directory, true, outcome))) {
+        if (opened != nullptr) {
+            std::fclose(opened);
+        }
         return false;
     }
     outcome.opened = opened != nullptr ? diskImage.openFile(opened) : diskImage.open(policy.image);

@@ -97,6 +97,18 @@ bool D88Image::open(const char* path)
     return openFile(opened);
 }
 
+std::FILE* D88Image::releaseFile()
+{
+    std::FILE* released = file;
+    file = nullptr;
+    open(nullptr);
+    if (released != nullptr) {
+        std::clearerr(released);
+        std::fseek(released, 0, SEEK_SET);
+    }
+    return released;
+}
+
 bool D88Image::openFile(std::FILE* opened)
 {
     if (file != nullptr) {

@@ -65,14 +65,9 @@ public:
     // closes it, also when the open fails.
     bool openFile(std::FILE* opened);
 
-    // The open image's file, for a reader of another format to look at from
-    // its start; the reader seeks afresh before its next read. nullptr when
-    // no image is open.
-    std::FILE* lendFile()
-    {
-        filePosition = -1;
-        return file;
-    }
+    // Closes the image but not its file, which it gives back at its start
+    // (for a reader of another format to read); nullptr when none was open.
+    std::FILE* releaseFile();
 
     // errno of the last failed open or selectDisk; 0 when a selectDisk failed
     // because the image ended (it has changed since it was indexed).
