@@ -289,6 +289,10 @@ int runImages(Console& console, const RunPolicy& policy, const ArchiveRunSetting
         status = combinedStatus(status, runOne(console, policy, setting, scan.members[scan.imageAt[k]], first));
     }
     console.setImage(policy.image);
+    // A test ends with its line even when no image was run.
+    if (scan.images == 0 && policy.mode == RunPolicy::test && !setting.style.quiet) {
+        say::testVerdict(console, 0, 0, false);
+    }
     if (setting.json) {
         console.out(composeArchiveEndJson(first, status));
     }

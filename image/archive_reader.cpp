@@ -90,12 +90,8 @@ void restoreLocale()
     }
 }
 
-struct archive* newHandle()
+void supportArchives(struct archive* handle)
 {
-    struct archive* handle = archive_read_new();
-    if (handle == nullptr) {
-        return nullptr;
-    }
     archive_read_support_format_zip(handle);
     archive_read_support_format_lha(handle);
     archive_read_support_format_7zip(handle);
@@ -105,13 +101,30 @@ struct archive* newHandle()
     archive_read_support_format_cab(handle);
     archive_read_support_format_cpio(handle);
     archive_read_support_format_iso9660(handle);
-    archive_read_support_format_raw(handle);
+}
+
+void supportFilters(struct archive* handle)
+{
     archive_read_support_filter_gzip(handle);
     archive_read_support_filter_bzip2(handle);
     archive_read_support_filter_xz(handle);
     archive_read_support_filter_lzma(handle);
     archive_read_support_filter_compress(handle);
     archive_read_support_filter_zstd(handle);
+}
+
+// `single`: only a single compressed file, no archive format.
+struct archive* newHandle(bool single)
+{
+    struct archive* handle = archive_read_new();
+    if (handle == nullptr) {
+        return nullptr;
+    }
+    archive_read_support_format_raw(handle);
+    if (!single) {
+        supportArchives(handle);
+    }
+    supportFilters(handle);
     // Names without the UTF-8 flag are Shift_JIS (CP932), as the archivers
     // of the machines these disks are for wrote them.
     archive_read_set_options(handle, "zip:hdrcharset=CP932,lha:hdrcharset=CP932");
@@ -136,31 +149,46 @@ ArchiveReader::~ArchiveReader()
     close();
 }
 
+// libarchive on `opened` from its start, with the first member's header
+// read into `current`; nullptr when it reads none. `single`: only as a
+// single compressed file.
+struct archive* ArchiveReader::start(std::FILE* opened, bool single)
+{
+    std::clearerr(opened);
+    std::fseek(opened, 0, SEEK_SET);
+    struct archive* made = newHandle(single);
+    if (made == nullptr) {
+        return nullptr;
+    }
+    archive_read_set_callback_data(made, opened);
+    // An archive of which not even one member's header can be read is left
+    // to the image check's words for its kind.
+    const int first = archive_read_open1(made) == ARCHIVE_OK ? archive_read_next_header(made, &current)
+                                                             : ARCHIVE_FATAL;
+    const bool read = (first == ARCHIVE_OK || first == ARCHIVE_WARN) && !nameless(current);
+    // A compressed file that only begins like an archive (zeros are the end
+    // of a tar archive) is read again as a single file.
+    const bool compressed = archive_filter_count(made) > 1;
+    if (!read || kindOf(made) == ArchiveKind::none) {
+        archive_read_free(made);
+        return !single && compressed ? start(opened, true) : nullptr;
+    }
+    return made;
+}
+
 bool ArchiveReader::open(std::FILE* opened)
 {
     close();
     readNamesAsUtf8();
-    handle = newHandle();
+    handle = start(opened, false);
     if (handle == nullptr) {
-        restoreLocale();
-        return false;
-    }
-    archive_read_set_callback_data(handle, opened);
-    // An archive of which not even one member's header can be read is left
-    // to the image check's words for its kind.
-    const int first = archive_read_open1(handle) == ARCHIVE_OK ? archive_read_next_header(handle, &current)
-                                                               : ARCHIVE_FATAL;
-    const bool read = (first == ARCHIVE_OK || first == ARCHIVE_WARN) && !nameless(current);
-    archiveKind = read ? kindOf(handle) : ArchiveKind::none;
-    if (archiveKind == ArchiveKind::none) {
         // A plain file (raw, not compressed) or none libarchive reads.
-        archive_read_free(handle);
-        handle = nullptr;
         restoreLocale();
         std::clearerr(opened);
         std::fseek(opened, 0, SEEK_SET);
         return false;
     }
+    archiveKind = kindOf(handle);
     file = opened;
     pending = true;
     broken = false;

@@ -87,6 +87,7 @@ public:
     void close();
 
 private:
+    struct archive* start(std::FILE* opened, bool single);
     void spool(ArchiveMember& member);
     // The next header of a file, into `current`.
     bool header();
