@@ -255,12 +255,9 @@ void readMembers(Console& console, const char* archive, const RunPolicy& policy)
         if (isCompressedFile(readKind)) {
             nameAfterArchive(archive, member.name, sizeof member.name);
         }
-        if (member.state == ArchiveMember::encrypted) {
-            std::snprintf(member.reason, sizeof member.reason, "protected by a password");
-        } else if (member.state == ArchiveMember::tooLarge) {
-            std::snprintf(member.reason, sizeof member.reason, "larger than a D88 image can be");
-        } else if (member.state == ArchiveMember::spoolFailed) {
-            std::snprintf(member.reason, sizeof member.reason, "%s", std::strerror(member.error));
+        // The document's words for a member that was not read.
+        if (member.state != ArchiveMember::spooled && member.state != ArchiveMember::damaged) {
+            describeMemberProblem(member.state, member.error, member.reason, sizeof member.reason);
         }
         takeMember(console, archive, policy);
     }
