@@ -134,6 +134,18 @@ TEST_F(ArchiveTest, SeveralImagesGoIntoAFolderEachAndOtherFilesPassSilently)
     EXPECT_EQ(support::listDir(work.file("out")), (std::set<std::string>{"Disk", "Disk B"}));
     expectPlainFiles(work.file("out/Disk"));
     expectPlainFiles(work.file("out/Disk B"));
+    // The document is JSON, the archive's with each member's, the images'
+    // with theirs.
+    const support::RunResult json = run({"--json", dir.file("game.zip")}, work.path());
+    EXPECT_EQ(json.status, 0);
+    ASSERT_TRUE(fixture::writeFile(work.file("document.json"), Bytes(json.out.begin(), json.out.end())));
+    EXPECT_TRUE(shell(work.path(),
+                      "python3 -c 'import json, sys; d = json.load(open(\"document.json\")); "
+                      "m = d[\"members\"]; "
+                      "assert [(x[\"name\"], x[\"kind\"]) for x in m] == "
+                      "[(\"readme.txt\", \"text\"), (\"Disk.d88\", \"d88\"), (\"Disk B.d88\", \"d88\")]; "
+                      "assert m[2][\"document\"][\"outcome\"] == \"complete\" and d[\"status\"] == 0'"))
+        << json.out;
     // A listing names the member that is no image, with its kind.
     const support::RunResult list = run({"-l", dir.file("game.zip")}, work.path());
     EXPECT_EQ(list.status, 0);
