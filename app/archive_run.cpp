@@ -262,7 +262,10 @@ void readMembers(Console& console, const char* archive, const RunPolicy& policy)
         takeMember(console, archive, policy);
     }
     console.setImage(archive);
-    if (reader.failed()) {
+    if (reader.protectedWhole()) {
+        say::memberProtected(console);
+        scan.status = statusTrouble;
+    } else if (reader.failed()) {
         say::archiveBroken(console, reader.reason());
         scan.status = statusTrouble;
     }

@@ -188,6 +188,20 @@ TEST_F(ArchiveTest, APasswordOrADamagedMemberIsOneLineAndNothingIsWritten)
     EXPECT_EQ(locked.status, 1);
     EXPECT_EQ(locked.err, support::diagnostic(dir.file("locked.zip") + ": Disk.d88", 0,
                                               "protected by a password; not read"));
+    // A 7z archive with its data encrypted names the member; with its
+    // headers encrypted too, only the archive can be named.
+    if (have("7zz")) {
+        ASSERT_TRUE(shell(dir.path(), "7zz a -psecret locked.7z Disk.d88 && 7zz a -psecret -mhe=on hidden.7z Disk.d88"));
+        const support::RunResult data = run({dir.file("locked.7z")}, work.path());
+        EXPECT_EQ(data.status, 1);
+        EXPECT_EQ(data.err, support::diagnostic(dir.file("locked.7z") + ": Disk.d88", 0,
+                                                "protected by a password; not read"));
+        const support::RunResult hidden = run({dir.file("hidden.7z")}, work.path());
+        EXPECT_EQ(hidden.status, 1);
+        EXPECT_EQ(hidden.err, support::diagnostic(dir.file("hidden.7z"), 0, "protected by a password; not read"));
+    } else {
+        std::printf("[  SKIPPED ] 7zz is not installed: no 7z archive with a password made\n");
+    }
     const support::RunResult broken = run({dir.file("damaged.zip")}, work.path());
     EXPECT_EQ(broken.status, 1);
     EXPECT_EQ(broken.out, "");
