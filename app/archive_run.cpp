@@ -136,30 +136,6 @@ void joinHeld()
 }  // namespace
 
 namespace archive_run {
-void readMembers(Console& console, const char* archive, const RunPolicy& policy);
-int runImages(Console& console, const RunPolicy& policy, const ArchiveRunSetting& setting);
-}  // namespace archive_run
-
-int runArchive(std::FILE* file, const RunPolicy& policy, Console& console, const ArchiveRunSetting& setting)
-{
-    // The terminal's encoding is read before the archive's names are.
-    platform::textEncoding();
-    if (!reader.open(file)) {
-        return -1;
-    }
-    scan.named = 0;
-    scan.images = 0;
-    scan.tooMany = false;
-    scan.status = statusComplete;
-    folders.clear();
-    if (setting.json) {
-        console.out(composeArchiveHeadJson(policy.image, archiveKindName(reader.kind())));
-    }
-    archive_run::readMembers(console, policy.image, policy);
-    return archive_run::runImages(console, policy, setting);
-}
-
-namespace archive_run {
 
 namespace {
 
@@ -300,3 +276,22 @@ int runImages(Console& console, const RunPolicy& policy, const ArchiveRunSetting
 }
 
 }  // namespace archive_run
+
+int runArchive(std::FILE* file, const RunPolicy& policy, Console& console, const ArchiveRunSetting& setting)
+{
+    // The terminal's encoding is read before the archive's names are.
+    platform::textEncoding();
+    if (!reader.open(file)) {
+        return -1;
+    }
+    scan.named = 0;
+    scan.images = 0;
+    scan.tooMany = false;
+    scan.status = statusComplete;
+    folders.clear();
+    if (setting.json) {
+        console.out(composeArchiveHeadJson(policy.image, archiveKindName(reader.kind())));
+    }
+    archive_run::readMembers(console, policy.image, policy);
+    return archive_run::runImages(console, policy, setting);
+}
