@@ -280,6 +280,8 @@ TEST(ExplorerSummary, OneLinePerImageFromItsOutcome)
         explorer::ImageSummary summary;
         summary.image = image;
         summary.folder = folder;
+        taken(outcome, 1);
+        takeFirst(outcome, 0, 0);
         outcome.taken = 0;
         outcome.diskCount = outcome.visited = 0;
         outcome.verdict.d88 = false;
