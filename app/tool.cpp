@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 
+#include "archive_run.h"
 #include "console_report.h"
 #include "cutter.h"
 #include "exit_status.h"
@@ -20,6 +21,7 @@ const char fallbackProgramName[] = "d88cut";
 // every run in storage of its own (it is far too large for a stack).
 alignas(RunOutcome) unsigned char outcomeStorage[sizeof(RunOutcome)];
 const RunOutcome* lastOutcome = nullptr;
+bool lastReadArchive = false;
 
 RunOutcome& freshOutcome()
 {
@@ -63,6 +65,7 @@ int runToolWith(int argc, char** argv, const ToolFront& front)
     const char* programName = argc > 0 && argv[0] != nullptr ? argv[0] : fallbackProgramName;
     Console console(programName);
     lastOutcome = nullptr;
+    lastReadArchive = false;
     if (argc < 1 || argv[0] == nullptr) {
         say::usage(console);
         return statusTrouble;
@@ -94,10 +97,21 @@ int runToolWith(int argc, char** argv, const ToolFront& front)
     style.quiet = options.quiet;
     style.table = options.list;
     style.offerForce = front.offerForce;
+    // A file of another kind may be an archive that holds images.
+    if (openImage(policy, outcome, nullptr) && !outcome.plausible()) {
+        ArchiveRunSetting setting{freshOutcome, freshFolder, style, options.json};
+        std::FILE* file = diskImage.releaseFile();
+        const int status = runArchive(file, policy, console, setting);
+        if (status >= 0) {
+            lastReadArchive = true;
+            return console.finish(status);
+        }
+        openImage(policy, outcome, file);
+    }
     ConsoleReporter reporter(console, policy, style, folder);
     // The image stays open until the next run or the reader is destroyed
     // at process exit.
-    runImage(policy, outcome, reporter, folder);
+    runOpenedImage(policy, outcome, reporter, folder);
     if (options.json) {
         console.out(composeOutcomeJson(outcome, options.image, exitStatus(outcome)));
         return console.finish(exitStatus(outcome));
@@ -114,4 +128,9 @@ int runToolWith(int argc, char** argv, const ToolFront& front)
 const RunOutcome* lastRunOutcome()
 {
     return lastOutcome;
+}
+
+bool lastRunReadArchive()
+{
+    return lastReadArchive;
 }
