@@ -505,6 +505,16 @@ for archive in game.zip game.lzh game.7z; do
   check_outputs "$work/arc-$archive.wine"
 done
 echo "windows: game.zip (with a text file), game.lzh and game.7z cut as natively: the same lines, status 0 and the fifty files"
+# A member named in Shift_JIS without the UTF-8 flag, as the archivers of
+# these machines' users wrote them: read by its wide name, shown in UTF-8.
+mkdir "$work/packed-sjis" "$work/arc-sjis"
+cp "$work/sample.d88" "$work/packed-sjis/$(printf '\x83\x51\x81\x5b\x83\x80').d88"
+(cd "$work/packed-sjis" && LC_ALL=C zip -q ../sjis.zip ./*.d88) || fail "zip could not make sjis.zip"
+run_exe "$work/arc-sjis" -t ../sjis.zip
+lf "$work/out" >"$work/out.lf"
+[ "$status" -eq 0 ] && [ "$(cat "$work/out.lf")" == "../sjis.zip: ゲーム.d88: all fifty files are whole" ] ||
+  { cat "$work/err" "$work/out.lf" >&2; fail "sjis.zip: status $status, expected 0 and its member named ゲーム.d88"; }
+echo "windows: a ZIP member named in Shift_JIS is read and named ゲーム.d88"
 
 # --- Names Windows changes, the image itself, standard input, one writer -----
 # A part of -C's path or the image's that ends in a space or a dot, or that

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -133,13 +134,63 @@ struct archive* newHandle(bool single)
     return handle;
 }
 
+// The UTF-8 bytes of the wide text `wide` into `to` (`size` bytes, ended
+// by a NUL). wchar_t is UTF-16 on Windows and UTF-32 elsewhere; false for
+// a text that is neither, or that does not fit.
+bool utf8FromWide(const wchar_t* wide, char* to, int size)
+{
+    int at = 0;
+    for (; *wide != L'\0'; ++wide) {
+        std::uint32_t code = static_cast<std::uint32_t>(*wide);
+        if (sizeof(wchar_t) == 2 && code >= 0xD800 && code <= 0xDBFF) {
+            const std::uint32_t low = static_cast<std::uint32_t>(wide[1]);
+            if (low < 0xDC00 || low > 0xDFFF) {
+                return false;
+            }
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            ++wide;
+        }
+        if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+            return false;
+        }
+        const int length = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        if (at + length >= size) {
+            return false;
+        }
+        static const unsigned char lead[] = {0x00, 0x00, 0xC0, 0xE0, 0xF0};
+        for (int i = length - 1; i > 0; --i) {
+            to[at + i] = static_cast<char>(0x80 | (code & 0x3F));
+            code >>= 6;
+        }
+        to[at] = static_cast<char>(lead[length] | code);
+        at += length;
+    }
+    to[at] = '\0';
+    return true;
+}
+
+// A member's name in UTF-8 into `to`. The wide form first: on Windows
+// libarchive gives the narrow forms through the ANSI code page, which holds
+// no Shift_JIS name (both come back null), while the wide form is right on
+// every system.
+void copyName(struct archive_entry* entry, char* to, int size)
+{
+    const wchar_t* wide = archive_entry_pathname_w(entry);
+    if (wide != nullptr && utf8FromWide(wide, to, size)) {
+        return;
+    }
+    const char* utf8 = archive_entry_pathname_utf8(entry);
+    copyText(to, size, utf8 != nullptr ? utf8 : archive_entry_pathname(entry));
+}
+
 // A header without a name: what libarchive makes of a file that only begins
 // like an archive.
 bool nameless(struct archive_entry* entry)
 {
-    const char* name = archive_entry_pathname(entry);
-    const char* utf8 = archive_entry_pathname_utf8(entry);
-    return (name == nullptr || *name == '\0') && (utf8 == nullptr || *utf8 == '\0');
+    char name[8];
+    copyName(entry, name, sizeof name);
+    const wchar_t* wide = archive_entry_pathname_w(entry);
+    return name[0] == '\0' && (wide == nullptr || *wide == L'\0');
 }
 
 }  // namespace
@@ -231,8 +282,7 @@ bool ArchiveReader::next(ArchiveMember& member)
     if (handle == nullptr || broken || !header()) {
         return false;
     }
-    const char* name = archive_entry_pathname_utf8(current);
-    copyText(member.name, sizeof member.name, name != nullptr ? name : archive_entry_pathname(current));
+    copyName(current, member.name, sizeof member.name);
     member.spool = nullptr;
     member.size = 0;
     member.error = 0;
