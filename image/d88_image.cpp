@@ -40,7 +40,7 @@ bool isByte(int value)
 }  // namespace
 
 D88Image::D88Image()
-    : file(nullptr),
+    : file(platform::noReadHandle),
       openedState{0, 0, -1, 0, 0, 0, 0},
       knownState(false),
       moreDisks(false),
@@ -48,7 +48,6 @@ D88Image::D88Image()
       lastError(0),
       report{ReadReport::noDisk, noSector, -1, 0, 0, noSector, 0},
       foundStatus(DriveStatus::normal),
-      filePosition(-1),
       notesOwner(0),
       windowUses(0),
       diskCount(0),
@@ -69,44 +68,58 @@ D88Image::D88Image()
 
 D88Image::~D88Image()
 {
-    open(nullptr);
+    close();
 }
 
-bool D88Image::open(const char* path)
+void D88Image::close()
 {
-    if (file != nullptr) {
-        std::fclose(file);
-        file = nullptr;
-    }
+    platform::closeReadHandle(file);
+    file = platform::noReadHandle;
     diskCount = 0;
     mediaType = -1;
     lastError = 0;
     moreDisks = false;
     knownState = false;
     openedState = platform::FileState{0, 0, -1, 0, 0, 0, 0};
+}
+
+bool D88Image::open(const char* path)
+{
+    close();
     if (path == nullptr) {
         return true;
     }
-
     errno = 0;
-    std::FILE* opened = platform::openForReading(path);
-    if (opened == nullptr) {
+    const platform::ReadHandle opened = platform::openImageFile(path, openedState, knownState);
+    if (opened == platform::noReadHandle) {
         lastError = failure();
+        knownState = false;
         return false;
     }
-    // The reader reads into its own window, in large pieces: a buffer of
-    // the stream would only copy them once more.
-    std::setvbuf(opened, nullptr, _IONBF, 0);
+    return index(opened);
+}
+
+bool D88Image::openOpened(platform::ReadHandle opened)
+{
+    close();
+    if (opened == platform::noReadHandle) {
+        lastError = EBADF;
+        return false;
+    }
+    knownState = platform::fileState(opened, openedState);
+    return index(opened);
+}
+
+bool D88Image::index(platform::ReadHandle opened)
+{
     file = opened;
-    filePosition = -1;
+    if (!knownState) {
+        openedState = platform::FileState{0, 0, -1, 0, 0, 0, 0};
+    }
     for (Window& window : windows) {
         window.length = -1;
     }
     notesOwner = ++openedImages;
-    knownState = platform::fileState(file, openedState);
-    if (!knownState) {
-        openedState.size = -1;
-    }
     // Nothing of a disk selected on an earlier image may be read through
     // this one.
     clearSelection();
@@ -130,10 +143,9 @@ bool D88Image::open(const char* path)
                 // Not a readable file (a directory, or a read error): this
                 // is no image, even if a header came in before, and an
                 // index cut short would lose disks without a word.
-                lastError = ioError;
-                std::fclose(file);
-                file = nullptr;
-                diskCount = 0;
+                const int error = ioError;
+                close();
+                lastError = error;
                 return false;
             }
             break;
@@ -162,7 +174,7 @@ bool D88Image::open(const char* path)
 
 int D88Image::peek(std::int64_t position, unsigned char* bytes, int count)
 {
-    if (file == nullptr) {
+    if (file == platform::noReadHandle) {
         return 0;
     }
     return readAt(position, bytes, count);
@@ -170,7 +182,7 @@ int D88Image::peek(std::int64_t position, unsigned char* bytes, int count)
 
 bool D88Image::hasChanged()
 {
-    if (file == nullptr || !knownState) {
+    if (file == platform::noReadHandle || !knownState) {
         return false;
     }
     platform::FileState now{};
@@ -190,7 +202,7 @@ void D88Image::clearSelection()
 
 bool D88Image::selectDisk(int index)
 {
-    if (file == nullptr) {
+    if (file == platform::noReadHandle) {
         return false;
     }
     clearSelection();
@@ -228,7 +240,7 @@ void D88Image::setSectorRange(int first, int last)
 
 ReadReport::Stop D88Image::trackStart(int track, std::int64_t& position) const
 {
-    if (file == nullptr || diskOffset < 0) {
+    if (file == platform::noReadHandle || diskOffset < 0) {
         return ReadReport::noDisk;
     }
     if (track < 0 || track >= DiskHeader::trackCount) {
@@ -331,40 +343,7 @@ int D88Image::readAt(std::int64_t position, unsigned char* bytes, int count, int
 
 int D88Image::readFile(std::int64_t position, unsigned char* bytes, int count)
 {
-    ioError = 0;
-    if (!moveTo(position)) {
-        return 0;
-    }
-    errno = 0;
-    const int got = static_cast<int>(std::fread(bytes, 1, static_cast<std::size_t>(count), file));
-    if (got < count) {
-        // Only the end of the file may cut a read short; anything else is
-        // a read error, whether or not the stream says so.
-        if (std::ferror(file) || !std::feof(file)) {
-            ioError = failure();
-        }
-        std::clearerr(file);
-    }
-    // A short read leaves the stream at its end or in error; the next read
-    // seeks again.
-    filePosition = got == count ? position + got : -1;
-    return got;
-}
-
-bool D88Image::moveTo(std::int64_t position)
-{
-    if (position == filePosition) {
-        return true;
-    }
-    filePosition = -1;
-    errno = 0;
-    if (std::fseek(file, static_cast<long>(position), SEEK_SET) != 0) {
-        ioError = failure();
-        std::clearerr(file);
-        return false;
-    }
-    filePosition = position;
-    return true;
+    return platform::readFileAt(file, position, bytes, count, ioError);
 }
 
 int D88Image::readSector(int track, int c, int h, int r, int n, unsigned char* buffer, int limit)

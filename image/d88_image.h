@@ -60,6 +60,11 @@ public:
     // tells why. With a null path: closes the image.
     bool open(const char* path);
 
+    // Closes any open image, then indexes the file already open on
+    // `handle` (an unnamed temporary file, say), which the reader then owns
+    // and closes. Fails as open does.
+    bool openOpened(platform::ReadHandle handle);
+
     // errno of the last failed open or selectDisk; 0 when a selectDisk failed
     // because the image ended (it has changed since it was indexed).
     int getLastError() const { return lastError; }
@@ -120,6 +125,9 @@ public:
     int getMediaType() const { return mediaType; }
 
 private:
+    void close();
+    // Indexes the image open on `opened`, which the reader now owns.
+    bool index(platform::ReadHandle opened);
     void clearSelection();
     // File offset of the first sector header of `track` of the selected
     // disk; otherwise why there is none (no disk, the track absent or
@@ -145,18 +153,15 @@ private:
     // needed. A fill starts up to `lead` bytes before `position`, to take
     // in bytes just before it too.
     int readAt(std::int64_t position, unsigned char* bytes, int count, int span = windowSize, int lead = 0);
-    // Reads `count` bytes from `position` into `bytes` with one seek (none
-    // when the stream stands there) and one read.
+    // Reads `count` bytes from `position` into `bytes` with one positioned
+    // read; ioError is set when fewer arrive for a read error.
     int readFile(std::int64_t position, unsigned char* bytes, int count);
-    // Brings the stream to `position`. False, with ioError set, when the
-    // stream failed.
-    bool moveTo(std::int64_t position);
     // errno after a failed stream call, never 0.
     static int failure();
 
     // Bytes of the image read in one go: a stretch of a disk holding many
     // of its tracks. A run goes back and forth over a disk; a few windows
-    // hold all of a plain one. The stream itself is unbuffered.
+    // hold all of a plain one.
     static constexpr int windowSize = 64 * 1024;
     static constexpr int windowCount = 4;
     struct Window {
@@ -169,7 +174,7 @@ private:
         unsigned char bytes[windowSize];
     };
 
-    std::FILE* file;
+    platform::ReadHandle file;
     platform::FileState openedState;
     bool knownState;
     bool moreDisks;
@@ -177,9 +182,6 @@ private:
     int lastError;
     ReadReport report;
     int foundStatus;
-    // Where the stream stands, as the reader last moved it; -1 when unknown
-    // (before the first read, after a short or failed one).
-    std::int64_t filePosition;
     // What the track notes are kept for: this reader with this image open.
     std::uint64_t notesOwner;
     // Uses of the windows so far, for the one used longest ago.
