@@ -366,77 +366,118 @@ void D88Image::noteDamage()
     }
 }
 
-int D88Image::noteOf(std::int64_t start)
+D88Image::Lookup D88Image::lookUp(std::int64_t start, bool validId, std::uint32_t id)
 {
     trackNotes::claim(notesOwner);
-    const int whole = trackNotes::find(start);
-    if (whole >= 0 && trackNotes::end(whole) != trackNotes::End::readError) {
-        return whole;
+    int note = trackNotes::find(start);
+    if (note < 0) {
+        note = trackNotes::begin(start);
     }
-    // A walk a read error ended is taken up again where it was; a track
-    // that starts at a record another walk met has that walk's records from
-    // there on.
-    int from = 0;
-    const int source = whole >= 0 ? whole : trackNotes::findRecord(start, from);
-    const int note = trackNotes::begin(start, source);
-    std::int64_t position = start;
-    // The record index i counts from this track's first record.
-    int i = 0;
-    if (source >= 0) {
-        bool ended = false;
-        const int length = trackNotes::length(source);
-        for (int k = from; k < length && !ended; ++k, ++i) {
-            const trackNotes::Record record = trackNotes::record(source, k);
-            trackNotes::add(record);
-            position = record.position + SectorHeader::size + record.dataSize;
-            ended = i >= record.count - 1;
-        }
-        if (whole >= 0) {
-            trackNotes::drop(whole);
-        }
-        if (ended) {
-            trackNotes::finish(note, trackNotes::End::lastRecord, 0);
-            return note;
-        }
+    trackNotes::touch(note);
+    // The first record in walk order with this ID; a header's ID bytes are
+    // never outside 0..255, so such an ID is met nowhere and the walk goes
+    // to the end of the track.
+    const int found = validId ? trackNotes::search(note, 0, id) : -1;
+    if (found >= 0) {
+        return Lookup{Lookup::found, trackNotes::record(note, found), 0};
     }
+    if (!trackNotes::isOpen(note)) {
+        return Lookup{trackNotes::end(note) == trackNotes::End::lastRecord ? Lookup::notInTrack : Lookup::imageEnds,
+                      trackNotes::Record{}, 0};
+    }
+    return walk(note, validId, id);
+}
+
+D88Image::Lookup D88Image::walk(int note, bool validId, std::uint32_t id)
+{
+    trackNotes::grow(note);
+    std::int64_t position = trackNotes::next(note);
+    // The record index i counts from this track's first record; a walk
+    // holds every record of its track up to where it stands.
+    int i = trackNotes::length(note);
+    // The spacing of the records seen last: a walk over records far apart
+    // reads their headers alone rather than a window's worth of bytes that
+    // are not needed. Over records close together, a header that is not
+    // read yet is read with the data before it, which a lookup will want.
+    int lastSize = i > 0 ? trackNotes::record(note, i - 1).dataSize : 0;
+    int sizeBefore = i > 1 ? trackNotes::record(note, i - 2).dataSize : lastSize;
     unsigned char header[SectorHeader::size];
-    // A walk over records far apart reads their headers alone rather than
-    // a window's worth of bytes that are not needed. Over records close
-    // together, a header that is not read yet is read with the data before
-    // it, which a lookup will want.
-    int span = windowSize;
-    int lead = 0;
+    // The note records are being taken from, and the place in it of the
+    // next one.
+    int source = -1;
+    int from = 0;
     // count is at most 65535, so the walk ends after at most that many
     // records whatever the headers say.
-    for (;; ++i) {
-        if (readAt(position, header, SectorHeader::size, span, lead) < SectorHeader::size) {
-            trackNotes::finish(note, ioError != 0 ? trackNotes::End::readError : trackNotes::End::imageEnds, ioError);
-            return note;
+    for (;;) {
+        trackNotes::Record record{};
+        bool own = false;
+        // A record another walk has noted is taken from its note: the
+        // records after it are the same whichever track reaches them.
+        if (source < 0 || from >= trackNotes::length(source) ||
+            trackNotes::record(source, from).position != position) {
+            source = trackNotes::holder(position, from, i == 0);
+            if (source == note) {
+                source = -1;
+            }
+            if (source >= 0) {
+                trackNotes::setSource(note, source);
+                trackNotes::touch(note);
+            }
         }
-        const int count = readLe16(header + SectorHeader::sectorCountOffset);
-        const int dataSize = readLe16(header + SectorHeader::dataSizeOffset);
+        if (source >= 0) {
+            record = trackNotes::record(source, from++);
+        } else {
+            const bool far = lastSize > windowSize / 8 || sizeBefore > windowSize / 8;
+            const int span = far ? SectorHeader::size : windowSize;
+            const int lead = far || i == 0 ? 0 : lastSize;
+            if (readAt(position, header, SectorHeader::size, span, lead) < SectorHeader::size) {
+                trackNotes::setNext(note, position);
+                if (ioError != 0) {
+                    // The walk stays where it is, for a later lookup to try
+                    // again.
+                    return Lookup{Lookup::readError, trackNotes::Record{}, ioError};
+                }
+                trackNotes::close(note, trackNotes::End::imageEnds);
+                return Lookup{Lookup::imageEnds, trackNotes::Record{}, 0};
+            }
+            record = recordOf(position, header);
+            own = true;
+        }
         // A header that declares 0 sectors ends the track before its own
         // record.
-        if (count == 0) {
-            trackNotes::finish(note, trackNotes::End::lastRecord, 0);
-            return note;
+        if (record.count == 0) {
+            trackNotes::close(note, trackNotes::End::lastRecord);
+            return Lookup{Lookup::notInTrack, trackNotes::Record{}, 0};
         }
-        trackNotes::add(trackNotes::Record{position,
-                                           trackNotes::packId(header[SectorHeader::cylinderOffset],
-                                                              header[SectorHeader::headOffset],
-                                                              header[SectorHeader::recordOffset],
-                                                              header[SectorHeader::sizeCodeOffset]),
-                                           count, dataSize, header[SectorHeader::statusOffset]});
-        position += SectorHeader::size + dataSize;
-        span = SectorHeader::size + dataSize > windowSize / 8 ? SectorHeader::size : windowSize;
-        lead = span == windowSize ? dataSize : 0;
+        trackNotes::add(record, own);
+        position += SectorHeader::size + record.dataSize;
+        trackNotes::setNext(note, position);
+        sizeBefore = lastSize;
+        lastSize = record.dataSize;
         // The last record of the track by this header's own count; headers
         // that disagree never send the walk on past it.
-        if (i >= count - 1) {
-            trackNotes::finish(note, trackNotes::End::lastRecord, 0);
-            return note;
+        const bool last = i++ >= record.count - 1;
+        if (last) {
+            trackNotes::close(note, trackNotes::End::lastRecord);
+        }
+        if (validId && record.id == id) {
+            return Lookup{Lookup::found, record, 0};
+        }
+        if (last) {
+            return Lookup{Lookup::notInTrack, trackNotes::Record{}, 0};
         }
     }
+}
+
+trackNotes::Record D88Image::recordOf(std::int64_t position, const unsigned char* header)
+{
+    return trackNotes::Record{position,
+                              trackNotes::packId(header[SectorHeader::cylinderOffset],
+                                                 header[SectorHeader::headOffset],
+                                                 header[SectorHeader::recordOffset],
+                                                 header[SectorHeader::sizeCodeOffset]),
+                              readLe16(header + SectorHeader::sectorCountOffset),
+                              readLe16(header + SectorHeader::dataSizeOffset), header[SectorHeader::statusOffset]};
 }
 
 int D88Image::findAndRead(int track, int c, int h, int r, int n, unsigned char* buffer, int limit)
@@ -453,28 +494,24 @@ int D88Image::findAndRead(int track, int c, int h, int r, int n, unsigned char* 
     if (report.stop != ReadReport::complete) {
         return 0;
     }
-    const int note = noteOf(position);
-    // The first record in walk order with this ID; a header's ID bytes are
-    // never outside 0..255.
-    const int found = isByte(c) && isByte(h) && isByte(r) && isByte(n)
-                          ? trackNotes::search(note, 0, trackNotes::packId(c, h, r, n))
-                          : -1;
-    if (found < 0) {
-        switch (trackNotes::end(note)) {
-        case trackNotes::End::lastRecord:
+    const Lookup lookup = lookUp(position, isByte(c) && isByte(h) && isByte(r) && isByte(n),
+                                 isByte(c) && isByte(h) && isByte(r) && isByte(n) ? trackNotes::packId(c, h, r, n) : 0);
+    if (lookup.result != Lookup::found) {
+        switch (lookup.result) {
+        case Lookup::notInTrack:
             report.stop = ReadReport::sectorNotFound;
             break;
-        case trackNotes::End::imageEnds:
+        case Lookup::imageEnds:
             report.stop = ReadReport::imageEndsBefore;
             break;
-        case trackNotes::End::readError:
+        default:
             report.stop = ReadReport::readError;
-            report.errorNumber = trackNotes::errorNumber(note);
+            report.errorNumber = lookup.errorNumber;
             break;
         }
         return 0;
     }
-    const trackNotes::Record record = trackNotes::record(note, found);
+    const trackNotes::Record& record = lookup.record;
     report.dataSize = record.dataSize;
     const int length = record.dataSize < limit ? record.dataSize : limit;
     const int got = readAt(record.position + SectorHeader::size, buffer, length);

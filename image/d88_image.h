@@ -12,6 +12,7 @@
 
 #include "d88_format.h"
 #include "platform.h"
+#include "track_notes.h"
 
 // A sector as the reader addresses it: its track index and its ID.
 struct SectorAddress {
@@ -136,10 +137,21 @@ private:
     // readSector without touching the damage a run has gathered in
     // `report`; the found sector's drive status goes to foundStatus.
     int findAndRead(int track, int c, int h, int r, int n, unsigned char* buffer, int limit);
-    // The note of the track whose first record is at `start`: taken now by
-    // walking the track when there is none, or none that is whole (a walk a
-    // read error ended goes on from there).
-    int noteOf(std::int64_t start);
+    // What a lookup of a record by its ID in a track found.
+    struct Lookup {
+        enum Result { found, notInTrack, imageEnds, readError };
+        Result result;
+        trackNotes::Record record;  // the record found
+        int errorNumber;            // errno of a read error
+    };
+    // The first record in walk order with ID `id` (none when !validId) of
+    // the track whose first record is at `start`. The track is walked only
+    // as far as that record, from where an earlier lookup left its walk.
+    Lookup lookUp(std::int64_t start, bool validId, std::uint32_t id);
+    // Takes the walk of `note` on until it meets `id` or the track ends; a
+    // read error leaves it where it was.
+    Lookup walk(int note, bool validId, std::uint32_t id);
+    static trackNotes::Record recordOf(std::int64_t position, const unsigned char* header);
     // Counts the sector last found among the damaged ones if its status is
     // an error; for sectors that were taken whole.
     void noteDamage();

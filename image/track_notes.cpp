@@ -11,27 +11,52 @@ constexpr int poolRecords = 4 * (maxRecords + 1);
 constexpr int maxNotes = 256;
 
 // The records of all notes, column by column, each note's records together
-// and in walk order.
+// and in walk order. Between notes there may be room a dropped or moved
+// note left, taken back when the pool is compacted.
 std::int32_t positions[poolRecords];
 std::uint32_t ids[poolRecords];
 std::uint16_t counts[poolRecords];
 std::uint16_t dataSizes[poolRecords];
 std::uint8_t statuses[poolRecords];
 int poolUsed = 0;
+int liveRecords = 0;
 
 struct Note {
     bool used;
-    bool finished;
+    bool open;
     std::int64_t start;
+    std::int64_t next;
     int first;
     int length;
     End end;
-    int errorNumber;
+    unsigned lastUse;
+    std::uint32_t serial;
+    int source;
+    std::uint32_t sourceSerial;
 };
 
 Note notes[maxNotes];
 int growing = -1;
+unsigned uses = 0;
+std::uint32_t serials = 0;
 std::uint64_t currentOwner = 0;
+
+// Where each record a walk read was noted, by its position: one entry for
+// each of many places, the last record noted there.
+struct Seen {
+    std::int32_t position;  // 0: none (no sector header starts there)
+    int note;
+    std::uint32_t serial;
+    int index;
+};
+constexpr int seenBits = 16;
+Seen seen[1 << seenBits];
+
+Seen& seenAt(std::int64_t position)
+{
+    const std::uint32_t hash = static_cast<std::uint32_t>(position) * 0x9E3779B1u;
+    return seen[hash >> (32 - seenBits)];
+}
 
 void dropAll()
 {
@@ -39,31 +64,77 @@ void dropAll()
         note.used = false;
     }
     poolUsed = 0;
+    liveRecords = 0;
     growing = -1;
 }
 
-// Drops every note but `keep`, whose records move to the pool's start.
-void compact(int keep)
+void drop(int note)
 {
-    if (keep < 0) {
-        dropAll();
-        return;
+    notes[note].used = false;
+    liveRecords -= notes[note].length;
+    if (growing == note) {
+        growing = -1;
     }
-    Note& kept = notes[keep];
-    const std::size_t n = static_cast<std::size_t>(kept.length);
-    std::memmove(positions, positions + kept.first, n * sizeof positions[0]);
-    std::memmove(ids, ids + kept.first, n * sizeof ids[0]);
-    std::memmove(counts, counts + kept.first, n * sizeof counts[0]);
-    std::memmove(dataSizes, dataSizes + kept.first, n * sizeof dataSizes[0]);
-    std::memmove(statuses, statuses + kept.first, n * sizeof statuses[0]);
+}
+
+// Drops the note used longest ago but `keep`; false when there is none.
+bool dropOldest(int keep)
+{
+    int oldest = -1;
     for (int i = 0; i < maxNotes; ++i) {
-        if (i != keep) {
-            notes[i].used = false;
+        if (notes[i].used && i != keep && (oldest < 0 || notes[i].lastUse < notes[oldest].lastUse)) {
+            oldest = i;
         }
     }
-    kept.first = 0;
-    poolUsed = kept.length;
-    growing = -1;
+    if (oldest < 0) {
+        return false;
+    }
+    drop(oldest);
+    return true;
+}
+
+void moveRecords(int to, int from, int n)
+{
+    const std::size_t size = static_cast<std::size_t>(n);
+    std::memmove(positions + to, positions + from, size * sizeof positions[0]);
+    std::memmove(ids + to, ids + from, size * sizeof ids[0]);
+    std::memmove(counts + to, counts + from, size * sizeof counts[0]);
+    std::memmove(dataSizes + to, dataSizes + from, size * sizeof dataSizes[0]);
+    std::memmove(statuses + to, statuses + from, size * sizeof statuses[0]);
+}
+
+// Moves the records of every note down to the pool's start, in the order
+// they lie in, leaving no room between them.
+void compact()
+{
+    int written = 0;
+    for (;;) {
+        // The note lying lowest among those not moved yet.
+        int lowest = -1;
+        for (int i = 0; i < maxNotes; ++i) {
+            if (notes[i].used && notes[i].first >= written &&
+                (lowest < 0 || notes[i].first < notes[lowest].first)) {
+                lowest = i;
+            }
+        }
+        if (lowest < 0) {
+            break;
+        }
+        Note& note = notes[lowest];
+        moveRecords(written, note.first, note.length);
+        note.first = written;
+        written += note.length;
+        if (note.length == 0) {
+            // A note of no records lies nowhere: it must not be met again.
+            note.first = -1;
+        }
+    }
+    for (Note& note : notes) {
+        if (note.used && note.first < 0) {
+            note.first = written;
+        }
+    }
+    poolUsed = written;
 }
 
 }  // namespace
@@ -79,18 +150,25 @@ void claim(std::uint64_t owner)
 int find(std::int64_t start)
 {
     for (int i = 0; i < maxNotes; ++i) {
-        if (notes[i].used && notes[i].finished && notes[i].start == start) {
+        if (notes[i].used && notes[i].start == start) {
             return i;
         }
     }
     return -1;
 }
 
-int findRecord(std::int64_t position, int& index)
+int holder(std::int64_t position, int& index, bool exact)
 {
-    for (int i = 0; i < maxNotes; ++i) {
+    const Seen& entry = seenAt(position);
+    if (entry.position == position && entry.position != 0 && notes[entry.note].used &&
+        notes[entry.note].serial == entry.serial && entry.index < notes[entry.note].length &&
+        positions[notes[entry.note].first + entry.index] == position) {
+        index = entry.index;
+        return entry.note;
+    }
+    for (int i = 0; exact && i < maxNotes; ++i) {
         const Note& note = notes[i];
-        if (!note.used || !note.finished || note.length == 0 || position < positions[note.first] ||
+        if (!note.used || note.length == 0 || position < positions[note.first] ||
             position > positions[note.first + note.length - 1]) {
             continue;
         }
@@ -115,7 +193,7 @@ int findRecord(std::int64_t position, int& index)
     return -1;
 }
 
-int begin(std::int64_t start, int keep)
+int begin(std::int64_t start)
 {
     int slot = -1;
     for (int i = 0; i < maxNotes && slot < 0; ++i) {
@@ -123,49 +201,91 @@ int begin(std::int64_t start, int keep)
             slot = i;
         }
     }
-    if (slot < 0 || poolRecords - poolUsed < maxRecords) {
-        compact(keep);
-        for (int i = 0; i < maxNotes && slot < 0; ++i) {
-            if (!notes[i].used) {
-                slot = i;
-            }
-        }
-        if (slot < 0) {
-            slot = 0;
-        }
+    if (slot < 0) {
+        dropOldest(-1);
+        return begin(start);
     }
-    notes[slot] = Note{true, false, start, poolUsed, 0, End::lastRecord, 0};
-    growing = slot;
+    notes[slot] = Note{true, true, start, start, poolUsed, 0, End::lastRecord, ++uses, ++serials, -1, 0};
+    grow(slot);
     return slot;
 }
 
-void add(const Record& record)
+void grow(int note)
+{
+    Note& n = notes[note];
+    const bool atEnd = n.first + n.length == poolUsed;
+    const int needed = atEnd ? maxRecords - n.length : maxRecords;
+    if (poolRecords - poolUsed < needed) {
+        while (liveRecords + maxRecords > poolRecords && dropOldest(note)) {
+        }
+        compact();
+    }
+    if (n.first + n.length != poolUsed) {
+        // Moved to the end of the pool, where it can grow; the room it
+        // leaves is taken back at the next compaction.
+        moveRecords(poolUsed, n.first, n.length);
+        n.first = poolUsed;
+        poolUsed += n.length;
+    }
+    growing = note;
+}
+
+void add(const Record& record, bool own)
 {
     if (growing < 0 || poolUsed >= poolRecords || notes[growing].length >= maxRecords) {
         return;
     }
+    Note& note = notes[growing];
     const int at = poolUsed++;
     positions[at] = static_cast<std::int32_t>(record.position);
     ids[at] = record.id;
     counts[at] = static_cast<std::uint16_t>(record.count);
     dataSizes[at] = static_cast<std::uint16_t>(record.dataSize);
     statuses[at] = static_cast<std::uint8_t>(record.status);
-    ++notes[growing].length;
+    if (own) {
+        seenAt(record.position) = Seen{static_cast<std::int32_t>(record.position), growing, note.serial, note.length};
+    }
+    ++note.length;
+    ++liveRecords;
 }
 
-void finish(int note, End end, int errorNumber)
+std::int64_t next(int note)
 {
-    notes[note].finished = true;
+    return notes[note].next;
+}
+
+void setNext(int note, std::int64_t position)
+{
+    notes[note].next = position;
+}
+
+void close(int note, End end)
+{
+    notes[note].open = false;
     notes[note].end = end;
-    notes[note].errorNumber = errorNumber;
     if (growing == note) {
         growing = -1;
     }
 }
 
-void drop(int note)
+void touch(int note)
 {
-    notes[note].used = false;
+    Note& n = notes[note];
+    n.lastUse = ++uses;
+    if (n.source >= 0 && notes[n.source].used && notes[n.source].serial == n.sourceSerial) {
+        notes[n.source].lastUse = uses;
+    }
+}
+
+void setSource(int note, int source)
+{
+    notes[note].source = source;
+    notes[note].sourceSerial = notes[source].serial;
+}
+
+bool isOpen(int note)
+{
+    return notes[note].open;
 }
 
 int length(int note)
@@ -176,11 +296,6 @@ int length(int note)
 End end(int note)
 {
     return notes[note].end;
-}
-
-int errorNumber(int note)
-{
-    return notes[note].errorNumber;
 }
 
 Record record(int note, int index)
