@@ -210,7 +210,12 @@ bool D88Image::selectDisk(int index)
         return false;
     }
     unsigned char header[DiskHeader::size];
-    if (readAt(diskOffsets[index], header, DiskHeader::size, DiskHeader::size) < DiskHeader::size) {
+    // The disk's bytes up to the next disk's header come with its own.
+    const std::int64_t next =
+        index + 1 < diskCount ? diskOffsets[index + 1] : knownState ? openedState.size : diskOffsets[index];
+    const std::int64_t extent = next - diskOffsets[index];
+    const int span = extent < DiskHeader::size ? DiskHeader::size : extent > windowSize ? windowSize : static_cast<int>(extent);
+    if (readAt(diskOffsets[index], header, DiskHeader::size, span) < DiskHeader::size) {
         // A read error, or the file changed since it was indexed; the
         // selection stays clear.
         lastError = ioError;
@@ -300,8 +305,8 @@ int D88Image::readAt(std::int64_t position, unsigned char* bytes, int count, int
     }
     // Not past the file's end as it was when opened: reading there would
     // cost one more call to find nothing. Nor past the end of the selected
-    // disk, when reading inside it: the next disk's bytes are read when it
-    // is selected.
+    // disk, when reading inside it, nor into the next disk's header: the
+    // next disk's bytes are read when it is selected.
     if (knownState && openedState.size - position >= count && openedState.size - position < want) {
         want = static_cast<int>(openedState.size - position);
     }
@@ -309,6 +314,12 @@ int D88Image::readAt(std::int64_t position, unsigned char* bytes, int count, int
     if (diskOffset >= 0 && position >= diskOffset && position < diskEnd && diskEnd - position >= count &&
         diskEnd - position < want) {
         want = static_cast<int>(diskEnd - position);
+    }
+    for (int i = 0; i < diskCount; ++i) {
+        const std::int64_t header = diskOffsets[i];
+        if (header > position && header - position >= count && header - position < want) {
+            want = static_cast<int>(header - position);
+        }
     }
     // The bytes before `position` take the room of as many after it.
     if (lead > windowSize - want) {
@@ -391,82 +402,105 @@ D88Image::Lookup D88Image::lookUp(std::int64_t start, bool validId, std::uint32_
 D88Image::Lookup D88Image::walk(int note, bool validId, std::uint32_t id)
 {
     trackNotes::grow(note);
-    std::int64_t position = trackNotes::next(note);
-    // The record index i counts from this track's first record; a walk
-    // holds every record of its track up to where it stands.
-    int i = trackNotes::length(note);
+    Walk walk{note, trackNotes::next(note), trackNotes::length(note), 0, 0, validId ? &id : nullptr};
     // The spacing of the records seen last: a walk over records far apart
     // reads their headers alone rather than a window's worth of bytes that
     // are not needed. Over records close together, a header that is not
     // read yet is read with the data before it, which a lookup will want.
-    int lastSize = i > 0 ? trackNotes::record(note, i - 1).dataSize : 0;
-    int sizeBefore = i > 1 ? trackNotes::record(note, i - 2).dataSize : lastSize;
-    unsigned char header[SectorHeader::size];
-    // The note records are being taken from, and the place in it of the
-    // next one.
-    int source = -1;
-    int from = 0;
+    walk.lastSize = walk.index > 0 ? trackNotes::record(note, walk.index - 1).dataSize : 0;
+    walk.sizeBefore = walk.index > 1 ? trackNotes::record(note, walk.index - 2).dataSize : walk.lastSize;
     // count is at most 65535, so the walk ends after at most that many
     // records whatever the headers say.
-    for (;;) {
-        trackNotes::Record record{};
-        bool own = false;
-        // A record another walk has noted is taken from its note: the
-        // records after it are the same whichever track reaches them.
-        if (source < 0 || from >= trackNotes::length(source) ||
-            trackNotes::record(source, from).position != position) {
-            source = trackNotes::holder(position, from, i == 0);
-            if (source == note) {
-                source = -1;
-            }
-            if (source >= 0) {
-                trackNotes::setSource(note, source);
-                trackNotes::touch(note);
-            }
-        }
-        if (source >= 0) {
-            record = trackNotes::record(source, from++);
-        } else {
-            const bool far = lastSize > windowSize / 8 || sizeBefore > windowSize / 8;
-            const int span = far ? SectorHeader::size : windowSize;
-            const int lead = far || i == 0 ? 0 : lastSize;
-            if (readAt(position, header, SectorHeader::size, span, lead) < SectorHeader::size) {
-                trackNotes::setNext(note, position);
-                if (ioError != 0) {
-                    // The walk stays where it is, for a later lookup to try
-                    // again.
-                    return Lookup{Lookup::readError, trackNotes::Record{}, ioError};
-                }
-                trackNotes::close(note, trackNotes::End::imageEnds);
-                return Lookup{Lookup::imageEnds, trackNotes::Record{}, 0};
-            }
-            record = recordOf(position, header);
-            own = true;
-        }
-        // A header that declares 0 sectors ends the track before its own
-        // record.
-        if (record.count == 0) {
-            trackNotes::close(note, trackNotes::End::lastRecord);
-            return Lookup{Lookup::notInTrack, trackNotes::Record{}, 0};
-        }
-        trackNotes::add(record, own);
-        position += SectorHeader::size + record.dataSize;
-        trackNotes::setNext(note, position);
-        sizeBefore = lastSize;
-        lastSize = record.dataSize;
-        // The last record of the track by this header's own count; headers
-        // that disagree never send the walk on past it.
-        const bool last = i++ >= record.count - 1;
-        if (last) {
-            trackNotes::close(note, trackNotes::End::lastRecord);
-        }
-        if (validId && record.id == id) {
-            return Lookup{Lookup::found, record, 0};
-        }
-        if (last) {
-            return Lookup{Lookup::notInTrack, trackNotes::Record{}, 0};
-        }
+    Lookup result{Lookup::found, trackNotes::Record{}, 0};
+    while (!takeNoted(walk, result) && !readNext(walk, result)) {
     }
+    return result;
+}
+
+void D88Image::passed(Walk& walk, const trackNotes::Record& record)
+{
+    walk.position = record.position + SectorHeader::size + record.dataSize;
+    trackNotes::setNext(walk.note, walk.position);
+    walk.sizeBefore = walk.lastSize;
+    walk.lastSize = record.dataSize;
+}
+
+bool D88Image::takeNoted(Walk& walk, Lookup& result)
+{
+    // Records another walk has noted are taken from its note: the records
+    // after one are the same whichever track reaches them.
+    int from = 0;
+    const int source = trackNotes::holder(walk.position, from, walk.index == 0);
+    if (source < 0 || source == walk.note) {
+        return false;
+    }
+    trackNotes::setSource(walk.note, source);
+    trackNotes::touch(walk.note);
+    bool ended = false;
+    bool met = false;
+    const int taken = trackNotes::take(source, from, walk.id, ended, met);
+    if (taken == 0) {
+        return false;
+    }
+    walk.index += taken;
+    const trackNotes::Record last = trackNotes::record(walk.note, walk.index - 1);
+    passed(walk, last);
+    if (ended) {
+        trackNotes::close(walk.note, trackNotes::End::lastRecord);
+    }
+    if (met) {
+        result = Lookup{Lookup::found, last, 0};
+        return true;
+    }
+    if (ended) {
+        result = Lookup{Lookup::notInTrack, trackNotes::Record{}, 0};
+        return true;
+    }
+    // The walk goes on past the last record of that note.
+    return false;
+}
+
+bool D88Image::readNext(Walk& walk, Lookup& result)
+{
+    unsigned char header[SectorHeader::size];
+    const bool far = walk.lastSize > farApart || walk.sizeBefore > farApart;
+    const int span = far ? SectorHeader::size : windowSize;
+    const int lead = far || walk.index == 0 ? 0 : walk.lastSize;
+    if (readAt(walk.position, header, SectorHeader::size, span, lead) < SectorHeader::size) {
+        if (ioError != 0) {
+            // The walk stays where it is, for a later lookup to try again.
+            result = Lookup{Lookup::readError, trackNotes::Record{}, ioError};
+            return true;
+        }
+        trackNotes::close(walk.note, trackNotes::End::imageEnds);
+        result = Lookup{Lookup::imageEnds, trackNotes::Record{}, 0};
+        return true;
+    }
+    const trackNotes::Record record = recordOf(walk.position, header);
+    // A header that declares 0 sectors ends the track before its own
+    // record.
+    if (record.count == 0) {
+        trackNotes::close(walk.note, trackNotes::End::lastRecord);
+        result = Lookup{Lookup::notInTrack, trackNotes::Record{}, 0};
+        return true;
+    }
+    trackNotes::add(record, true);
+    passed(walk, record);
+    // The last record of the track by this header's own count; headers
+    // that disagree never send the walk on past it.
+    const bool last = walk.index++ >= record.count - 1;
+    if (last) {
+        trackNotes::close(walk.note, trackNotes::End::lastRecord);
+    }
+    if (walk.id != nullptr && record.id == *walk.id) {
+        result = Lookup{Lookup::found, record, 0};
+        return true;
+    }
+    if (last) {
+        result = Lookup{Lookup::notInTrack, trackNotes::Record{}, 0};
+        return true;
+    }
+    return false;
 }
 
 trackNotes::Record D88Image::recordOf(std::int64_t position, const unsigned char* header)

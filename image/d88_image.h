@@ -151,6 +151,23 @@ private:
     // Takes the walk of `note` on until it meets `id` or the track ends; a
     // read error leaves it where it was.
     Lookup walk(int note, bool validId, std::uint32_t id);
+    // A walk under way: its note, where it stands, the index of its next
+    // record, the data sizes of its last two, and the ID it looks for
+    // (nullptr: none).
+    struct Walk {
+        int note;
+        std::int64_t position;
+        int index;
+        int lastSize;
+        int sizeBefore;
+        const std::uint32_t* id;
+    };
+    // One step of a walk: the records from `walk.position` on that another
+    // walk noted, or the one record there read from the image. True when
+    // the lookup has its answer in `result`.
+    bool takeNoted(Walk& walk, Lookup& result);
+    bool readNext(Walk& walk, Lookup& result);
+    static void passed(Walk& walk, const trackNotes::Record& record);
     static trackNotes::Record recordOf(std::int64_t position, const unsigned char* header);
     // Counts the sector last found among the damaged ones if its status is
     // an error; for sectors that were taken whole.
@@ -174,7 +191,10 @@ private:
     // Bytes of the image read in one go: a stretch of a disk holding many
     // of its tracks. A run goes back and forth over a disk; a few windows
     // hold all of a plain one.
-    static constexpr int windowSize = 64 * 1024;
+    static constexpr int windowSize = 256 * 1024;
+    // Records whose data are longer than this lie far apart: a walk over
+    // them reads their headers alone.
+    static constexpr int farApart = 8 * 1024;
     static constexpr int windowCount = 4;
     struct Window {
         // `length` bytes of the image from `start` on (none when -1);

@@ -42,12 +42,12 @@ std::uint32_t serials = 0;
 std::uint64_t currentOwner = 0;
 
 // Where each record a walk read was noted, by its position: one entry for
-// each of many places, the last record noted there.
+// each of many places, the last record noted there. An entry is trusted
+// only when its note still holds a record at that position.
 struct Seen {
     std::int32_t position;  // 0: none (no sector header starts there)
-    int note;
-    std::uint32_t serial;
-    int index;
+    std::uint16_t index;
+    std::uint8_t note;
 };
 constexpr int seenBits = 16;
 Seen seen[1 << seenBits];
@@ -161,7 +161,7 @@ int holder(std::int64_t position, int& index, bool exact)
 {
     const Seen& entry = seenAt(position);
     if (entry.position == position && entry.position != 0 && notes[entry.note].used &&
-        notes[entry.note].serial == entry.serial && entry.index < notes[entry.note].length &&
+        entry.index < notes[entry.note].length &&
         positions[notes[entry.note].first + entry.index] == position) {
         index = entry.index;
         return entry.note;
@@ -243,10 +243,49 @@ void add(const Record& record, bool own)
     dataSizes[at] = static_cast<std::uint16_t>(record.dataSize);
     statuses[at] = static_cast<std::uint8_t>(record.status);
     if (own) {
-        seenAt(record.position) = Seen{static_cast<std::int32_t>(record.position), growing, note.serial, note.length};
+        seenAt(record.position) = Seen{static_cast<std::int32_t>(record.position),
+                                       static_cast<std::uint16_t>(note.length), static_cast<std::uint8_t>(growing)};
     }
     ++note.length;
     ++liveRecords;
+}
+
+int take(int source, int from, const std::uint32_t* id, bool& ended, bool& found)
+{
+    ended = false;
+    found = false;
+    if (growing < 0 || growing == source) {
+        return 0;
+    }
+    Note& note = notes[growing];
+    const int first = notes[source].first;
+    const int available = notes[source].length - from;
+    const int room = maxRecords - note.length;
+    const int most = available < room ? available : room;
+    // The growing note's index of each record taken, for the count rule.
+    int index = note.length;
+    int n = 0;
+    while (n < most) {
+        const int at = first + from + n;
+        ++n;
+        ended = index >= counts[at] - 1;
+        found = id != nullptr && ids[at] == *id;
+        if (ended || found) {
+            break;
+        }
+        ++index;
+    }
+    const int to = poolUsed;
+    const std::size_t size = static_cast<std::size_t>(n);
+    std::memcpy(positions + to, positions + first + from, size * sizeof positions[0]);
+    std::memcpy(ids + to, ids + first + from, size * sizeof ids[0]);
+    std::memcpy(counts + to, counts + first + from, size * sizeof counts[0]);
+    std::memcpy(dataSizes + to, dataSizes + first + from, size * sizeof dataSizes[0]);
+    std::memcpy(statuses + to, statuses + first + from, size * sizeof statuses[0]);
+    poolUsed += n;
+    note.length += n;
+    liveRecords += n;
+    return n;
 }
 
 std::int64_t next(int note)

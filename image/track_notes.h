@@ -70,6 +70,12 @@ void grow(int note);
 // taking it from another note, and it can be found again by its position.
 void add(const Record& record, bool own);
 
+// Adds to the growing note the records of `source` from index `from` on,
+// as a walk of the growing note's track would meet them: up to and with
+// the first whose ID is `*id` (`found`; none when `id` is nullptr), or the one the count rule ends the
+// walk at (`ended`), or the last of `source`. Returns how many it added.
+int take(int source, int from, const std::uint32_t* id, bool& ended, bool& found);
+
 // Where the walk of `note` goes on: the position of its next header.
 std::int64_t next(int note);
 void setNext(int note, std::int64_t position);

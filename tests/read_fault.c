@@ -4,8 +4,6 @@
  *
  *   D88CUT_FAIL_READ=OFFSET   every read of the image whose bytes would cover
  *                             file offset OFFSET fails with errno EIO
- *   D88CUT_FAIL_SEEK=OFFSET   every read of the image that starts at OFFSET
- *                             fails with errno EIO
  *   D88CUT_FAIL_CHANGE=OFFSET:PATH
  *                             the first read that covers OFFSET first copies
  *                             the file PATH over the image, in place, as if
@@ -56,8 +54,7 @@ static int covers(long offset, long position, size_t count)
 
 static int readFails(long position, size_t count)
 {
-    return covers(setting("D88CUT_FAIL_READ"), position, count) ||
-           (position >= 0 && position == setting("D88CUT_FAIL_SEEK"));
+    return covers(setting("D88CUT_FAIL_READ"), position, count);
 }
 
 /* Copies the file named after the colon over the image, once, when a
