@@ -50,6 +50,7 @@ D88Image::D88Image()
       foundStatus(DriveStatus::normal),
       notesOwner(0),
       windowUses(0),
+      lastWindow(0),
       diskCount(0),
       firstSector(1),
       lastSector(16),
@@ -352,6 +353,19 @@ int D88Image::readAt(std::int64_t position, unsigned char* bytes, int count, int
     return readFile(position, bytes, count);
 }
 
+const unsigned char* D88Image::held(std::int64_t position, int count)
+{
+    for (int k = 0; k < windowCount; ++k) {
+        Window& window = windows[(lastWindow + k) % windowCount];
+        if (window.length >= 0 && position >= window.start && window.start + window.length - position >= count) {
+            window.lastUse = ++windowUses;
+            lastWindow = static_cast<int>(&window - windows);
+            return window.bytes + (position - window.start);
+        }
+    }
+    return nullptr;
+}
+
 int D88Image::readFile(std::int64_t position, unsigned char* bytes, int count)
 {
     return platform::readFileAt(file, position, bytes, count, ioError);
@@ -403,6 +417,7 @@ D88Image::Lookup D88Image::walk(int note, bool validId, std::uint32_t id)
 {
     trackNotes::grow(note);
     Walk walk{note, trackNotes::next(note), trackNotes::length(note), 0, 0, validId ? &id : nullptr};
+    trackNotes::beginSweep(note, walk.position);
     // The spacing of the records seen last: a walk over records far apart
     // reads their headers alone rather than a window's worth of bytes that
     // are not needed. Over records close together, a header that is not
@@ -414,13 +429,13 @@ D88Image::Lookup D88Image::walk(int note, bool validId, std::uint32_t id)
     Lookup result{Lookup::found, trackNotes::Record{}, 0};
     while (!takeNoted(walk, result) && !readNext(walk, result)) {
     }
+    trackNotes::setNext(note, walk.position);
     return result;
 }
 
 void D88Image::passed(Walk& walk, const trackNotes::Record& record)
 {
     walk.position = record.position + SectorHeader::size + record.dataSize;
-    trackNotes::setNext(walk.note, walk.position);
     walk.sizeBefore = walk.lastSize;
     walk.lastSize = record.dataSize;
 }
@@ -430,7 +445,7 @@ bool D88Image::takeNoted(Walk& walk, Lookup& result)
     // Records another walk has noted are taken from its note: the records
     // after one are the same whichever track reaches them.
     int from = 0;
-    const int source = trackNotes::holder(walk.position, from, walk.index == 0);
+    const int source = trackNotes::holder(walk.position, from);
     if (source < 0 || source == walk.note) {
         return false;
     }
@@ -462,11 +477,12 @@ bool D88Image::takeNoted(Walk& walk, Lookup& result)
 
 bool D88Image::readNext(Walk& walk, Lookup& result)
 {
-    unsigned char header[SectorHeader::size];
+    unsigned char copy[SectorHeader::size];
+    const unsigned char* header = held(walk.position, SectorHeader::size);
     const bool far = walk.lastSize > farApart || walk.sizeBefore > farApart;
     const int span = far ? SectorHeader::size : windowSize;
     const int lead = far || walk.index == 0 ? 0 : walk.lastSize;
-    if (readAt(walk.position, header, SectorHeader::size, span, lead) < SectorHeader::size) {
+    if (header == nullptr && readAt(walk.position, copy, SectorHeader::size, span, lead) < SectorHeader::size) {
         if (ioError != 0) {
             // The walk stays where it is, for a later lookup to try again.
             result = Lookup{Lookup::readError, trackNotes::Record{}, ioError};
@@ -476,7 +492,7 @@ bool D88Image::readNext(Walk& walk, Lookup& result)
         result = Lookup{Lookup::imageEnds, trackNotes::Record{}, 0};
         return true;
     }
-    const trackNotes::Record record = recordOf(walk.position, header);
+    const trackNotes::Record record = recordOf(walk.position, header != nullptr ? header : copy);
     // A header that declares 0 sectors ends the track before its own
     // record.
     if (record.count == 0) {
@@ -484,7 +500,7 @@ bool D88Image::readNext(Walk& walk, Lookup& result)
         result = Lookup{Lookup::notInTrack, trackNotes::Record{}, 0};
         return true;
     }
-    trackNotes::add(record, true);
+    trackNotes::add(record);
     passed(walk, record);
     // The last record of the track by this header's own count; headers
     // that disagree never send the walk on past it.

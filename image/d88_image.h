@@ -182,6 +182,9 @@ private:
     // needed. A fill starts up to `lead` bytes before `position`, to take
     // in bytes just before it too.
     int readAt(std::int64_t position, unsigned char* bytes, int count, int span = windowSize, int lead = 0);
+    // The `count` bytes at `position` where a window holds them all, else
+    // nullptr; the window looked at first is the one used last.
+    const unsigned char* held(std::int64_t position, int count);
     // Reads `count` bytes from `position` into `bytes` with one positioned
     // read; ioError is set when fewer arrive for a read error.
     int readFile(std::int64_t position, unsigned char* bytes, int count);
@@ -218,6 +221,7 @@ private:
     std::uint64_t notesOwner;
     // Uses of the windows so far, for the one used longest ago.
     unsigned windowUses;
+    int lastWindow;
     int diskCount;
     int firstSector;
     int lastSector;

@@ -11,15 +11,13 @@ constexpr int poolRecords = 4 * (maxRecords + 1);
 constexpr int maxNotes = 256;
 
 // The records of all notes, column by column, each note's records together
-// and in walk order. Between notes there may be room a dropped or moved
-// note left, taken back when the pool is compacted.
+// and in walk order, anywhere in the pool: a note that needs room to grow is
+// moved to a stretch no other note's records take.
 std::int32_t positions[poolRecords];
 std::uint32_t ids[poolRecords];
 std::uint16_t counts[poolRecords];
 std::uint16_t dataSizes[poolRecords];
 std::uint8_t statuses[poolRecords];
-int poolUsed = 0;
-int liveRecords = 0;
 
 struct Note {
     bool used;
@@ -41,21 +39,39 @@ unsigned uses = 0;
 std::uint32_t serials = 0;
 std::uint64_t currentOwner = 0;
 
-// Where each record a walk read was noted, by its position: one entry for
-// each of many places, the last record noted there. An entry is trusted
-// only when its note still holds a record at that position.
-struct Seen {
-    std::int32_t position;  // 0: none (no sector header starts there)
-    std::uint16_t index;
-    std::uint8_t note;
+// The notes a walk under way may meet, by where their records lie: the
+// next to be passed, and those the walk stands inside.
+struct Span {
+    std::int64_t low;
+    std::int64_t high;
+    int note;
 };
-constexpr int seenBits = 16;
-Seen seen[1 << seenBits];
+Span spans[maxNotes];
+int spanCount = 0;
+int nextSpan = 0;
+Span inside[maxNotes];
+int insideCount = 0;
 
-Seen& seenAt(std::int64_t position)
+// The place of `position` among the records of `note`; -1 when no record
+// starts there. Positions grow along a walk: every record is at least a
+// header long.
+int indexOf(const Note& note, std::int64_t position)
 {
-    const std::uint32_t hash = static_cast<std::uint32_t>(position) * 0x9E3779B1u;
-    return seen[hash >> (32 - seenBits)];
+    int low = 0;
+    int high = note.length - 1;
+    while (low <= high) {
+        const int middle = low + (high - low) / 2;
+        const std::int64_t at = positions[note.first + middle];
+        if (at == position) {
+            return middle;
+        }
+        if (at < position) {
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return -1;
 }
 
 void dropAll()
@@ -63,15 +79,12 @@ void dropAll()
     for (Note& note : notes) {
         note.used = false;
     }
-    poolUsed = 0;
-    liveRecords = 0;
     growing = -1;
 }
 
 void drop(int note)
 {
     notes[note].used = false;
-    liveRecords -= notes[note].length;
     if (growing == note) {
         growing = -1;
     }
@@ -103,38 +116,55 @@ void moveRecords(int to, int from, int n)
     std::memmove(statuses + to, statuses + from, size * sizeof statuses[0]);
 }
 
-// Moves the records of every note down to the pool's start, in the order
-// they lie in, leaving no room between them.
-void compact()
+// Free records after those of `note`, up to the next note's.
+int roomAfter(int note)
 {
-    int written = 0;
+    const int end = notes[note].first + notes[note].length;
+    int limit = poolRecords;
+    for (int i = 0; i < maxNotes; ++i) {
+        const Note& other = notes[i];
+        if (i != note && other.used && other.length > 0 && other.first >= end && other.first < limit) {
+            limit = other.first;
+        }
+    }
+    return limit - end;
+}
+
+// The start of `need` records that no note but `except` takes; -1 when
+// there are none.
+int gapFor(int need, int except)
+{
+    // Quickly, past every note.
+    int top = 0;
+    for (int i = 0; i < maxNotes; ++i) {
+        const Note& note = notes[i];
+        if (i != except && note.used && note.length > 0 && note.first + note.length > top) {
+            top = note.first + note.length;
+        }
+    }
+    if (poolRecords - top >= need) {
+        return top;
+    }
+    // Else between two notes, in the order they lie in.
+    int end = 0;
     for (;;) {
-        // The note lying lowest among those not moved yet.
         int lowest = -1;
         for (int i = 0; i < maxNotes; ++i) {
-            if (notes[i].used && notes[i].first >= written &&
-                (lowest < 0 || notes[i].first < notes[lowest].first)) {
+            const Note& note = notes[i];
+            if (i != except && note.used && note.length > 0 && note.first >= end &&
+                (lowest < 0 || note.first < notes[lowest].first)) {
                 lowest = i;
             }
         }
+        const int limit = lowest < 0 ? poolRecords : notes[lowest].first;
+        if (limit - end >= need) {
+            return end;
+        }
         if (lowest < 0) {
-            break;
+            return -1;
         }
-        Note& note = notes[lowest];
-        moveRecords(written, note.first, note.length);
-        note.first = written;
-        written += note.length;
-        if (note.length == 0) {
-            // A note of no records lies nowhere: it must not be met again.
-            note.first = -1;
-        }
+        end = notes[lowest].first + notes[lowest].length;
     }
-    for (Note& note : notes) {
-        if (note.used && note.first < 0) {
-            note.first = written;
-        }
-    }
-    poolUsed = written;
 }
 
 }  // namespace
@@ -157,38 +187,41 @@ int find(std::int64_t start)
     return -1;
 }
 
-int holder(std::int64_t position, int& index, bool exact)
+void beginSweep(int walking, std::int64_t position)
 {
-    const Seen& entry = seenAt(position);
-    if (entry.position == position && entry.position != 0 && notes[entry.note].used &&
-        entry.index < notes[entry.note].length &&
-        positions[notes[entry.note].first + entry.index] == position) {
-        index = entry.index;
-        return entry.note;
-    }
-    for (int i = 0; exact && i < maxNotes; ++i) {
+    spanCount = 0;
+    nextSpan = 0;
+    insideCount = 0;
+    for (int i = 0; i < maxNotes; ++i) {
         const Note& note = notes[i];
-        if (!note.used || note.length == 0 || position < positions[note.first] ||
-            position > positions[note.first + note.length - 1]) {
+        if (!note.used || i == walking || note.length == 0 || positions[note.first + note.length - 1] < position) {
             continue;
         }
-        // Positions grow along a walk: every record is at least a header
-        // long.
-        int low = 0;
-        int high = note.length - 1;
-        while (low <= high) {
-            const int middle = low + (high - low) / 2;
-            const std::int64_t at = positions[note.first + middle];
-            if (at == position) {
-                index = middle;
-                return i;
-            }
-            if (at < position) {
-                low = middle + 1;
-            } else {
-                high = middle - 1;
-            }
+        Span span{positions[note.first], positions[note.first + note.length - 1], i};
+        int at = spanCount++;
+        for (; at > 0 && spans[at - 1].low > span.low; --at) {
+            spans[at] = spans[at - 1];
         }
+        spans[at] = span;
+    }
+}
+
+int holder(std::int64_t position, int& index)
+{
+    while (nextSpan < spanCount && spans[nextSpan].low <= position) {
+        inside[insideCount++] = spans[nextSpan++];
+    }
+    for (int k = 0; k < insideCount;) {
+        if (inside[k].high < position) {
+            inside[k] = inside[--insideCount];
+            continue;
+        }
+        const int at = indexOf(notes[inside[k].note], position);
+        if (at >= 0) {
+            index = at;
+            return inside[k].note;
+        }
+        ++k;
     }
     return -1;
 }
@@ -205,7 +238,7 @@ int begin(std::int64_t start)
         dropOldest(-1);
         return begin(start);
     }
-    notes[slot] = Note{true, true, start, start, poolUsed, 0, End::lastRecord, ++uses, ++serials, -1, 0};
+    notes[slot] = Note{true, true, start, start, 0, 0, End::lastRecord, ++uses, ++serials, -1, 0};
     grow(slot);
     return slot;
 }
@@ -213,41 +246,32 @@ int begin(std::int64_t start)
 void grow(int note)
 {
     Note& n = notes[note];
-    const bool atEnd = n.first + n.length == poolUsed;
-    const int needed = atEnd ? maxRecords - n.length : maxRecords;
-    if (poolRecords - poolUsed < needed) {
-        while (liveRecords + maxRecords > poolRecords && dropOldest(note)) {
+    if (roomAfter(note) < maxRecords - n.length) {
+        // Moved to where it can grow to a whole walk; the notes used
+        // longest ago make way when there is no such room.
+        int at = gapFor(maxRecords, note);
+        while (at < 0 && dropOldest(note)) {
+            at = gapFor(maxRecords, note);
         }
-        compact();
-    }
-    if (n.first + n.length != poolUsed) {
-        // Moved to the end of the pool, where it can grow; the room it
-        // leaves is taken back at the next compaction.
-        moveRecords(poolUsed, n.first, n.length);
-        n.first = poolUsed;
-        poolUsed += n.length;
+        moveRecords(at, n.first, n.length);
+        n.first = at;
     }
     growing = note;
 }
 
-void add(const Record& record, bool own)
+void add(const Record& record)
 {
-    if (growing < 0 || poolUsed >= poolRecords || notes[growing].length >= maxRecords) {
+    if (growing < 0 || notes[growing].length >= maxRecords) {
         return;
     }
     Note& note = notes[growing];
-    const int at = poolUsed++;
+    const int at = note.first + note.length;
     positions[at] = static_cast<std::int32_t>(record.position);
     ids[at] = record.id;
     counts[at] = static_cast<std::uint16_t>(record.count);
     dataSizes[at] = static_cast<std::uint16_t>(record.dataSize);
     statuses[at] = static_cast<std::uint8_t>(record.status);
-    if (own) {
-        seenAt(record.position) = Seen{static_cast<std::int32_t>(record.position),
-                                       static_cast<std::uint16_t>(note.length), static_cast<std::uint8_t>(growing)};
-    }
     ++note.length;
-    ++liveRecords;
 }
 
 int take(int source, int from, const std::uint32_t* id, bool& ended, bool& found)
@@ -275,16 +299,14 @@ int take(int source, int from, const std::uint32_t* id, bool& ended, bool& found
         }
         ++index;
     }
-    const int to = poolUsed;
+    const int to = note.first + note.length;
     const std::size_t size = static_cast<std::size_t>(n);
     std::memcpy(positions + to, positions + first + from, size * sizeof positions[0]);
     std::memcpy(ids + to, ids + first + from, size * sizeof ids[0]);
     std::memcpy(counts + to, counts + first + from, size * sizeof counts[0]);
     std::memcpy(dataSizes + to, dataSizes + first + from, size * sizeof dataSizes[0]);
     std::memcpy(statuses + to, statuses + first + from, size * sizeof statuses[0]);
-    poolUsed += n;
     note.length += n;
-    liveRecords += n;
     return n;
 }
 

@@ -4,8 +4,7 @@
 // far as a lookup needs, and a later lookup takes it on from where it
 // stopped. Notes are keyed by the file offset where their track starts, so
 // that tracks of different disks whose entries name the same bytes share
-// one; and every record a walk notes can be found again by its position, so
-// that a walk meeting a record another walk has noted takes that walk's
+// one; and a walk meeting a record another walk has noted takes that walk's
 // records from there instead of reading them again.
 //
 // The notes live in static storage shared by every reader of the process,
@@ -52,11 +51,14 @@ void claim(std::uint64_t owner);
 // The note of the track starting at `start`, or -1.
 int find(std::int64_t start);
 
-// A note holding a record that starts at `position`, and the record's place
-// in it (`index`); -1 when none does. `exact` searches every note; else
-// only the record last noted at a place like `position` is looked at, which
-// is quick and may miss.
-int holder(std::int64_t position, int& index, bool exact);
+// Makes ready for a walk of `walking` that goes on from `position`: the
+// notes it may meet are those with records at or past it.
+void beginSweep(int walking, std::int64_t position);
+
+// A note other than the walking one that holds a record starting at
+// `position`, and the record's place in it (`index`); -1 when none does.
+// Between two beginSweep calls, `position` only grows.
+int holder(std::int64_t position, int& index);
 
 // Starts a note for the track at `start`, with no records yet, its walk not
 // ended. Returns the new note.
@@ -66,9 +68,8 @@ int begin(std::int64_t start);
 // walk; notes used longest ago are dropped for the room.
 void grow(int note);
 
-// Adds a record to the growing note. `own`: the walk read it, rather than
-// taking it from another note, and it can be found again by its position.
-void add(const Record& record, bool own);
+// Adds a record to the growing note.
+void add(const Record& record);
 
 // Adds to the growing note the records of `source` from index `from` on,
 // as a walk of the growing note's track would meet them: up to and with
