@@ -369,7 +369,20 @@ int search(int note, int from, std::uint32_t id)
 {
     const int first = notes[note].first;
     const int last = first + notes[note].length;
-    for (int at = first + from; at < last; ++at) {
+    int at = first + from;
+    // Sixteen IDs at a time, which the compiler can compare side by side;
+    // then one at a time from the block that holds the ID.
+    constexpr int block = 16;
+    for (; last - at >= block; at += block) {
+        unsigned hit = 0;
+        for (int k = 0; k < block; ++k) {
+            hit |= ids[at + k] == id ? 1u : 0u;
+        }
+        if (hit != 0) {
+            break;
+        }
+    }
+    for (; at < last; ++at) {
         if (ids[at] == id) {
             return at - first;
         }
