@@ -427,7 +427,7 @@ D88Image::Lookup D88Image::walk(int note, bool validId, std::uint32_t id)
     // count is at most 65535, so the walk ends after at most that many
     // records whatever the headers say.
     Lookup result{Lookup::found, trackNotes::Record{}, 0};
-    while (!takeNoted(walk, result) && !readNext(walk, result)) {
+    while (!takeNoted(walk, result) && !readNext(walk, result) && !readRun(walk, result)) {
     }
     trackNotes::setNext(note, walk.position);
     return result;
@@ -492,7 +492,28 @@ bool D88Image::readNext(Walk& walk, Lookup& result)
         result = Lookup{Lookup::imageEnds, trackNotes::Record{}, 0};
         return true;
     }
-    const trackNotes::Record record = recordOf(walk.position, header != nullptr ? header : copy);
+    return step(walk, recordOf(walk.position, header != nullptr ? header : copy), result);
+}
+
+bool D88Image::readRun(Walk& walk, Lookup& result)
+{
+    // Where no other walk's records lie, the headers a window holds are
+    // taken one after another.
+    const std::int64_t clear = trackNotes::clearBelow();
+    while (walk.position < clear) {
+        const unsigned char* header = held(walk.position, SectorHeader::size);
+        if (header == nullptr) {
+            return false;
+        }
+        if (step(walk, recordOf(walk.position, header), result)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool D88Image::step(Walk& walk, const trackNotes::Record& record, Lookup& result)
+{
     // A header that declares 0 sectors ends the track before its own
     // record.
     if (record.count == 0) {

@@ -167,6 +167,11 @@ private:
     // the lookup has its answer in `result`.
     bool takeNoted(Walk& walk, Lookup& result);
     bool readNext(Walk& walk, Lookup& result);
+    // The records after it that a window holds, up to where another walk's
+    // records may lie.
+    bool readRun(Walk& walk, Lookup& result);
+    // The walk passes `record`: true when that ends the lookup.
+    static bool step(Walk& walk, const trackNotes::Record& record, Lookup& result);
     static void passed(Walk& walk, const trackNotes::Record& record);
     static trackNotes::Record recordOf(std::int64_t position, const unsigned char* header);
     // Counts the sector last found among the damaged ones if its status is

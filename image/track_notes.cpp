@@ -1,5 +1,6 @@
 #include "track_notes.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace trackNotes {
@@ -204,6 +205,14 @@ void beginSweep(int walking, std::int64_t position)
         }
         spans[at] = span;
     }
+}
+
+std::int64_t clearBelow()
+{
+    if (insideCount > 0) {
+        return 0;
+    }
+    return nextSpan < spanCount ? spans[nextSpan].low : INT64_MAX;
 }
 
 int holder(std::int64_t position, int& index)

@@ -60,6 +60,11 @@ void beginSweep(int walking, std::int64_t position);
 // Between two beginSweep calls, `position` only grows.
 int holder(std::int64_t position, int& index);
 
+// Below this position the walk meets no other note's records: holder()
+// would find none there. 0 while the walk stands among another note's
+// records.
+std::int64_t clearBelow();
+
 // Starts a note for the track at `start`, with no records yet, its walk not
 // ended. Returns the new note.
 int begin(std::int64_t start);

@@ -31,6 +31,10 @@
  * its output files with fwrite; standard output and standard error are left
  * alone. */
 #define _GNU_SOURCE
+/* The checked forms of the calls this file replaces are inline functions
+ * of the C library's headers: without them, the replacements below are the
+ * plain functions, and the checked entry points are replaced too. */
+#undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <signal.h>
