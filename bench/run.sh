@@ -145,6 +145,8 @@ check_cuts regions "$work/regions.d88" 1
 
 # The measured commands: label, then the command line. Each has a scratch
 # directory of its own, reused by every run of it.
+# The timer starts programs by their path.
+cat_program=$(command -v cat)
 declare -A command=(
   [floor]="$floor $work/one.d88"
   [floor-utf8]="LC_ALL=$user_locale $floor $work/one.d88"
@@ -162,19 +164,19 @@ declare -A command=(
   [sparse]="$tool $work/sparse.d88"
   [ft-all64]="$tool -f -t $work/all64.d88"
   [ft-joined-dense]="$tool -f -t $work/joined-dense.d88"
-  [cat-joined-dense]="cat $work/joined-dense.d88"
+  [cat-joined-dense]="$cat_program $work/joined-dense.d88"
   [ft-joined-far]="$tool -f -t $work/joined-far.d88"
   [ft-plain-joined-far]="$tool -f -t $work/plain-joined-far.d88"
-  [cat-joined-far]="cat $work/joined-far.d88"
+  [cat-joined-far]="$cat_program $work/joined-far.d88"
   [ft-regions]="$tool -f -t $work/regions.d88"
   [ft-plain-regions]="$tool -f -t $work/plain-regions.d88"
-  [cat-regions]="cat $work/regions.d88"
+  [cat-regions]="$cat_program $work/regions.d88"
   [ft-shared64]="$tool -f -t $work/shared64.d88"
   [ft-plain-shared64]="$tool -f -t $work/plain-shared64.d88"
-  [cat-shared64]="cat $work/shared64.d88"
+  [cat-shared64]="$cat_program $work/shared64.d88"
   [ft-sparse]="$tool -f -t $work/sparse.d88"
   [ft-one]="$tool -f -t $work/one.d88"
-  [cat-sparse]="cat $work/sparse.d88"
+  [cat-sparse]="$cat_program $work/sparse.d88"
 )
 plain_jobs=(floor floor-utf8 one one-utf8 floor64 all64)
 crafted_jobs=(shared1 plain-shared1 shared64 plain-shared64 chain1m chain80m plain-chain80m sparse one)

@@ -32,6 +32,7 @@ struct Note {
     std::uint32_t serial;
     int source;
     std::uint32_t sourceSerial;
+    std::int64_t scanned;  // records searched through one at a time
 };
 
 Note notes[maxNotes];
@@ -168,12 +169,75 @@ int gapFor(int need, int except)
     }
 }
 
+// For the note searched through most often, the first place of each ID in
+// it, kept as the note grows: a lookup there takes one probe instead of a
+// pass over the note.
+struct Indexed {
+    std::uint32_t id;
+    int index;
+    std::uint32_t stamp;  // the index this entry is part of; else empty
+};
+constexpr int indexBits = 17;
+constexpr std::uint32_t indexMask = (1u << indexBits) - 1;
+Indexed idIndex[1u << indexBits];
+std::uint32_t indexStamp = 0;
+int indexNote = -1;
+std::uint32_t indexSerial = 0;
+int indexedLength = 0;
+// A note gets the index once it has been searched through this many times
+// over, and is long enough for that to cost more than the index.
+constexpr int passesBeforeIndex = 16;
+constexpr int shortestIndexed = 1024;
+
+bool indexed(int note)
+{
+    return note == indexNote && notes[note].used && notes[note].serial == indexSerial;
+}
+
+// Adds the records noted since to the index.
+void extendIndex()
+{
+    const Note& note = notes[indexNote];
+    for (; indexedLength < note.length; ++indexedLength) {
+        const std::uint32_t id = ids[note.first + indexedLength];
+        std::uint32_t slot = (id * 0x9E3779B1u) >> (32 - indexBits);
+        while (idIndex[slot].stamp == indexStamp && idIndex[slot].id != id) {
+            slot = (slot + 1) & indexMask;
+        }
+        if (idIndex[slot].stamp != indexStamp) {
+            idIndex[slot] = Indexed{id, indexedLength, indexStamp};
+        }
+    }
+}
+
+int indexedSearch(std::uint32_t id)
+{
+    extendIndex();
+    std::uint32_t slot = (id * 0x9E3779B1u) >> (32 - indexBits);
+    while (idIndex[slot].stamp == indexStamp) {
+        if (idIndex[slot].id == id) {
+            return idIndex[slot].index;
+        }
+        slot = (slot + 1) & indexMask;
+    }
+    return -1;
+}
+
+void startIndex(int note)
+{
+    indexNote = note;
+    indexSerial = notes[note].serial;
+    indexedLength = 0;
+    ++indexStamp;
+}
+
 }  // namespace
 
 void claim(std::uint64_t owner)
 {
     if (owner != currentOwner) {
         dropAll();
+        indexNote = -1;
         currentOwner = owner;
     }
 }
@@ -247,7 +311,7 @@ int begin(std::int64_t start)
         dropOldest(-1);
         return begin(start);
     }
-    notes[slot] = Note{true, true, start, start, 0, 0, End::lastRecord, ++uses, ++serials, -1, 0};
+    notes[slot] = Note{true, true, start, start, 0, 0, End::lastRecord, ++uses, ++serials, -1, 0, 0};
     grow(slot);
     return slot;
 }
@@ -376,6 +440,17 @@ Record record(int note, int index)
 
 int search(int note, int from, std::uint32_t id)
 {
+    if (from == 0 && indexed(note)) {
+        return indexedSearch(id);
+    }
+    Note& searched = notes[note];
+    if (from == 0 && searched.length >= shortestIndexed) {
+        searched.scanned += searched.length;
+        if (searched.scanned >= static_cast<std::int64_t>(passesBeforeIndex) * searched.length) {
+            startIndex(note);
+            return indexedSearch(id);
+        }
+    }
     const int first = notes[note].first;
     const int last = first + notes[note].length;
     int at = first + from;

@@ -550,6 +550,27 @@ TEST_F(ImageTest, LaterLookupsAnswerAsTheFirstWould)
         }
         cases.push_back({"more walks than the notes hold", fixture::build(disk), lookups});
     }
+    {
+        // One long track looked up many times, as a run over it does: after
+        // a number of passes its IDs are looked up by an index of them,
+        // which must keep up with the walk and give the first record of a
+        // duplicate ID.
+        Disk disk;
+        Sector empty = filled(0xFF, 0xFF, 0xFF, 0xFF, 0, 0);
+        disk.tracks[9].assign(1980, empty);
+        for (int r = 1; r <= 20; ++r) {
+            disk.tracks[9].push_back(filled(4, 1, r, 1, 256, static_cast<std::uint8_t>(0x40 + r)));
+        }
+        disk.tracks[9].push_back(filled(4, 1, 5, 1, 256, 0x99));
+        std::vector<Lookup> lookups;
+        for (int r = 1; r <= 20; ++r) {
+            lookups.push_back({0, 9, 4, 1, r, 1, 256, 256, complete, static_cast<std::uint8_t>(0x40 + r)});
+        }
+        lookups.push_back({0, 9, 4, 1, 21, 1, 256, 0, notFound, 0});
+        lookups.push_back({0, 9, 4, 1, 5, 1, 256, 256, complete, 0x45});
+        lookups.push_back({0, 9, 4, 1, 20, 1, 256, 256, complete, 0x54});
+        cases.push_back({"a long track looked up many times", fixture::build(disk), lookups});
+    }
 
     for (const bool outerFirst : {true, false}) {
         // Track 5 starts at a record of its own that steps onto a run of
@@ -598,6 +619,27 @@ TEST_F(ImageTest, LaterLookupsAnswerAsTheFirstWould)
             lookups.push_back({0, t, t, 0, 2, 1, 256, 0, notFound, 0});
         }
         cases.push_back({"more walks than the notes hold", fixture::build(disk), lookups});
+    }
+    {
+        // One long track looked up many times, as a run over it does: after
+        // a number of passes its IDs are looked up by an index of them,
+        // which must keep up with the walk and give the first record of a
+        // duplicate ID.
+        Disk disk;
+        Sector empty = filled(0xFF, 0xFF, 0xFF, 0xFF, 0, 0);
+        disk.tracks[9].assign(1980, empty);
+        for (int r = 1; r <= 20; ++r) {
+            disk.tracks[9].push_back(filled(4, 1, r, 1, 256, static_cast<std::uint8_t>(0x40 + r)));
+        }
+        disk.tracks[9].push_back(filled(4, 1, 5, 1, 256, 0x99));
+        std::vector<Lookup> lookups;
+        for (int r = 1; r <= 20; ++r) {
+            lookups.push_back({0, 9, 4, 1, r, 1, 256, 256, complete, static_cast<std::uint8_t>(0x40 + r)});
+        }
+        lookups.push_back({0, 9, 4, 1, 21, 1, 256, 0, notFound, 0});
+        lookups.push_back({0, 9, 4, 1, 5, 1, 256, 256, complete, 0x45});
+        lookups.push_back({0, 9, 4, 1, 20, 1, 256, 256, complete, 0x54});
+        cases.push_back({"a long track looked up many times", fixture::build(disk), lookups});
     }
 
     for (const Case& c : cases) {
