@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fault injection: runs the built d88cut under libfiu's fiu-run with random
-# failures of fread, fseek, fopen, fwrite, fclose and rename, at a few
+# failures of pread (how the image is read), fopen, fwrite, fclose and
+# rename, at a few
 # probabilities, each run in a fresh directory that holds an earlier file of
 # every output name. At every run:
 #   - each output file is either the earlier file, untouched, or
@@ -60,7 +61,7 @@ cp -a "$work/earlier" "$work/clean"
 (cd "$work/earlier" && md5sum "${outputs[@]}") >"$work/earlier.md5"
 cmp -s "$work/clean.md5" "$work/earlier.md5" && fail "the clean run replaced nothing"
 
-points=(posix/stdio/rw/fread posix/stdio/seek/fseek posix/stdio/oc/fopen posix/stdio/rw/fwrite
+points=(posix/io/rw/pread posix/stdio/oc/fopen posix/stdio/rw/fwrite
   posix/stdio/oc/fclose posix/io/dir/rename)
 probabilities=(0.01 0.05 0.25)
 
@@ -151,6 +152,15 @@ for point in "${points[@]}"; do
     done
   done
 done
+# The image is read in a few positioned reads a run: more likely failures
+# of them, so that reads fail at all.
+for probability in 0.5 0.75 0.9; do
+  for _ in $(seq "$runs_each"); do
+    before=$changed
+    check_run -c "enable_random name=posix/io/rw/pread,probability=$probability"
+    hit_by_point[posix/io/rw/pread]=$((hit_by_point[posix/io/rw/pread] + changed - before))
+  done
+done
 # Failed writes whose temporary files cannot be removed either (remove is
 # only called after a failure).
 unremoved=0
@@ -169,7 +179,9 @@ done
 
 echo "faults: $runs runs in $((SECONDS - started)) s: $changed changed by a fault (status 1, named on standard error), $unchanged unchanged (status 0, identical to the clean run)"
 for point in "${points[@]}"; do
-  echo "faults:   ${point##*/}: ${hit_by_point[$point]} of $((runs_each * ${#probabilities[@]})) runs changed"
+  tried=$((runs_each * ${#probabilities[@]}))
+  [ "$point" != posix/io/rw/pread ] || tried=$((tried + runs_each * 3))
+  echo "faults:   ${point##*/}: ${hit_by_point[$point]} of $tried runs changed"
 done
 echo "faults:   fwrite with remove failing: $unremoved temporary files left and named in $runs_each runs"
 echo "faults: lines: $lines_read read errors, $lines_write write errors, $lines_open runs where nothing could be cut (open or identification)"
