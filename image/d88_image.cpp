@@ -111,7 +111,7 @@ bool D88Image::openOpened(platform::ReadHandle opened)
     return index(opened);
 }
 
-bool D88Image::index(platform::ReadHandle opened)
+void D88Image::take(platform::ReadHandle opened)
 {
     file = opened;
     if (!knownState) {
@@ -124,6 +124,11 @@ bool D88Image::index(platform::ReadHandle opened)
     // Nothing of a disk selected on an earlier image may be read through
     // this one.
     clearSelection();
+}
+
+bool D88Image::index(platform::ReadHandle opened)
+{
+    take(opened);
 
     // The index reads the disk headers alone: they lie a disk apart, and
     // the bytes after each are read when the disk is selected. Where the
@@ -270,6 +275,41 @@ int D88Image::failure()
     return errno != 0 ? errno : EIO;
 }
 
+int D88Image::fillLength(std::int64_t position, int count, int want) const
+{
+    // Not past the file's end as it was when opened: reading there would
+    // cost one more call to find nothing. Nor past the end of the selected
+    // disk, when reading inside it, nor into the next disk's header: the
+    // next disk's bytes are read when it is selected.
+    if (knownState && openedState.size - position >= count && openedState.size - position < want) {
+        want = static_cast<int>(openedState.size - position);
+    }
+    const std::int64_t diskEnd = static_cast<std::int64_t>(diskOffset) + diskSize;
+    if (diskOffset >= 0 && position >= diskOffset && position < diskEnd && diskEnd - position >= count &&
+        diskEnd - position < want) {
+        want = static_cast<int>(diskEnd - position);
+    }
+    for (int i = 0; i < diskCount; ++i) {
+        const std::int64_t header = diskOffsets[i];
+        if (header > position && header - position >= count && header - position < want) {
+            want = static_cast<int>(header - position);
+        }
+    }
+    return want;
+}
+
+void D88Image::takeLead(std::int64_t position, int count, int& want, int& lead)
+{
+    // The bytes before `position` take the room of as many after it.
+    if (lead > windowSize - want) {
+        want = windowSize - lead > count ? windowSize - lead : count;
+        lead = windowSize - want < lead ? windowSize - want : lead;
+    }
+    if (lead > position) {
+        lead = static_cast<int>(position);
+    }
+}
+
 int D88Image::readAt(std::int64_t position, unsigned char* bytes, int count, int span, int lead)
 {
     ioError = 0;
@@ -304,32 +344,8 @@ int D88Image::readAt(std::int64_t position, unsigned char* bytes, int count, int
     if (want > maxPosition - position) {
         want = static_cast<int>(maxPosition - position);
     }
-    // Not past the file's end as it was when opened: reading there would
-    // cost one more call to find nothing. Nor past the end of the selected
-    // disk, when reading inside it, nor into the next disk's header: the
-    // next disk's bytes are read when it is selected.
-    if (knownState && openedState.size - position >= count && openedState.size - position < want) {
-        want = static_cast<int>(openedState.size - position);
-    }
-    const std::int64_t diskEnd = static_cast<std::int64_t>(diskOffset) + diskSize;
-    if (diskOffset >= 0 && position >= diskOffset && position < diskEnd && diskEnd - position >= count &&
-        diskEnd - position < want) {
-        want = static_cast<int>(diskEnd - position);
-    }
-    for (int i = 0; i < diskCount; ++i) {
-        const std::int64_t header = diskOffsets[i];
-        if (header > position && header - position >= count && header - position < want) {
-            want = static_cast<int>(header - position);
-        }
-    }
-    // The bytes before `position` take the room of as many after it.
-    if (lead > windowSize - want) {
-        want = windowSize - lead > count ? windowSize - lead : count;
-        lead = windowSize - want < lead ? windowSize - want : lead;
-    }
-    if (lead > position) {
-        lead = static_cast<int>(position);
-    }
+    want = fillLength(position, count, want);
+    takeLead(position, count, want, lead);
     const std::int64_t start = position - (lead > 0 ? lead : 0);
     const int fill = want + static_cast<int>(position - start);
     const int got = readFile(start, oldest->bytes, fill);

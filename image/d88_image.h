@@ -129,6 +129,15 @@ private:
     void close();
     // Indexes the image open on `opened`, which the reader now owns.
     bool index(platform::ReadHandle opened);
+    // Makes `opened` the image's file, with nothing read of it yet.
+    void take(platform::ReadHandle opened);
+    // How many bytes from `position` a window fill of `want` (at least
+    // `count`) takes: none past the file's end as it was opened, past the
+    // selected disk's end, or into another disk's header.
+    int fillLength(std::int64_t position, int count, int want) const;
+    // A fill of `want` bytes from `position` that starts `lead` bytes
+    // before it: the two within a window and the file's start.
+    static void takeLead(std::int64_t position, int count, int& want, int& lead);
     void clearSelection();
     // File offset of the first sector header of `track` of the selected
     // disk; otherwise why there is none (no disk, the track absent or
