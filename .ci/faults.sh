@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Fault injection: runs the built d88cut (with --fsync) under libfiu's
-# fiu-run with random failures of fread, fseek and fdopen of the image, and
+# fiu-run with random failures of pread (how the image is read), and of
 # write, fsync and close of the output files, at a few probabilities, each
-# run in a fresh directory that holds an earlier file of every output name. (The tool creates, links, renames and
-# removes its files relative to the directory it holds, with calls libfiu
-# does not wrap; the tests' own fault library fails those.) At every run:
+# run in a fresh directory that holds an earlier file of every output name.
+# (The tool creates, links, renames and removes its files relative to the
+# directory it holds, with calls libfiu does not wrap; the tests' own fault
+# library fails those.) At every run:
 #   - each output file is either the earlier file, untouched, or
 #     byte-identical to the file of a clean run;
 #   - no temporary file (or anything else) is left behind, unless the line
@@ -62,8 +63,7 @@ cp -a "$work/earlier" "$work/clean"
 (cd "$work/earlier" && md5sum "${outputs[@]}") >"$work/earlier.md5"
 cmp -s "$work/clean.md5" "$work/earlier.md5" && fail "the clean run replaced nothing"
 
-points=(posix/stdio/rw/fread posix/stdio/seek/fseek posix/stdio/oc/fdopen posix/io/rw/write
-  posix/io/sync/fsync posix/io/oc/close)
+points=(posix/io/rw/pread posix/io/rw/write posix/io/sync/fsync posix/io/oc/close)
 probabilities=(0.01 0.05 0.25)
 
 runs=0
@@ -153,6 +153,15 @@ for point in "${points[@]}"; do
     done
   done
 done
+# The image is read in a few positioned reads a run: more likely failures
+# of them, so that reads fail at all.
+for probability in 0.5 0.75 0.9; do
+  for _ in $(seq "$runs_each"); do
+    before=$changed
+    check_run -c "enable_random name=posix/io/rw/pread,probability=$probability"
+    hit_by_point[posix/io/rw/pread]=$((hit_by_point[posix/io/rw/pread] + changed - before))
+  done
+done
 # All points at once.
 for _ in $(seq $((runs_each * 2))); do
   options=()
@@ -164,7 +173,9 @@ done
 
 echo "faults: $runs runs in $((SECONDS - started)) s: $changed changed by a fault (status 1, named on standard error), $unchanged unchanged (status 0, identical to the clean run)"
 for point in "${points[@]}"; do
-  echo "faults:   ${point##*/}: ${hit_by_point[$point]} of $((runs_each * ${#probabilities[@]})) runs changed"
+  tried=$((runs_each * ${#probabilities[@]}))
+  [ "$point" != posix/io/rw/pread ] || tried=$((tried + runs_each * 3))
+  echo "faults:   ${point##*/}: ${hit_by_point[$point]} of $tried runs changed"
 done
 echo "faults: lines: $lines_read read errors, $lines_write write errors, $lines_open runs where nothing could be cut (open or identification)"
 echo "faults: passed"

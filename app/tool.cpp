@@ -18,14 +18,16 @@ namespace {
 const char fallbackProgramName[] = "d88cut";
 
 // The outcome of the run under way, or of the last one: made afresh for
-// every run in storage of its own (it is far too large for a stack).
+// every run in storage of its own (it is far too large for a stack). Its
+// members are set as they are declared, and no more: the disks' outcomes
+// are made as the scan reaches them.
 alignas(RunOutcome) unsigned char outcomeStorage[sizeof(RunOutcome)];
 const RunOutcome* lastOutcome = nullptr;
 bool lastReadArchive = false;
 
 RunOutcome& freshOutcome()
 {
-    RunOutcome* outcome = new (outcomeStorage) RunOutcome();
+    RunOutcome* outcome = new (outcomeStorage) RunOutcome;
     lastOutcome = outcome;
     return *outcome;
 }

@@ -83,11 +83,17 @@ echo "== images"
 "$sample" --chain "$work/chain1m.d88"
 "$sample" --chain "$work/chain80m.d88" 80000000
 "$sample" --sparse "$work/sparse.d88"
+"$sample" --joined "$work/joined-dense.d88" 22
+"$sample" --joined "$work/joined-far.d88" 16383
+"$sample" --regions "$work/regions.d88"
 shared_disk=$(stat -c %s "$work/shared1.d88")
 "$sample" "$work/plain-shared1.d88" --pad "$shared_disk"
 "$sample" "$work/plain-shared64.d88" --disks 64 --pad "$shared_disk"
 "$sample" "$work/plain-chain80m.d88" --disks 64 --pad 1250000
-for image in one all64 shared1 plain-shared1 shared64 plain-shared64 chain1m chain80m plain-chain80m sparse; do
+"$sample" "$work/plain-joined-far.d88" --disks 64 --pad $(( $(stat -c %s "$work/joined-far.d88") / 64 ))
+"$sample" "$work/plain-regions.d88" --disks 64 --pad $(( $(stat -c %s "$work/regions.d88") / 64 ))
+for image in one all64 shared1 plain-shared1 shared64 plain-shared64 chain1m chain80m plain-chain80m sparse \
+  joined-dense joined-far plain-joined-far regions plain-regions; do
   printf '%12s %s\n' "$(stat -c %s "$work/$image.d88")" "$image.d88"
 done
 
@@ -133,11 +139,17 @@ check_cuts shared64 "$work/shared64.d88" 1
 check_cuts chain1m "$work/chain1m.d88" 1
 check_cuts chain80m "$work/chain80m.d88" 1
 check_cuts sparse "$work/sparse.d88"
+check_cuts joined-dense "$work/joined-dense.d88" 1
+check_cuts joined-far "$work/joined-far.d88" 1
+check_cuts regions "$work/regions.d88" 1
 
 # The measured commands: label, then the command line. Each has a scratch
 # directory of its own, reused by every run of it.
+# The timer starts programs by their path.
+cat_program=$(command -v cat)
 declare -A command=(
   [floor]="$floor $work/one.d88"
+  [floor-utf8]="LC_ALL=$user_locale $floor $work/one.d88"
   [one]="$tool $work/one.d88"
   [one-utf8]="LC_ALL=$user_locale $tool $work/one.d88"
   [floor64]="$floor $work/all64.d88 1"
@@ -150,9 +162,29 @@ declare -A command=(
   [chain80m]="$tool $work/chain80m.d88 1"
   [plain-chain80m]="$tool $work/plain-chain80m.d88 1"
   [sparse]="$tool $work/sparse.d88"
+  [ft-all64]="$tool -f -t $work/all64.d88"
+  [ft-joined-dense]="$tool -f -t $work/joined-dense.d88"
+  [cat-joined-dense]="$cat_program $work/joined-dense.d88"
+  [ft-joined-far]="$tool -f -t $work/joined-far.d88"
+  [ft-plain-joined-far]="$tool -f -t $work/plain-joined-far.d88"
+  [cat-joined-far]="$cat_program $work/joined-far.d88"
+  [ft-regions]="$tool -f -t $work/regions.d88"
+  [ft-plain-regions]="$tool -f -t $work/plain-regions.d88"
+  [cat-regions]="$cat_program $work/regions.d88"
+  [ft-shared64]="$tool -f -t $work/shared64.d88"
+  [ft-plain-shared64]="$tool -f -t $work/plain-shared64.d88"
+  [cat-shared64]="$cat_program $work/shared64.d88"
+  [ft-sparse]="$tool -f -t $work/sparse.d88"
+  [ft-one]="$tool -f -t $work/one.d88"
+  [cat-sparse]="$cat_program $work/sparse.d88"
 )
-plain_jobs=(floor one one-utf8 floor64 all64)
+plain_jobs=(floor floor-utf8 one one-utf8 floor64 all64)
 crafted_jobs=(shared1 plain-shared1 shared64 plain-shared64 chain1m chain80m plain-chain80m sparse one)
+# Forced and tested, each crafted image beside a plain image of the same size
+# and disk count (64 sample disks where the crafted image is smaller than
+# they are) and beside reading its bytes once (cat, warm).
+tested_jobs=(ft-all64 ft-joined-dense cat-joined-dense ft-joined-far ft-plain-joined-far cat-joined-far
+  ft-regions ft-plain-regions cat-regions ft-shared64 ft-plain-shared64 cat-shared64 ft-sparse ft-one cat-sparse)
 for job in "${!command[@]}"; do
   rm -rf "$work/run-$job" && mkdir -p "$work/run-$job"
 done
@@ -222,6 +254,10 @@ mapfile -d '' args < <(timer_args "${crafted_jobs[@]}")
 "$timer" "$crafted_runs" "${args[@]}" | sed 's/^median one /median one-crafted-set /; s/^peak one /peak one-crafted-set /' |
   tee -a "$work/times.txt"
 
+echo "== time of the crafted images, forced and tested, beside plain images and cat ($crafted_runs interleaved rounds)"
+mapfile -d '' args < <(timer_args "${tested_jobs[@]}")
+"$timer" "$crafted_runs" "${args[@]}" | tee -a "$work/times.txt"
+
 median() { awk -v job="$1" '$1 == "median" && $2 == job { print $3 }' "$work/times.txt"; }
 peak() { awk -v job="$1" '$1 == "peak" && $2 == job { print $3 }' "$work/times.txt"; }
 
@@ -242,15 +278,32 @@ check "shared run, 64 disks forced / 64 plain disks of its size" "$(ratio "$(t s
 check "chain of 80 MB, forced / 64 plain disks of its size" "$(ratio "$(t chain80m)" "$(t plain-chain80m)")" 10
 check "chain of 1 MB, forced / 64 plain disks, forced" "$(ratio "$(t chain1m)" "$(t all64)")" 10
 check "sparse 2 GB disk / one-disk run" "$(ratio "$(t sparse)" "$(t one-crafted-set)")" 50
-for job in shared1 shared64 chain1m chain80m sparse; do
+# A crafted image forced and tested: at most the larger of 10 times the plain
+# image and twice reading its bytes once.
+tested() {  # LABEL CRAFTED PLAIN CAT
+  local by_plain by_cat bound
+  by_plain=$(ratio "$(t "$2")" "$(t "$3")" 2)
+  by_cat=$(ratio "$(t "$2")" "$(t "$4")" 2)
+  bound=$(awk -v p="$(t "$3")" -v c="$(t "$4")" 'BEGIN { b = 10 * p; if (2 * c > b) b = 2 * c; printf "%.2f", b }')
+  echo "$1: $(t "$2") ms; ${by_plain}x the plain image, ${by_cat}x cat; bound $bound ms"
+  check "$1, forced and tested (ms) / its bound" "$(t "$2")" "$bound"
+}
+tested "joined chain, dense" ft-joined-dense ft-all64 cat-joined-dense
+tested "joined chain, far apart" ft-joined-far ft-plain-joined-far cat-joined-far
+tested "a region per track" ft-regions ft-plain-regions cat-regions
+tested "shared run, 64 disks" ft-shared64 ft-plain-shared64 cat-shared64
+tested "sparse 2 GB disk" ft-sparse ft-one cat-sparse
+for job in shared1 shared64 chain1m chain80m sparse ft-joined-dense ft-joined-far ft-regions; do
   check "peak RSS of $job (MiB)" "$(ratio "$(peak "$job")" 1024 2)" 64
 done
 check "one-disk time / floor time" "$(ratio "$(t one)" "$(t floor)")" 1.05
 check "one-disk time in $user_locale / floor time" "$(ratio "$(t one-utf8)" "$(t floor)")" 1.05
 if [ -n "${calls[one]:-}" ]; then
   check "one-disk system calls / floor's" "$(ratio "${calls[one]}" "${calls[floor]}")" 1.15
-  check "one-disk system calls in $user_locale / floor's" "$(ratio "${calls[one-utf8]}" "${calls[floor]}")" 1.15
-  echo "syscalls: floor ${calls[floor]}, one ${calls[one]}, one in $user_locale ${calls[one-utf8]}," \
+  check "one-disk system calls in $user_locale / floor's in $user_locale" \
+    "$(ratio "${calls[one-utf8]}" "${calls[floor-utf8]}")" 1.15
+  echo "syscalls: floor ${calls[floor]}, floor in $user_locale ${calls[floor-utf8]}, one ${calls[one]}," \
+    "one in $user_locale ${calls[one-utf8]}," \
     "floor64 ${calls[floor64]}, all64 ${calls[all64]}"
 fi
 check "64 forced disks / the floor's 64 forced disks" "$(ratio "$(t all64)" "$(t floor64)")" 1.05

@@ -49,7 +49,7 @@ void scanDisks(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observ
 {
     const int count = diskImage.getDiskCount();
     for (int i = 0; i < count; ++i) {
-        DiskOutcome& disk = outcome.disks[i];
+        DiskOutcome& disk = outcome.disks.fresh(i);
         disk.index = i;
         outcome.visited = i + 1;
         disk.chosen = policy.disks.includes(i);

@@ -4,6 +4,8 @@
 #ifndef D88CUT_CUTTER_OUTCOME_H
 #define D88CUT_CUTTER_OUTCOME_H
 
+#include <new>
+
 #include "cut_table.h"
 #include "d88_image.h"
 #include "image_check.h"
@@ -69,6 +71,23 @@ struct DiskOutcome {
     int filesWith(FileOutcome::State state) const { return counts[state]; }
 };
 
+// The outcomes of the disks, each made when the scan reaches its disk, so
+// that a run clears no storage for disks the image does not hold. Only a
+// disk made with fresh() may be looked at.
+class DiskOutcomes {
+public:
+    DiskOutcomes() {}
+    DiskOutcome& fresh(int i) { return *new (storage[i]) DiskOutcome(); }
+    DiskOutcome& operator[](int i) { return *std::launder(reinterpret_cast<DiskOutcome*>(storage[i])); }
+    const DiskOutcome& operator[](int i) const
+    {
+        return *std::launder(reinterpret_cast<const DiskOutcome*>(storage[i]));
+    }
+
+private:
+    alignas(DiskOutcome) unsigned char storage[maxDisks][sizeof(DiskOutcome)];
+};
+
 // The whole run on one image.
 class OutputFolder;
 
@@ -97,7 +116,7 @@ struct RunOutcome {
     bool diskPastLast = false;  // --disk named a disk past the last: nothing was read
     char directoryReason[256] = "";  // why the output directory could not be made
     int taken = 0;              // disks taken as the known disk
-    DiskOutcome disks[maxDisks];
+    DiskOutcomes disks;  // disks[0] to disks[visited - 1]
 
     // It looks like a D88 image.
     bool plausible() const { return verdict.d88; }

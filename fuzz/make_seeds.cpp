@@ -128,6 +128,38 @@ Bytes chainOfHeaders(int disks, int fillers)
     return bytes;
 }
 
+// Every track starting at a record of its own that steps onto one run of
+// records, so that each track's walk meets the run after its first record.
+// With `runCount`, every record of the run claims that count, and a few
+// tracks start inside the run itself: walks that meet the run at another
+// index end at other records of it.
+Bytes joinedRun(int fillers, int runCount)
+{
+    Disk disk;
+    disk.name = "JOINED";
+    std::vector<Sector> run = runOfRecords(fillers, 0);
+    if (runCount > 0) {
+        for (Sector& sector : run) {
+            sector.count = runCount;
+        }
+    }
+    const int runStart = 0x2B0 + 16 * fixture::trackCount;
+    for (int t = 0; t < fixture::trackCount; ++t) {
+        Sector jump = filler(0);
+        jump.count = 65535;
+        jump.dataSize = 16 * (fixture::trackCount - 1 - t);
+        disk.tracks[0].push_back(jump);
+        disk.trackEntry[static_cast<std::size_t>(t)] = static_cast<std::uint32_t>(0x2B0 + 16 * t);
+    }
+    disk.tracks[0].insert(disk.tracks[0].end(), run.begin(), run.end());
+    if (runCount > 0) {
+        for (int t = 0; t < 3; ++t) {
+            disk.trackEntry[static_cast<std::size_t>(1 + t)] = static_cast<std::uint32_t>(runStart + 16 * 3 * t);
+        }
+    }
+    return fixture::build(disk);
+}
+
 Bytes concat(const std::vector<Bytes>& parts)
 {
     Bytes all;
@@ -205,6 +237,14 @@ std::vector<std::pair<std::string, Bytes>> seeds()
                 d.tracks[3].push_back(dataSector(1, 1, r, 1, 256, 9));
             }
         })));
+
+    // Walks that meet mid-track: each track's first record steps onto one
+    // run; with counts of their own in the run, walks that meet it at other
+    // indexes end at other records. A run that each track takes from
+    // another walk's note fills the room for notes several times over.
+    add("joined-mid-track", joinedRun(40, 0));
+    add("joined-mid-track-counts", joinedRun(40, 30));
+    add("joined-notes-fill", joinedRun(20000, 0));
 
     // Track table entries.
     add("first-track-offset-0", build(changed(mini, [](Disk& d) { d.trackEntry[0] = 0; })));

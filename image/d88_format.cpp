@@ -3,11 +3,6 @@
 #include <climits>
 #include <cstdint>
 
-int readLe16(const unsigned char* bytes)
-{
-    return static_cast<int>(bytes[0]) | (static_cast<int>(bytes[1]) << 8);
-}
-
 int readLe32(const unsigned char* bytes)
 {
     const std::uint32_t value = static_cast<std::uint32_t>(bytes[0]) |

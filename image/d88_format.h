@@ -45,7 +45,10 @@ struct DriveStatus {
 constexpr int maxDisks = 64;
 
 // The unsigned 16-bit value b0 + 256 * b1.
-int readLe16(const unsigned char* bytes);
+inline int readLe16(const unsigned char* bytes)
+{
+    return static_cast<int>(bytes[0]) | (static_cast<int>(bytes[1]) << 8);
+}
 
 // The 32-bit value b0 + 2^8 b1 + 2^16 b2 + 2^24 b3 held in a signed int:
 // a stored value of 2^31 or more comes out negative.

@@ -40,7 +40,7 @@ bool isByte(int value)
 }  // namespace
 
 D88Image::D88Image()
-    : file(nullptr),
+    : file(platform::noReadHandle),
       openedState{0, 0, -1, 0, 0, 0, 0},
       knownState(false),
       moreDisks(false),
@@ -48,9 +48,9 @@ D88Image::D88Image()
       lastError(0),
       report{ReadReport::noDisk, noSector, -1, 0, 0, noSector, 0},
       foundStatus(DriveStatus::normal),
-      filePosition(-1),
       notesOwner(0),
       windowUses(0),
+      lastWindow(0),
       diskCount(0),
       firstSector(1),
       lastSector(16),
@@ -69,74 +69,96 @@ D88Image::D88Image()
 
 D88Image::~D88Image()
 {
-    open(nullptr);
+    close();
+}
+
+void D88Image::close()
+{
+    platform::closeReadHandle(file);
+    file = platform::noReadHandle;
+    diskCount = 0;
+    mediaType = -1;
+    lastError = 0;
+    moreDisks = false;
+    knownState = false;
+    openedState = platform::FileState{0, 0, -1, 0, 0, 0, 0};
 }
 
 bool D88Image::open(const char* path)
 {
-    if (file != nullptr) {
-        std::fclose(file);
-        file = nullptr;
-    }
-    diskCount = 0;
-    mediaType = -1;
-    lastError = 0;
-    moreDisks = false;
-    knownState = false;
-    openedState = platform::FileState{0, 0, -1, 0, 0, 0, 0};
+    close();
     if (path == nullptr) {
         return true;
     }
-
     errno = 0;
-    std::FILE* opened = platform::openForReading(path);
-    if (opened == nullptr) {
+    const platform::ReadHandle opened = platform::openImageFile(path, openedState, knownState);
+    if (opened == platform::noReadHandle) {
         lastError = failure();
+        knownState = false;
         return false;
     }
-    return openFile(opened);
+    return index(opened);
 }
 
-std::FILE* D88Image::releaseFile()
+bool D88Image::openOpened(platform::ReadHandle opened)
 {
-    std::FILE* released = file;
-    file = nullptr;
-    open(nullptr);
-    if (released != nullptr) {
-        std::clearerr(released);
-        std::fseek(released, 0, SEEK_SET);
+    close();
+    if (opened == platform::noReadHandle) {
+        lastError = EBADF;
+        return false;
     }
-    return released;
+    knownState = platform::fileState(opened, openedState);
+    return index(opened);
 }
 
 bool D88Image::openFile(std::FILE* opened)
 {
-    if (file != nullptr) {
-        std::fclose(file);
-        file = nullptr;
+    close();
+    const platform::ReadHandle handle = platform::readHandleOf(opened);
+    const int error = errno;
+    // The handle stays open when the stream is closed.
+    std::fclose(opened);
+    if (handle == platform::noReadHandle) {
+        lastError = error != 0 ? error : EBADF;
+        return false;
     }
-    diskCount = 0;
-    mediaType = -1;
-    lastError = 0;
-    moreDisks = false;
-    knownState = false;
-    openedState = platform::FileState{0, 0, -1, 0, 0, 0, 0};
-    // The reader reads into its own window, in large pieces: a buffer of
-    // the stream would only copy them once more.
-    std::setvbuf(opened, nullptr, _IONBF, 0);
+    return openOpened(handle);
+}
+
+std::FILE* D88Image::releaseFile()
+{
+    const platform::ReadHandle released = file;
+    file = platform::noReadHandle;
+    close();
+    if (released == platform::noReadHandle) {
+        return nullptr;
+    }
+    std::FILE* stream = platform::streamOfReadHandle(released);
+    if (stream != nullptr) {
+        std::clearerr(stream);
+        std::fseek(stream, 0, SEEK_SET);
+    }
+    return stream;
+}
+
+void D88Image::take(platform::ReadHandle opened)
+{
     file = opened;
-    filePosition = -1;
+    if (!knownState) {
+        openedState = platform::FileState{0, 0, -1, 0, 0, 0, 0};
+    }
     for (Window& window : windows) {
         window.length = -1;
     }
     notesOwner = ++openedImages;
-    knownState = platform::fileState(file, openedState);
-    if (!knownState) {
-        openedState.size = -1;
-    }
     // Nothing of a disk selected on an earlier image may be read through
     // this one.
     clearSelection();
+}
+
+bool D88Image::index(platform::ReadHandle opened)
+{
+    take(opened);
 
     // The index reads the disk headers alone: they lie a disk apart, and
     // the bytes after each are read when the disk is selected. Where the
@@ -157,10 +179,9 @@ bool D88Image::openFile(std::FILE* opened)
                 // Not a readable file (a directory, or a read error): this
                 // is no image, even if a header came in before, and an
                 // index cut short would lose disks without a word.
-                lastError = ioError;
-                std::fclose(file);
-                file = nullptr;
-                diskCount = 0;
+                const int error = ioError;
+                close();
+                lastError = error;
                 return false;
             }
             break;
@@ -189,7 +210,7 @@ bool D88Image::openFile(std::FILE* opened)
 
 int D88Image::peek(std::int64_t position, unsigned char* bytes, int count)
 {
-    if (file == nullptr) {
+    if (file == platform::noReadHandle) {
         return 0;
     }
     return readAt(position, bytes, count);
@@ -197,7 +218,7 @@ int D88Image::peek(std::int64_t position, unsigned char* bytes, int count)
 
 bool D88Image::hasChanged()
 {
-    if (file == nullptr || !knownState) {
+    if (file == platform::noReadHandle || !knownState) {
         return false;
     }
     platform::FileState now{};
@@ -217,7 +238,7 @@ void D88Image::clearSelection()
 
 bool D88Image::selectDisk(int index)
 {
-    if (file == nullptr) {
+    if (file == platform::noReadHandle) {
         return false;
     }
     clearSelection();
@@ -225,7 +246,12 @@ bool D88Image::selectDisk(int index)
         return false;
     }
     unsigned char header[DiskHeader::size];
-    if (readAt(diskOffsets[index], header, DiskHeader::size, DiskHeader::size) < DiskHeader::size) {
+    // The disk's bytes up to the next disk's header come with its own.
+    const std::int64_t next =
+        index + 1 < diskCount ? diskOffsets[index + 1] : knownState ? openedState.size : diskOffsets[index];
+    const std::int64_t extent = next - diskOffsets[index];
+    const int span = extent < DiskHeader::size ? DiskHeader::size : extent > windowSize ? windowSize : static_cast<int>(extent);
+    if (readAt(diskOffsets[index], header, DiskHeader::size, span) < DiskHeader::size) {
         // A read error, or the file changed since it was indexed; the
         // selection stays clear.
         lastError = ioError;
@@ -255,7 +281,7 @@ void D88Image::setSectorRange(int first, int last)
 
 ReadReport::Stop D88Image::trackStart(int track, std::int64_t& position) const
 {
-    if (file == nullptr || diskOffset < 0) {
+    if (file == platform::noReadHandle || diskOffset < 0) {
         return ReadReport::noDisk;
     }
     if (track < 0 || track >= DiskHeader::trackCount) {
@@ -277,6 +303,41 @@ ReadReport::Stop D88Image::trackStart(int track, std::int64_t& position) const
 int D88Image::failure()
 {
     return errno != 0 ? errno : EIO;
+}
+
+int D88Image::fillLength(std::int64_t position, int count, int want) const
+{
+    // Not past the file's end as it was when opened: reading there would
+    // cost one more call to find nothing. Nor past the end of the selected
+    // disk, when reading inside it, nor into the next disk's header: the
+    // next disk's bytes are read when it is selected.
+    if (knownState && openedState.size - position >= count && openedState.size - position < want) {
+        want = static_cast<int>(openedState.size - position);
+    }
+    const std::int64_t diskEnd = static_cast<std::int64_t>(diskOffset) + diskSize;
+    if (diskOffset >= 0 && position >= diskOffset && position < diskEnd && diskEnd - position >= count &&
+        diskEnd - position < want) {
+        want = static_cast<int>(diskEnd - position);
+    }
+    for (int i = 0; i < diskCount; ++i) {
+        const std::int64_t header = diskOffsets[i];
+        if (header > position && header - position >= count && header - position < want) {
+            want = static_cast<int>(header - position);
+        }
+    }
+    return want;
+}
+
+void D88Image::takeLead(std::int64_t position, int count, int& want, int& lead)
+{
+    // The bytes before `position` take the room of as many after it.
+    if (lead > windowSize - want) {
+        want = windowSize - lead > count ? windowSize - lead : count;
+        lead = windowSize - want < lead ? windowSize - want : lead;
+    }
+    if (lead > position) {
+        lead = static_cast<int>(position);
+    }
 }
 
 int D88Image::readAt(std::int64_t position, unsigned char* bytes, int count, int span, int lead)
@@ -313,26 +374,8 @@ int D88Image::readAt(std::int64_t position, unsigned char* bytes, int count, int
     if (want > maxPosition - position) {
         want = static_cast<int>(maxPosition - position);
     }
-    // Not past the file's end as it was when opened: reading there would
-    // cost one more call to find nothing. Nor past the end of the selected
-    // disk, when reading inside it: the next disk's bytes are read when it
-    // is selected.
-    if (knownState && openedState.size - position >= count && openedState.size - position < want) {
-        want = static_cast<int>(openedState.size - position);
-    }
-    const std::int64_t diskEnd = static_cast<std::int64_t>(diskOffset) + diskSize;
-    if (diskOffset >= 0 && position >= diskOffset && position < diskEnd && diskEnd - position >= count &&
-        diskEnd - position < want) {
-        want = static_cast<int>(diskEnd - position);
-    }
-    // The bytes before `position` take the room of as many after it.
-    if (lead > windowSize - want) {
-        want = windowSize - lead > count ? windowSize - lead : count;
-        lead = windowSize - want < lead ? windowSize - want : lead;
-    }
-    if (lead > position) {
-        lead = static_cast<int>(position);
-    }
+    want = fillLength(position, count, want);
+    takeLead(position, count, want, lead);
     const std::int64_t start = position - (lead > 0 ? lead : 0);
     const int fill = want + static_cast<int>(position - start);
     const int got = readFile(start, oldest->bytes, fill);
@@ -356,42 +399,22 @@ int D88Image::readAt(std::int64_t position, unsigned char* bytes, int count, int
     return readFile(position, bytes, count);
 }
 
-int D88Image::readFile(std::int64_t position, unsigned char* bytes, int count)
+const unsigned char* D88Image::held(std::int64_t position, int count)
 {
-    ioError = 0;
-    if (!moveTo(position)) {
-        return 0;
-    }
-    errno = 0;
-    const int got = static_cast<int>(std::fread(bytes, 1, static_cast<std::size_t>(count), file));
-    if (got < count) {
-        // Only the end of the file may cut a read short; anything else is
-        // a read error, whether or not the stream says so.
-        if (std::ferror(file) || !std::feof(file)) {
-            ioError = failure();
+    for (int k = 0; k < windowCount; ++k) {
+        Window& window = windows[(lastWindow + k) % windowCount];
+        if (window.length >= 0 && position >= window.start && window.start + window.length - position >= count) {
+            window.lastUse = ++windowUses;
+            lastWindow = static_cast<int>(&window - windows);
+            return window.bytes + (position - window.start);
         }
-        std::clearerr(file);
     }
-    // A short read leaves the stream at its end or in error; the next read
-    // seeks again.
-    filePosition = got == count ? position + got : -1;
-    return got;
+    return nullptr;
 }
 
-bool D88Image::moveTo(std::int64_t position)
+int D88Image::readFile(std::int64_t position, unsigned char* bytes, int count)
 {
-    if (position == filePosition) {
-        return true;
-    }
-    filePosition = -1;
-    errno = 0;
-    if (std::fseek(file, static_cast<long>(position), SEEK_SET) != 0) {
-        ioError = failure();
-        std::clearerr(file);
-        return false;
-    }
-    filePosition = position;
-    return true;
+    return platform::readFileAt(file, position, bytes, count, ioError);
 }
 
 int D88Image::readSector(int track, int c, int h, int r, int n, unsigned char* buffer, int limit)
@@ -414,77 +437,164 @@ void D88Image::noteDamage()
     }
 }
 
-int D88Image::noteOf(std::int64_t start)
+D88Image::Lookup D88Image::lookUp(std::int64_t start, bool validId, std::uint32_t id)
 {
     trackNotes::claim(notesOwner);
-    const int whole = trackNotes::find(start);
-    if (whole >= 0 && trackNotes::end(whole) != trackNotes::End::readError) {
-        return whole;
+    int note = trackNotes::find(start);
+    if (note < 0) {
+        note = trackNotes::begin(start);
     }
-    // A walk a read error ended is taken up again where it was; a track
-    // that starts at a record another walk met has that walk's records from
-    // there on.
-    int from = 0;
-    const int source = whole >= 0 ? whole : trackNotes::findRecord(start, from);
-    const int note = trackNotes::begin(start, source);
-    std::int64_t position = start;
-    // The record index i counts from this track's first record.
-    int i = 0;
-    if (source >= 0) {
-        bool ended = false;
-        const int length = trackNotes::length(source);
-        for (int k = from; k < length && !ended; ++k, ++i) {
-            const trackNotes::Record record = trackNotes::record(source, k);
-            trackNotes::add(record);
-            position = record.position + SectorHeader::size + record.dataSize;
-            ended = i >= record.count - 1;
-        }
-        if (whole >= 0) {
-            trackNotes::drop(whole);
-        }
-        if (ended) {
-            trackNotes::finish(note, trackNotes::End::lastRecord, 0);
-            return note;
-        }
+    trackNotes::touch(note);
+    // The first record in walk order with this ID; a header's ID bytes are
+    // never outside 0..255, so such an ID is met nowhere and the walk goes
+    // to the end of the track.
+    const int found = validId ? trackNotes::search(note, 0, id) : -1;
+    if (found >= 0) {
+        return Lookup{Lookup::found, trackNotes::record(note, found), 0};
     }
-    unsigned char header[SectorHeader::size];
-    // A walk over records far apart reads their headers alone rather than
-    // a window's worth of bytes that are not needed. Over records close
-    // together, a header that is not read yet is read with the data before
-    // it, which a lookup will want.
-    int span = windowSize;
-    int lead = 0;
+    if (!trackNotes::isOpen(note)) {
+        return Lookup{trackNotes::end(note) == trackNotes::End::lastRecord ? Lookup::notInTrack : Lookup::imageEnds,
+                      trackNotes::Record{}, 0};
+    }
+    return walk(note, validId, id);
+}
+
+D88Image::Lookup D88Image::walk(int note, bool validId, std::uint32_t id)
+{
+    trackNotes::grow(note);
+    Walk walk{note, trackNotes::next(note), trackNotes::length(note), 0, 0, validId ? &id : nullptr};
+    trackNotes::beginSweep(note, walk.position);
+    // The spacing of the records seen last: a walk over records far apart
+    // reads their headers alone rather than a window's worth of bytes that
+    // are not needed. Over records close together, a header that is not
+    // read yet is read with the data before it, which a lookup will want.
+    walk.lastSize = walk.index > 0 ? trackNotes::record(note, walk.index - 1).dataSize : 0;
+    walk.sizeBefore = walk.index > 1 ? trackNotes::record(note, walk.index - 2).dataSize : walk.lastSize;
     // count is at most 65535, so the walk ends after at most that many
     // records whatever the headers say.
-    for (;; ++i) {
-        if (readAt(position, header, SectorHeader::size, span, lead) < SectorHeader::size) {
-            trackNotes::finish(note, ioError != 0 ? trackNotes::End::readError : trackNotes::End::imageEnds, ioError);
-            return note;
+    Lookup result{Lookup::found, trackNotes::Record{}, 0};
+    while (!takeNoted(walk, result) && !readNext(walk, result) && !readRun(walk, result)) {
+    }
+    trackNotes::setNext(note, walk.position);
+    return result;
+}
+
+void D88Image::passed(Walk& walk, const trackNotes::Record& record)
+{
+    walk.position = record.position + SectorHeader::size + record.dataSize;
+    walk.sizeBefore = walk.lastSize;
+    walk.lastSize = record.dataSize;
+}
+
+bool D88Image::takeNoted(Walk& walk, Lookup& result)
+{
+    // Records another walk has noted are taken from its note: the records
+    // after one are the same whichever track reaches them.
+    int from = 0;
+    const int source = trackNotes::holder(walk.position, from);
+    if (source < 0 || source == walk.note) {
+        return false;
+    }
+    trackNotes::setSource(walk.note, source);
+    trackNotes::touch(walk.note);
+    bool ended = false;
+    bool met = false;
+    const int taken = trackNotes::take(source, from, walk.id, ended, met);
+    if (taken == 0) {
+        return false;
+    }
+    walk.index += taken;
+    const trackNotes::Record last = trackNotes::record(walk.note, walk.index - 1);
+    passed(walk, last);
+    if (ended) {
+        trackNotes::close(walk.note, trackNotes::End::lastRecord);
+    }
+    if (met) {
+        result = Lookup{Lookup::found, last, 0};
+        return true;
+    }
+    if (ended) {
+        result = Lookup{Lookup::notInTrack, trackNotes::Record{}, 0};
+        return true;
+    }
+    // The walk goes on past the last record of that note.
+    return false;
+}
+
+bool D88Image::readNext(Walk& walk, Lookup& result)
+{
+    unsigned char copy[SectorHeader::size];
+    const unsigned char* header = held(walk.position, SectorHeader::size);
+    const bool far = walk.lastSize > farApart || walk.sizeBefore > farApart;
+    const int span = far ? SectorHeader::size : windowSize;
+    const int lead = far || walk.index == 0 ? 0 : walk.lastSize;
+    if (header == nullptr && readAt(walk.position, copy, SectorHeader::size, span, lead) < SectorHeader::size) {
+        if (ioError != 0) {
+            // The walk stays where it is, for a later lookup to try again.
+            result = Lookup{Lookup::readError, trackNotes::Record{}, ioError};
+            return true;
         }
-        const int count = readLe16(header + SectorHeader::sectorCountOffset);
-        const int dataSize = readLe16(header + SectorHeader::dataSizeOffset);
-        // A header that declares 0 sectors ends the track before its own
-        // record.
-        if (count == 0) {
-            trackNotes::finish(note, trackNotes::End::lastRecord, 0);
-            return note;
+        trackNotes::close(walk.note, trackNotes::End::imageEnds);
+        result = Lookup{Lookup::imageEnds, trackNotes::Record{}, 0};
+        return true;
+    }
+    return step(walk, recordOf(walk.position, header != nullptr ? header : copy), result);
+}
+
+bool D88Image::readRun(Walk& walk, Lookup& result)
+{
+    // Where no other walk's records lie, the headers a window holds are
+    // taken one after another.
+    const std::int64_t clear = trackNotes::clearBelow();
+    while (walk.position < clear) {
+        const unsigned char* header = held(walk.position, SectorHeader::size);
+        if (header == nullptr) {
+            return false;
         }
-        trackNotes::add(trackNotes::Record{position,
-                                           trackNotes::packId(header[SectorHeader::cylinderOffset],
-                                                              header[SectorHeader::headOffset],
-                                                              header[SectorHeader::recordOffset],
-                                                              header[SectorHeader::sizeCodeOffset]),
-                                           count, dataSize, header[SectorHeader::statusOffset]});
-        position += SectorHeader::size + dataSize;
-        span = SectorHeader::size + dataSize > windowSize / 8 ? SectorHeader::size : windowSize;
-        lead = span == windowSize ? dataSize : 0;
-        // The last record of the track by this header's own count; headers
-        // that disagree never send the walk on past it.
-        if (i >= count - 1) {
-            trackNotes::finish(note, trackNotes::End::lastRecord, 0);
-            return note;
+        if (step(walk, recordOf(walk.position, header), result)) {
+            return true;
         }
     }
+    return false;
+}
+
+bool D88Image::step(Walk& walk, const trackNotes::Record& record, Lookup& result)
+{
+    // A header that declares 0 sectors ends the track before its own
+    // record.
+    if (record.count == 0) {
+        trackNotes::close(walk.note, trackNotes::End::lastRecord);
+        result = Lookup{Lookup::notInTrack, trackNotes::Record{}, 0};
+        return true;
+    }
+    trackNotes::add(record);
+    passed(walk, record);
+    // The last record of the track by this header's own count; headers
+    // that disagree never send the walk on past it.
+    const bool last = walk.index++ >= record.count - 1;
+    if (last) {
+        trackNotes::close(walk.note, trackNotes::End::lastRecord);
+    }
+    if (walk.id != nullptr && record.id == *walk.id) {
+        result = Lookup{Lookup::found, record, 0};
+        return true;
+    }
+    if (last) {
+        result = Lookup{Lookup::notInTrack, trackNotes::Record{}, 0};
+        return true;
+    }
+    return false;
+}
+
+trackNotes::Record D88Image::recordOf(std::int64_t position, const unsigned char* header)
+{
+    return trackNotes::Record{position,
+                              trackNotes::packId(header[SectorHeader::cylinderOffset],
+                                                 header[SectorHeader::headOffset],
+                                                 header[SectorHeader::recordOffset],
+                                                 header[SectorHeader::sizeCodeOffset]),
+                              readLe16(header + SectorHeader::sectorCountOffset),
+                              readLe16(header + SectorHeader::dataSizeOffset), header[SectorHeader::statusOffset]};
 }
 
 int D88Image::findAndRead(int track, int c, int h, int r, int n, unsigned char* buffer, int limit)
@@ -501,28 +611,24 @@ int D88Image::findAndRead(int track, int c, int h, int r, int n, unsigned char* 
     if (report.stop != ReadReport::complete) {
         return 0;
     }
-    const int note = noteOf(position);
-    // The first record in walk order with this ID; a header's ID bytes are
-    // never outside 0..255.
-    const int found = isByte(c) && isByte(h) && isByte(r) && isByte(n)
-                          ? trackNotes::search(note, 0, trackNotes::packId(c, h, r, n))
-                          : -1;
-    if (found < 0) {
-        switch (trackNotes::end(note)) {
-        case trackNotes::End::lastRecord:
+    const Lookup lookup = lookUp(position, isByte(c) && isByte(h) && isByte(r) && isByte(n),
+                                 isByte(c) && isByte(h) && isByte(r) && isByte(n) ? trackNotes::packId(c, h, r, n) : 0);
+    if (lookup.result != Lookup::found) {
+        switch (lookup.result) {
+        case Lookup::notInTrack:
             report.stop = ReadReport::sectorNotFound;
             break;
-        case trackNotes::End::imageEnds:
+        case Lookup::imageEnds:
             report.stop = ReadReport::imageEndsBefore;
             break;
-        case trackNotes::End::readError:
+        default:
             report.stop = ReadReport::readError;
-            report.errorNumber = trackNotes::errorNumber(note);
+            report.errorNumber = lookup.errorNumber;
             break;
         }
         return 0;
     }
-    const trackNotes::Record record = trackNotes::record(note, found);
+    const trackNotes::Record& record = lookup.record;
     report.dataSize = record.dataSize;
     const int length = record.dataSize < limit ? record.dataSize : limit;
     const int got = readAt(record.position + SectorHeader::size, buffer, length);

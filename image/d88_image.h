@@ -12,6 +12,7 @@
 
 #include "d88_format.h"
 #include "platform.h"
+#include "track_notes.h"
 
 // A sector as the reader addresses it: its track index and its ID.
 struct SectorAddress {
@@ -59,6 +60,11 @@ public:
     // directory, say, or a read error while indexing); getLastError() then
     // tells why. With a null path: closes the image.
     bool open(const char* path);
+
+    // Closes any open image, then indexes the file already open on
+    // `handle` (an unnamed temporary file, say), which the reader then owns
+    // and closes. Fails as open does.
+    bool openOpened(platform::ReadHandle handle);
 
     // The same for a file already open for binary reading at any position
     // (a member of an archive, spooled): the reader owns it from now on and
@@ -129,6 +135,18 @@ public:
     int getMediaType() const { return mediaType; }
 
 private:
+    void close();
+    // Indexes the image open on `opened`, which the reader now owns.
+    bool index(platform::ReadHandle opened);
+    // Makes `opened` the image's file, with nothing read of it yet.
+    void take(platform::ReadHandle opened);
+    // How many bytes from `position` a window fill of `want` (at least
+    // `count`) takes: none past the file's end as it was opened, past the
+    // selected disk's end, or into another disk's header.
+    int fillLength(std::int64_t position, int count, int want) const;
+    // A fill of `want` bytes from `position` that starts `lead` bytes
+    // before it: the two within a window and the file's start.
+    static void takeLead(std::int64_t position, int count, int& want, int& lead);
     void clearSelection();
     // File offset of the first sector header of `track` of the selected
     // disk; otherwise why there is none (no disk, the track absent or
@@ -137,10 +155,43 @@ private:
     // readSector without touching the damage a run has gathered in
     // `report`; the found sector's drive status goes to foundStatus.
     int findAndRead(int track, int c, int h, int r, int n, unsigned char* buffer, int limit);
-    // The note of the track whose first record is at `start`: taken now by
-    // walking the track when there is none, or none that is whole (a walk a
-    // read error ended goes on from there).
-    int noteOf(std::int64_t start);
+    // What a lookup of a record by its ID in a track found.
+    struct Lookup {
+        enum Result { found, notInTrack, imageEnds, readError };
+        Result result;
+        trackNotes::Record record;  // the record found
+        int errorNumber;            // errno of a read error
+    };
+    // The first record in walk order with ID `id` (none when !validId) of
+    // the track whose first record is at `start`. The track is walked only
+    // as far as that record, from where an earlier lookup left its walk.
+    Lookup lookUp(std::int64_t start, bool validId, std::uint32_t id);
+    // Takes the walk of `note` on until it meets `id` or the track ends; a
+    // read error leaves it where it was.
+    Lookup walk(int note, bool validId, std::uint32_t id);
+    // A walk under way: its note, where it stands, the index of its next
+    // record, the data sizes of its last two, and the ID it looks for
+    // (nullptr: none).
+    struct Walk {
+        int note;
+        std::int64_t position;
+        int index;
+        int lastSize;
+        int sizeBefore;
+        const std::uint32_t* id;
+    };
+    // One step of a walk: the records from `walk.position` on that another
+    // walk noted, or the one record there read from the image. True when
+    // the lookup has its answer in `result`.
+    bool takeNoted(Walk& walk, Lookup& result);
+    bool readNext(Walk& walk, Lookup& result);
+    // The records after it that a window holds, up to where another walk's
+    // records may lie.
+    bool readRun(Walk& walk, Lookup& result);
+    // The walk passes `record`: true when that ends the lookup.
+    static bool step(Walk& walk, const trackNotes::Record& record, Lookup& result);
+    static void passed(Walk& walk, const trackNotes::Record& record);
+    static trackNotes::Record recordOf(std::int64_t position, const unsigned char* header);
     // Counts the sector last found among the damaged ones if its status is
     // an error; for sectors that were taken whole.
     void noteDamage();
@@ -154,19 +205,22 @@ private:
     // needed. A fill starts up to `lead` bytes before `position`, to take
     // in bytes just before it too.
     int readAt(std::int64_t position, unsigned char* bytes, int count, int span = windowSize, int lead = 0);
-    // Reads `count` bytes from `position` into `bytes` with one seek (none
-    // when the stream stands there) and one read.
+    // The `count` bytes at `position` where a window holds them all, else
+    // nullptr; the window looked at first is the one used last.
+    const unsigned char* held(std::int64_t position, int count);
+    // Reads `count` bytes from `position` into `bytes` with one positioned
+    // read; ioError is set when fewer arrive for a read error.
     int readFile(std::int64_t position, unsigned char* bytes, int count);
-    // Brings the stream to `position`. False, with ioError set, when the
-    // stream failed.
-    bool moveTo(std::int64_t position);
     // errno after a failed stream call, never 0.
     static int failure();
 
     // Bytes of the image read in one go: a stretch of a disk holding many
     // of its tracks. A run goes back and forth over a disk; a few windows
-    // hold all of a plain one. The stream itself is unbuffered.
-    static constexpr int windowSize = 64 * 1024;
+    // hold all of a plain one.
+    static constexpr int windowSize = 256 * 1024;
+    // Records whose data are longer than this lie far apart: a walk over
+    // them reads their headers alone.
+    static constexpr int farApart = 8 * 1024;
     static constexpr int windowCount = 4;
     struct Window {
         // `length` bytes of the image from `start` on (none when -1);
@@ -178,7 +232,7 @@ private:
         unsigned char bytes[windowSize];
     };
 
-    std::FILE* file;
+    platform::ReadHandle file;
     platform::FileState openedState;
     bool knownState;
     bool moreDisks;
@@ -186,13 +240,11 @@ private:
     int lastError;
     ReadReport report;
     int foundStatus;
-    // Where the stream stands, as the reader last moved it; -1 when unknown
-    // (before the first read, after a short or failed one).
-    std::int64_t filePosition;
     // What the track notes are kept for: this reader with this image open.
     std::uint64_t notesOwner;
     // Uses of the windows so far, for the one used longest ago.
     unsigned windowUses;
+    int lastWindow;
     int diskCount;
     int firstSector;
     int lastSector;

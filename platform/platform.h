@@ -84,6 +84,36 @@ bool standardInputFile(FileState& state);
 // read.
 bool fileState(std::FILE* file, FileState& state);
 
+// A file opened for reads at a position, with no stream and no file
+// position of its own: a descriptor; on Windows a handle.
+using ReadHandle = std::intptr_t;
+constexpr ReadHandle noReadHandle = -1;
+
+// Opens `path` as openForReading does (the same refusals, "-" the same
+// spooled standard input), for positioned reads. `state` is the file's state
+// as it was opened when `stateKnown`. noReadHandle with errno set on failure.
+ReadHandle openImageFile(const char* path, FileState& state, bool& stateKnown);
+
+// A handle of its own on the file `file` is open on (an unnamed temporary
+// file, say), which stays open when the stream is closed; noReadHandle with
+// errno set when none can be had.
+ReadHandle readHandleOf(std::FILE* file);
+
+// A stream for reading on the handle `handle`, which it owns from then on
+// (closing the stream closes the handle); nullptr with errno set, and the
+// handle closed, when none can be made.
+std::FILE* streamOfReadHandle(ReadHandle handle);
+
+// Reads up to `count` bytes at `position` without moving any file position;
+// returns the bytes that arrived. Fewer arrive only at the file's end (error
+// 0) or at a read error (error is its errno).
+int readFileAt(ReadHandle handle, std::int64_t position, unsigned char* bytes, int count, int& error);
+
+void closeReadHandle(ReadHandle handle);
+
+// The state of the file open on `handle`, as fileState of a stream.
+bool fileState(ReadHandle handle, FileState& state);
+
 // True when the two states are of the same file, unchanged.
 bool sameFileState(const FileState& a, const FileState& b);
 

@@ -161,6 +161,69 @@ std::FILE* readStandardInput()
 
 }  // namespace
 
+namespace {
+
+// The descriptor of `path` opened for reading, when it is a file (or a block
+// device); -1 with errno set, and lastRefused for what it is when it is
+// refused for not being one. `info` is its state as it was opened.
+int openFileDescriptor(const char* path, struct stat& info)
+{
+    // Without blocking: a FIFO with no writer would hold open() forever.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        // A socket cannot be opened at all; say what it is.
+        if ((error == ENXIO || error == EOPNOTSUPP) && stat(path, &info) == 0 && S_ISSOCK(info.st_mode)) {
+            refuse(FileKind::socket);
+            return -1;
+        }
+        errno = error;
+        return -1;
+    }
+    if (fstat(fd, &info) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    const FileKind kind = kindOfMode(info.st_mode);
+    if (kind == FileKind::directory) {
+        close(fd);
+        errno = EISDIR;
+        return -1;
+    }
+    if (kind == FileKind::fifo || kind == FileKind::socket || kind == FileKind::characterDevice) {
+        close(fd);
+        refuse(kind);
+        return -1;
+    }
+    // A file (or a block device) from here on: reads wait as reads of a
+    // file do. Of the status flags only O_NONBLOCK was set, so setting none
+    // clears it without asking for them first.
+    fcntl(fd, F_SETFL, 0);
+    return fd;
+}
+
+void stateOf(const struct stat& info, FileState& state)
+{
+    state.device = static_cast<std::uint64_t>(info.st_dev);
+    state.identity = static_cast<std::uint64_t>(info.st_ino);
+    state.size = static_cast<std::int64_t>(info.st_size);
+#if defined(__APPLE__)
+    state.modifiedSeconds = static_cast<std::int64_t>(info.st_mtimespec.tv_sec);
+    state.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtimespec.tv_nsec);
+    state.changedSeconds = static_cast<std::int64_t>(info.st_ctimespec.tv_sec);
+    state.changedNanoseconds = static_cast<std::int64_t>(info.st_ctimespec.tv_nsec);
+#else
+    state.modifiedSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+    state.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+    state.changedSeconds = static_cast<std::int64_t>(info.st_ctim.tv_sec);
+    state.changedNanoseconds = static_cast<std::int64_t>(info.st_ctim.tv_nsec);
+#endif
+}
+
+}  // namespace
+
 std::FILE* openForReading(const char* path)
 {
     lastRefused = FileKind::regular;
@@ -168,40 +231,10 @@ std::FILE* openForReading(const char* path)
     if (std::strcmp(path, "-") == 0) {
         return readStandardInput();
     }
-    // Without blocking: a FIFO with no writer would hold open() forever.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        // A socket cannot be opened at all; say what it is.
-        struct stat info;
-        if ((error == ENXIO || error == EOPNOTSUPP) && stat(path, &info) == 0 && S_ISSOCK(info.st_mode)) {
-            return refuse(FileKind::socket);
-        }
-        errno = error;
-        return nullptr;
-    }
     struct stat info;
-    if (fstat(fd, &info) != 0) {
-        const int error = errno;
-        close(fd);
-        errno = error;
+    const int fd = openFileDescriptor(path, info);
+    if (fd < 0) {
         return nullptr;
-    }
-    const FileKind kind = kindOfMode(info.st_mode);
-    if (kind == FileKind::directory) {
-        close(fd);
-        errno = EISDIR;
-        return nullptr;
-    }
-    if (kind == FileKind::fifo || kind == FileKind::socket || kind == FileKind::characterDevice) {
-        close(fd);
-        return refuse(kind);
-    }
-    // A file (or a block device) from here on: reads wait as reads of a
-    // file do.
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) {
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     }
     std::FILE* file = fdopen(fd, "rb");
     if (file == nullptr) {
@@ -210,6 +243,89 @@ std::FILE* openForReading(const char* path)
         errno = error;
     }
     return file;
+}
+
+ReadHandle openImageFile(const char* path, FileState& state, bool& stateKnown)
+{
+    lastRefused = FileKind::regular;
+    inputWasFile = false;
+    stateKnown = false;
+    if (std::strcmp(path, "-") == 0) {
+        std::FILE* spool = readStandardInput();
+        if (spool == nullptr) {
+            return noReadHandle;
+        }
+        const ReadHandle handle = readHandleOf(spool);
+        const int error = errno;
+        std::fclose(spool);
+        errno = error;
+        stateKnown = handle != noReadHandle && fileState(handle, state);
+        return handle;
+    }
+    struct stat info;
+    const int fd = openFileDescriptor(path, info);
+    if (fd < 0) {
+        return noReadHandle;
+    }
+    stateOf(info, state);
+    stateKnown = true;
+    return fd;
+}
+
+ReadHandle readHandleOf(std::FILE* file)
+{
+    const int fd = fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
+    return fd >= 0 ? fd : noReadHandle;
+}
+
+std::FILE* streamOfReadHandle(ReadHandle handle)
+{
+    std::FILE* stream = fdopen(static_cast<int>(handle), "rb");
+    if (stream == nullptr) {
+        const int error = errno;
+        close(static_cast<int>(handle));
+        errno = error;
+    }
+    return stream;
+}
+
+int readFileAt(ReadHandle handle, std::int64_t position, unsigned char* bytes, int count, int& error)
+{
+    error = 0;
+    int got = 0;
+    while (got < count) {
+        const ssize_t now = pread(static_cast<int>(handle), bytes + got, static_cast<std::size_t>(count - got),
+                                  static_cast<off_t>(position + got));
+        if (now < 0 && errno == EINTR) {
+            continue;
+        }
+        if (now < 0) {
+            error = errno != 0 ? errno : EIO;
+            break;
+        }
+        if (now == 0) {
+            break;
+        }
+        got += static_cast<int>(now);
+    }
+    return got;
+}
+
+void closeReadHandle(ReadHandle handle)
+{
+    if (handle != noReadHandle) {
+        close(static_cast<int>(handle));
+    }
+}
+
+bool fileState(ReadHandle handle, FileState& state)
+{
+    struct stat info;
+    if (fstat(static_cast<int>(handle), &info) != 0) {
+        return false;
+    }
+    stateOf(info, state);
+    return true;
 }
 
 FileKind refusedKind()
@@ -227,25 +343,7 @@ bool standardInputFile(FileState& state)
 
 bool fileState(std::FILE* file, FileState& state)
 {
-    struct stat info;
-    if (fstat(fileno(file), &info) != 0) {
-        return false;
-    }
-    state.device = static_cast<std::uint64_t>(info.st_dev);
-    state.identity = static_cast<std::uint64_t>(info.st_ino);
-    state.size = static_cast<std::int64_t>(info.st_size);
-#if defined(__APPLE__)
-    state.modifiedSeconds = static_cast<std::int64_t>(info.st_mtimespec.tv_sec);
-    state.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtimespec.tv_nsec);
-    state.changedSeconds = static_cast<std::int64_t>(info.st_ctimespec.tv_sec);
-    state.changedNanoseconds = static_cast<std::int64_t>(info.st_ctimespec.tv_nsec);
-#else
-    state.modifiedSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
-    state.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
-    state.changedSeconds = static_cast<std::int64_t>(info.st_ctim.tv_sec);
-    state.changedNanoseconds = static_cast<std::int64_t>(info.st_ctim.tv_nsec);
-#endif
-    return true;
+    return fileState(static_cast<ReadHandle>(fileno(file)), state);
 }
 
 bool isSameFile(const char* path, const FileState& state)

@@ -332,13 +332,13 @@ std::uint64_t fileIndex(const BY_HANDLE_FILE_INFORMATION& info)
 
 }  // namespace
 
-std::FILE* openForReading(const char* path)
+namespace {
+
+// A handle on `path` opened for reading, when it is a file; nullptr with
+// errno set, and lastRefused for what it is when it is refused for not
+// being one.
+HANDLE openFileHandle(const char* path)
 {
-    lastRefused = FileKind::regular;
-    inputWasFile = false;
-    if (std::strcmp(path, "-") == 0) {
-        return readStandardInput();
-    }
     const wchar_t* wide = widen(path, 0);
     if (wide == nullptr) {
         return nullptr;
@@ -356,20 +356,107 @@ std::FILE* openForReading(const char* path)
         return nullptr;
     }
     // A device (NUL, CON, COM1, ...) or a pipe is no file.
+    FileKind kind = FileKind::other;
     switch (GetFileType(handle)) {
     case FILE_TYPE_DISK:
-        break;
+        return handle;
     case FILE_TYPE_CHAR:
-        CloseHandle(handle);
-        return refuse(FileKind::characterDevice);
+        kind = FileKind::characterDevice;
+        break;
     case FILE_TYPE_PIPE:
-        CloseHandle(handle);
-        return refuse(FileKind::fifo);
+        kind = FileKind::fifo;
+        break;
     default:
-        CloseHandle(handle);
-        return refuse(FileKind::other);
+        break;
     }
-    return readingStream(handle);
+    CloseHandle(handle);
+    refuse(kind);
+    return nullptr;
+}
+
+}  // namespace
+
+std::FILE* openForReading(const char* path)
+{
+    lastRefused = FileKind::regular;
+    inputWasFile = false;
+    if (std::strcmp(path, "-") == 0) {
+        return readStandardInput();
+    }
+    const HANDLE handle = openFileHandle(path);
+    return handle != nullptr ? readingStream(handle) : nullptr;
+}
+
+ReadHandle openImageFile(const char* path, FileState& state, bool& stateKnown)
+{
+    lastRefused = FileKind::regular;
+    inputWasFile = false;
+    stateKnown = false;
+    ReadHandle opened = noReadHandle;
+    if (std::strcmp(path, "-") == 0) {
+        std::FILE* spool = readStandardInput();
+        if (spool == nullptr) {
+            return noReadHandle;
+        }
+        opened = readHandleOf(spool);
+        const int error = errno;
+        std::fclose(spool);
+        errno = error;
+    } else {
+        const HANDLE handle = openFileHandle(path);
+        opened = handle != nullptr ? reinterpret_cast<ReadHandle>(handle) : noReadHandle;
+    }
+    stateKnown = opened != noReadHandle && fileState(opened, state);
+    return opened;
+}
+
+ReadHandle readHandleOf(std::FILE* file)
+{
+    const intptr_t osHandle = _get_osfhandle(_fileno(file));
+    HANDLE copy = nullptr;
+    if (osHandle == -1 || !DuplicateHandle(GetCurrentProcess(), reinterpret_cast<HANDLE>(osHandle),
+                                           GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+        errno = EBADF;
+        return noReadHandle;
+    }
+    return reinterpret_cast<ReadHandle>(copy);
+}
+
+std::FILE* streamOfReadHandle(ReadHandle handle)
+{
+    return readingStream(reinterpret_cast<HANDLE>(handle));
+}
+
+int readFileAt(ReadHandle handle, std::int64_t position, unsigned char* bytes, int count, int& error)
+{
+    error = 0;
+    int got = 0;
+    while (got < count) {
+        const std::uint64_t at = static_cast<std::uint64_t>(position + got);
+        OVERLAPPED where = {};
+        where.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
+        where.OffsetHigh = static_cast<DWORD>(at >> 32);
+        DWORD now = 0;
+        if (!ReadFile(reinterpret_cast<HANDLE>(handle), bytes + got, static_cast<DWORD>(count - got), &now, &where)) {
+            const DWORD why = GetLastError();
+            if (why != ERROR_HANDLE_EOF) {
+                error = errorNumber(why);
+            }
+            break;
+        }
+        if (now == 0) {
+            break;
+        }
+        got += static_cast<int>(now);
+    }
+    return got;
+}
+
+void closeReadHandle(ReadHandle handle)
+{
+    if (handle != noReadHandle) {
+        CloseHandle(reinterpret_cast<HANDLE>(handle));
+    }
 }
 
 FileKind refusedKind()
@@ -392,7 +479,12 @@ bool fileState(std::FILE* file, FileState& state)
         errno = EBADF;
         return false;
     }
-    const HANDLE handle = reinterpret_cast<HANDLE>(osHandle);
+    return fileState(static_cast<ReadHandle>(osHandle), state);
+}
+
+bool fileState(ReadHandle file, FileState& state)
+{
+    const HANDLE handle = reinterpret_cast<HANDLE>(file);
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(handle, &info)) {
         errno = errorNumber(GetLastError());

@@ -257,9 +257,9 @@ std::vector<DiagnosticCase> cases()
          {"IMAGE"}, 1, announced({"MB023"}),
          [](const std::string& p) { return diagnostic(p, 0, notCut("MB023", cutSector(71, 4) + ": " + ioError)); },
          allBut({"MB023"})},
-        {"a failed seek to a track",
+        {"a read error at a track's first header",
          [complete, whole] {
-             return Prepared{whole, {{"D88CUT_FAIL_SEEK", std::to_string(fixture::laidOutEntry(complete, 65))}}};
+             return Prepared{whole, {{"D88CUT_FAIL_READ", std::to_string(fixture::laidOutEntry(complete, 65))}}};
          },
          {"IMAGE"}, 1, announced({"OPMDRV"}),
          [](const std::string& p) { return diagnostic(p, 0, notCut("OPMDRV", cutSector(65, 1) + ": " + ioError)); },

@@ -185,7 +185,7 @@ TEST(ExplorerSummary, OneLinePerImageFromItsOutcome)
         o.diskCount = disks;
         o.visited = disks;
         for (int i = 0; i < disks; ++i) {
-            o.disks[i].index = i;
+            o.disks.fresh(i).index = i;
             o.disks[i].headerRead = true;
         }
     };

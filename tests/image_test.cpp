@@ -502,6 +502,146 @@ TEST_F(ImageTest, LaterLookupsAnswerAsTheFirstWould)
                           {0, 1, 0, 1, 2, 1, 256, 0, notFound, 0}}});
     }
 
+    for (const bool outerFirst : {true, false}) {
+        // Track 5 starts at a record of its own that steps onto a run of
+        // three, which track 6 starts at; every count says three, so track
+        // 5 ends at the run's second record and track 6 at its third. The
+        // walk read second takes the first one's records from where they
+        // meet, each by its own numbering.
+        Disk disk;
+        disk.tracks[0] = {filled(2, 0, 1, 1, 256, 0x01), filled(2, 0, 2, 1, 256, 0x02),
+                          filled(2, 0, 3, 1, 256, 0x03), filled(2, 0, 4, 1, 256, 0x04)};
+        for (Sector& s : disk.tracks[0]) {
+            s.count = 3;
+        }
+        disk.trackEntry[5] = static_cast<std::uint32_t>(fixture::recordOffset(disk, 0, 1));
+        disk.trackEntry[6] = static_cast<std::uint32_t>(fixture::recordOffset(disk, 0, 2));
+        const std::vector<Lookup> outer = {{0, 5, 2, 0, 2, 1, 256, 256, complete, 0x02},
+                                           {0, 6, 2, 0, 4, 1, 256, 256, complete, 0x04},
+                                           {0, 5, 2, 0, 4, 1, 256, 0, notFound, 0},
+                                           {0, 6, 2, 0, 1, 1, 256, 0, notFound, 0},
+                                           {0, 5, 2, 0, 3, 1, 256, 256, complete, 0x03}};
+        const std::vector<Lookup> inner = {{0, 6, 2, 0, 3, 1, 256, 256, complete, 0x03},
+                                           {0, 5, 2, 0, 4, 1, 256, 0, notFound, 0},
+                                           {0, 6, 2, 0, 4, 1, 256, 256, complete, 0x04},
+                                           {0, 5, 2, 0, 1, 1, 256, 256, complete, 0x01},
+                                           {0, 6, 2, 0, 2, 1, 256, 256, complete, 0x02}};
+        cases.push_back({outerFirst ? "walks meeting mid-track, the one meeting later read first"
+                                    : "walks meeting mid-track, the one meeting sooner read first",
+                         fixture::build(disk), outerFirst ? outer : inner});
+    }
+    {
+        // Six tracks of 60,000 records each, the last of each its own: more
+        // than the notes hold at once. Tracks read again after others
+        // pushed them out are walked again, with the same answers.
+        Disk disk;
+        for (int t = 0; t < 6; ++t) {
+            Sector empty = filled(0xFF, 0xFF, 0xFF, 0xFF, 0, 0);
+            empty.count = 60000;
+            disk.tracks[static_cast<std::size_t>(t)].assign(59999, empty);
+            Sector own = filled(t, 0, 1, 1, 256, static_cast<std::uint8_t>(0x30 + t));
+            own.count = 60000;
+            disk.tracks[static_cast<std::size_t>(t)].push_back(own);
+        }
+        std::vector<Lookup> lookups;
+        for (const int t : {0, 1, 2, 3, 4, 5, 0, 3, 1}) {
+            lookups.push_back({0, t, t, 0, 1, 1, 256, 256, complete, static_cast<std::uint8_t>(0x30 + t)});
+            lookups.push_back({0, t, t, 0, 2, 1, 256, 0, notFound, 0});
+        }
+        cases.push_back({"more walks than the notes hold", fixture::build(disk), lookups});
+    }
+    {
+        // One long track looked up many times, as a run over it does: after
+        // a number of passes its IDs are looked up by an index of them,
+        // which must keep up with the walk and give the first record of a
+        // duplicate ID.
+        Disk disk;
+        Sector empty = filled(0xFF, 0xFF, 0xFF, 0xFF, 0, 0);
+        disk.tracks[9].assign(1980, empty);
+        for (int r = 1; r <= 20; ++r) {
+            disk.tracks[9].push_back(filled(4, 1, r, 1, 256, static_cast<std::uint8_t>(0x40 + r)));
+        }
+        disk.tracks[9].push_back(filled(4, 1, 5, 1, 256, 0x99));
+        std::vector<Lookup> lookups;
+        for (int r = 1; r <= 20; ++r) {
+            lookups.push_back({0, 9, 4, 1, r, 1, 256, 256, complete, static_cast<std::uint8_t>(0x40 + r)});
+        }
+        lookups.push_back({0, 9, 4, 1, 21, 1, 256, 0, notFound, 0});
+        lookups.push_back({0, 9, 4, 1, 5, 1, 256, 256, complete, 0x45});
+        lookups.push_back({0, 9, 4, 1, 20, 1, 256, 256, complete, 0x54});
+        cases.push_back({"a long track looked up many times", fixture::build(disk), lookups});
+    }
+
+    for (const bool outerFirst : {true, false}) {
+        // Track 5 starts at a record of its own that steps onto a run of
+        // three, which track 6 starts at; every count says three, so track
+        // 5 ends at the run's second record and track 6 at its third. The
+        // walk read second takes the first one's records from where they
+        // meet, each by its own numbering.
+        Disk disk;
+        disk.tracks[0] = {filled(2, 0, 1, 1, 256, 0x01), filled(2, 0, 2, 1, 256, 0x02),
+                          filled(2, 0, 3, 1, 256, 0x03), filled(2, 0, 4, 1, 256, 0x04)};
+        for (Sector& s : disk.tracks[0]) {
+            s.count = 3;
+        }
+        disk.trackEntry[5] = static_cast<std::uint32_t>(fixture::recordOffset(disk, 0, 1));
+        disk.trackEntry[6] = static_cast<std::uint32_t>(fixture::recordOffset(disk, 0, 2));
+        const std::vector<Lookup> outer = {{0, 5, 2, 0, 2, 1, 256, 256, complete, 0x02},
+                                           {0, 6, 2, 0, 4, 1, 256, 256, complete, 0x04},
+                                           {0, 5, 2, 0, 4, 1, 256, 0, notFound, 0},
+                                           {0, 6, 2, 0, 1, 1, 256, 0, notFound, 0},
+                                           {0, 5, 2, 0, 3, 1, 256, 256, complete, 0x03}};
+        const std::vector<Lookup> inner = {{0, 6, 2, 0, 3, 1, 256, 256, complete, 0x03},
+                                           {0, 5, 2, 0, 4, 1, 256, 0, notFound, 0},
+                                           {0, 6, 2, 0, 4, 1, 256, 256, complete, 0x04},
+                                           {0, 5, 2, 0, 1, 1, 256, 256, complete, 0x01},
+                                           {0, 6, 2, 0, 2, 1, 256, 256, complete, 0x02}};
+        cases.push_back({outerFirst ? "walks meeting mid-track, the one meeting later read first"
+                                    : "walks meeting mid-track, the one meeting sooner read first",
+                         fixture::build(disk), outerFirst ? outer : inner});
+    }
+    {
+        // Six tracks of 60,000 records each, the last of each its own: more
+        // than the notes hold at once. Tracks read again after others
+        // pushed them out are walked again, with the same answers.
+        Disk disk;
+        for (int t = 0; t < 6; ++t) {
+            Sector empty = filled(0xFF, 0xFF, 0xFF, 0xFF, 0, 0);
+            empty.count = 60000;
+            disk.tracks[static_cast<std::size_t>(t)].assign(59999, empty);
+            Sector own = filled(t, 0, 1, 1, 256, static_cast<std::uint8_t>(0x30 + t));
+            own.count = 60000;
+            disk.tracks[static_cast<std::size_t>(t)].push_back(own);
+        }
+        std::vector<Lookup> lookups;
+        for (const int t : {0, 1, 2, 3, 4, 5, 0, 3, 1}) {
+            lookups.push_back({0, t, t, 0, 1, 1, 256, 256, complete, static_cast<std::uint8_t>(0x30 + t)});
+            lookups.push_back({0, t, t, 0, 2, 1, 256, 0, notFound, 0});
+        }
+        cases.push_back({"more walks than the notes hold", fixture::build(disk), lookups});
+    }
+    {
+        // One long track looked up many times, as a run over it does: after
+        // a number of passes its IDs are looked up by an index of them,
+        // which must keep up with the walk and give the first record of a
+        // duplicate ID.
+        Disk disk;
+        Sector empty = filled(0xFF, 0xFF, 0xFF, 0xFF, 0, 0);
+        disk.tracks[9].assign(1980, empty);
+        for (int r = 1; r <= 20; ++r) {
+            disk.tracks[9].push_back(filled(4, 1, r, 1, 256, static_cast<std::uint8_t>(0x40 + r)));
+        }
+        disk.tracks[9].push_back(filled(4, 1, 5, 1, 256, 0x99));
+        std::vector<Lookup> lookups;
+        for (int r = 1; r <= 20; ++r) {
+            lookups.push_back({0, 9, 4, 1, r, 1, 256, 256, complete, static_cast<std::uint8_t>(0x40 + r)});
+        }
+        lookups.push_back({0, 9, 4, 1, 21, 1, 256, 0, notFound, 0});
+        lookups.push_back({0, 9, 4, 1, 5, 1, 256, 256, complete, 0x45});
+        lookups.push_back({0, 9, 4, 1, 20, 1, 256, 256, complete, 0x54});
+        cases.push_back({"a long track looked up many times", fixture::build(disk), lookups});
+    }
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(openBytes(c.bytes));
@@ -519,4 +659,27 @@ TEST_F(ImageTest, LaterLookupsAnswerAsTheFirstWould)
             EXPECT_EQ(buffer[l.expected], 0xEE);
         }
     }
+}
+
+TEST_F(ImageTest, OpensAFileAlreadyOpen)
+{
+    // An unnamed temporary file, as an archive's member is spooled into:
+    // the reader takes a handle of its own and reads through it after the
+    // stream is gone.
+    std::FILE* spool = std::tmpfile();
+    ASSERT_NE(spool, nullptr);
+    const Bytes bytes = fixture::build(fixture::completeDisk());
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), spool), bytes.size());
+    ASSERT_EQ(std::fflush(spool), 0);
+    const platform::ReadHandle handle = platform::readHandleOf(spool);
+    std::fclose(spool);
+    ASSERT_NE(handle, platform::noReadHandle);
+    ASSERT_TRUE(image.openOpened(handle));
+    EXPECT_EQ(image.getDiskCount(), 1);
+    EXPECT_EQ(image.getFileSize(), static_cast<std::int64_t>(bytes.size()));
+    ASSERT_TRUE(image.selectDisk(0));
+    unsigned char buffer[256];
+    EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 19), 19);
+    EXPECT_EQ(image.getReadReport().stop, ReadReport::complete);
+    EXPECT_FALSE(image.openOpened(platform::noReadHandle));
 }

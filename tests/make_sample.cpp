@@ -8,6 +8,8 @@
 //   d88sample --shared-region OUT [DISKS]
 //   d88sample --chain OUT [TOTAL_BYTES]
 //   d88sample --sparse OUT
+//   d88sample --joined OUT DATA_SIZE
+//   d88sample --regions OUT
 //
 //   --status TRACK R VALUE  sector R of TRACK on every disk carries the drive
 //                           status VALUE (decimal or 0x hex), e.g. 0xB0 for a
@@ -38,6 +40,16 @@
 //   --sparse         one disk of 2 GB whose tracks all start at one run of
 //                    65,535 records 32 KiB apart, the known disk's at its
 //                    end; the filler records' data are holes in the file.
+//   --joined         64 disks threaded on one chain of filler records whose
+//                    data sizes alternate between 0 and DATA_SIZE, the known
+//                    disk's records at its end. Each disk lies inside the
+//                    data of one filler; every track entry of it names a
+//                    record of its own that steps onto the chain just past
+//                    the disk, so that each track's walk meets the chain
+//                    after its first record. The data are holes in the file.
+//   --regions        64 disks in which every track the cut reads has a run
+//                    of 65,535 records of its own: empty fillers first, the
+//                    track's own records at the end.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,8 +78,9 @@ int usage(const char* program)
     std::fprintf(stderr,
         "usage: %s OUT [--disks N] [--unsigned] [--status TRACK R VALUE]... [--remove TRACK R]... "
         "[--truncate BYTES] [--pad BYTES]\n       %s OUT --not-d88\n       %s --shared-region OUT\n"
-        "       %s --chain OUT [TOTAL_BYTES]\n       %s --sparse OUT\n",
-        program, program, program, program, program);
+        "       %s --chain OUT [TOTAL_BYTES]\n       %s --sparse OUT\n       %s --joined OUT DATA_SIZE\n"
+        "       %s --regions OUT\n",
+        program, program, program, program, program, program, program);
     return 2;
 }
 
@@ -197,12 +210,121 @@ bool writeSparse(const char* out)
     return std::fclose(file) == 0 && written;
 }
 
+// The 16-byte header of a filler record whose data size field is
+// `dataSize` (its data are not written).
+fixture::Bytes fillerHeader(int dataSize)
+{
+    fixture::Sector sector = filler(0);
+    sector.dataSize = dataSize;
+    return recordBytes({sector});
+}
+
+bool putAt(std::FILE* file, long at, const fixture::Bytes& bytes)
+{
+    return std::fseek(file, at, SEEK_SET) == 0 && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
+
+// Writes the image of --joined straight to `out`.
+bool writeJoined(const char* out, int dataSize)
+{
+    std::FILE* file = std::fopen(out, "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const fixture::Bytes tail = recordBytes(wantedRecords(0));
+    const long chain = maxRecords - 2 - static_cast<long>(wantedRecords(0).size());
+    const long perDisk = chain / craftedDisks;
+    // A disk: its header, then one record for each track, which steps over
+    // the rest of them onto the chain.
+    const long block = diskHeaderSize + sectorHeaderSize * fixture::trackCount;
+    long starts[craftedDisks + 1];
+    bool written = true;
+    long position = 0;
+    for (int d = 0; d < craftedDisks && written; ++d) {
+        if (d > 0) {
+            written = putAt(file, position, fillerHeader(static_cast<int>(block)));
+            position += sectorHeaderSize;
+        }
+        starts[d] = position;
+        for (int t = 0; t < fixture::trackCount && written; ++t) {
+            const long at = position + diskHeaderSize + sectorHeaderSize * t;
+            written = putAt(file, at, fillerHeader(static_cast<int>(position + block - at - sectorHeaderSize)));
+        }
+        position += block;
+        for (long k = 1; k < perDisk && written; ++k) {
+            const int size = k % 2 == 0 ? dataSize : 0;
+            written = putAt(file, position, fillerHeader(size));
+            position += sectorHeaderSize + size;
+        }
+    }
+    written = written && putAt(file, position, tail);
+    starts[craftedDisks] = position + static_cast<long>(tail.size());
+    for (int d = 0; d < craftedDisks && written; ++d) {
+        fixture::Disk disk;
+        disk.name = "JOINED";
+        for (int t = 0; t < fixture::trackCount; ++t) {
+            disk.trackEntry[static_cast<std::size_t>(t)] =
+                static_cast<std::uint32_t>(diskHeaderSize + sectorHeaderSize * t);
+        }
+        disk.diskSize = static_cast<std::uint32_t>(starts[d + 1] - starts[d]);
+        written = putAt(file, starts[d], fixture::build(disk));
+    }
+    return std::fclose(file) == 0 && written;
+}
+
+// Writes the image of --regions straight to `out`, a disk at a time.
+bool writeRegions(const char* out)
+{
+    std::FILE* file = std::fopen(out, "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    bool written = true;
+    const fixture::Bytes empty = fillerHeader(0);
+    for (int d = 0; d < craftedDisks && written; ++d) {
+        const fixture::Disk known = fixture::completeDisk(true, d);
+        fixture::Disk disk;
+        disk.name = "REGIONS";
+        fixture::Bytes body;
+        for (int t = 0; t < fixture::trackCount; ++t) {
+            std::vector<fixture::Sector> own = known.tracks[static_cast<std::size_t>(t)];
+            if (own.empty()) {
+                continue;
+            }
+            disk.trackEntry[static_cast<std::size_t>(t)] = static_cast<std::uint32_t>(diskHeaderSize + body.size());
+            for (std::size_t k = own.size(); k < static_cast<std::size_t>(maxRecords); ++k) {
+                body.insert(body.end(), empty.begin(), empty.end());
+            }
+            for (fixture::Sector& sector : own) {
+                sector.count = maxRecords;
+            }
+            fixture::append(body, recordBytes(own));
+        }
+        disk.diskSize = static_cast<std::uint32_t>(diskHeaderSize + body.size());
+        written = std::fwrite(fixture::build(disk).data(), 1, diskHeaderSize, file) == diskHeaderSize &&
+                  std::fwrite(body.data(), 1, body.size(), file) == body.size();
+    }
+    return std::fclose(file) == 0 && written;
+}
+
 // The crafted images: `d88sample --shared-region OUT [DISKS]`, `d88sample
 // --chain OUT [TOTAL_BYTES]`, `d88sample --sparse OUT`.
 int writeCrafted(const char* program, int argc, char** argv)
 {
     const bool chain = std::strcmp(argv[1], "--chain") == 0;
     const bool sparse = std::strcmp(argv[1], "--sparse") == 0;
+    long dataSize = 0;
+    if (std::strcmp(argv[1], "--joined") == 0 || std::strcmp(argv[1], "--regions") == 0) {
+        const bool joined = argv[1][2] == 'j';
+        if (argc != (joined ? 4 : 3) || (joined && !readNumber(argv[3], 0, 65535, dataSize))) {
+            return usage(program);
+        }
+        if (!(joined ? writeJoined(argv[2], static_cast<int>(dataSize)) : writeRegions(argv[2]))) {
+            std::fprintf(stderr, "%s: cannot write %s\n", program, argv[2]);
+            return 1;
+        }
+        return 0;
+    }
     long number = chain ? 1L << 20 : craftedDisks;
     if (argc < 3 || argc > (sparse ? 3 : 4)) {
         return usage(program);
@@ -234,7 +356,8 @@ int main(int argc, char** argv)
 {
     const char* program = argc > 0 ? argv[0] : "d88sample";
     if (argc >= 2 && (std::strcmp(argv[1], "--shared-region") == 0 || std::strcmp(argv[1], "--chain") == 0 ||
-                      std::strcmp(argv[1], "--sparse") == 0)) {
+                      std::strcmp(argv[1], "--sparse") == 0 || std::strcmp(argv[1], "--joined") == 0 ||
+                      std::strcmp(argv[1], "--regions") == 0)) {
         return writeCrafted(program, argc, argv);
     }
     const char* out = nullptr;

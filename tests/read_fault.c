@@ -2,11 +2,10 @@
  * the image fail at a chosen place, and writing the output files go wrong
  * in chosen ways, the same way on every run:
  *
- *   D88CUT_FAIL_READ=OFFSET   every fread whose bytes would cover file offset
- *                             OFFSET returns 0 with errno EIO
- *   D88CUT_FAIL_SEEK=OFFSET   every fseek to OFFSET fails with errno EIO
+ *   D88CUT_FAIL_READ=OFFSET   every read of the image whose bytes would cover
+ *                             file offset OFFSET fails with errno EIO
  *   D88CUT_FAIL_CHANGE=OFFSET:PATH
- *                             the first fread that covers OFFSET first copies
+ *                             the first read that covers OFFSET first copies
  *                             the file PATH over the image, in place, as if
  *                             the image were rewritten while it is read
  *   D88CUT_FAIL_REWRITE=OFFSET:PATH
@@ -14,7 +13,7 @@
  *                             modification times back as they were (touch -r),
  *                             so that only its status change time tells
  *   D88CUT_FAIL_READ_SIGNAL=OFFSET:SIGNAL
- *                             the first fread whose bytes would cover file
+ *                             the first read whose bytes would cover file
  *                             offset OFFSET first sends the process SIGNAL
  *   D88CUT_FAIL_SIGNAL=K:SIGNAL
  *                             the K-th write of an output file (1-based)
@@ -36,11 +35,13 @@
  *                             a file PATH holding "appeared", as if another
  *                             program made it just then
  *
- * The tool only ever reads and seeks its image, and writes its output
- * files with write; standard output and standard error are left alone. */
+ * The tool reads its image only with positioned reads (pread), and writes
+ * its output files with write; standard output and standard error are left
+ * alone. */
 #define _GNU_SOURCE
-/* The wrappers replace the C library's own calls, not its inline checked
- * forms, which would call this file's helpers from inline code. */
+/* The checked forms of the calls this file replaces are inline functions
+ * of the C library's headers: without them, the replacements below are the
+ * plain functions, and the checked entry points are replaced too. */
 #undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -58,20 +59,20 @@ static long setting(const char* name)
     return value != NULL && *value != '\0' ? strtol(value, NULL, 10) : -1;
 }
 
-static int coversFailingOffset(FILE* stream, size_t size, size_t count)
+static int covers(long offset, long position, size_t count)
 {
-    const long offset = setting("D88CUT_FAIL_READ");
-    if (offset < 0) {
-        return 0;
-    }
-    const long position = ftell(stream);
-    return position >= 0 && position <= offset && (unsigned long)(offset - position) < size * count;
+    return offset >= 0 && position >= 0 && position <= offset && (unsigned long)(offset - position) < count;
+}
+
+static int readFails(long position, size_t count)
+{
+    return covers(setting("D88CUT_FAIL_READ"), position, count);
 }
 
 /* Copies the file named after the colon over the image, once, when a
  * read covers the offset before it; with `keepTimes`, the image's access
  * and modification times are put back afterwards. */
-static void changeImageAs(const char* variable, int keepTimes, FILE* stream, size_t size, size_t count)
+static void changeImageAs(const char* variable, int keepTimes, int fd, long position, size_t count)
 {
     static int done;
     const char* value = getenv(variable);
@@ -79,17 +80,15 @@ static void changeImageAs(const char* variable, int keepTimes, FILE* stream, siz
         return;
     }
     const char* colon = strchr(value, ':');
-    const long offset = strtol(value, NULL, 10);
-    const long position = ftell(stream);
-    if (colon == NULL || position < 0 || position > offset || (unsigned long)(offset - position) >= size * count) {
+    if (colon == NULL || !covers(strtol(value, NULL, 10), position, count)) {
         return;
     }
     done = 1;
     struct stat before;
-    const int timesKnown = fstat(fileno(stream), &before) == 0;
+    const int timesKnown = fstat(fd, &before) == 0;
     FILE* from = fopen(colon + 1, "rb");
     char path[64];
-    snprintf(path, sizeof path, "/proc/self/fd/%d", fileno(stream));
+    snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
     FILE* to = fopen(path, "r+b");
     if (from != NULL && to != NULL) {
         static char bytes[1 << 16];
@@ -111,15 +110,15 @@ static void changeImageAs(const char* variable, int keepTimes, FILE* stream, siz
     }
 }
 
-static void changeImage(FILE* stream, size_t size, size_t count)
+static void changeImage(int fd, long position, size_t count)
 {
-    changeImageAs("D88CUT_FAIL_CHANGE", 0, stream, size, count);
-    changeImageAs("D88CUT_FAIL_REWRITE", 1, stream, size, count);
+    changeImageAs("D88CUT_FAIL_CHANGE", 0, fd, position, count);
+    changeImageAs("D88CUT_FAIL_REWRITE", 1, fd, position, count);
 }
 
 /* Sends the signal after the colon, once, when a read covers the offset
  * before it. */
-static void signalAtRead(FILE* stream, size_t size, size_t count)
+static void signalAtRead(long position, size_t count)
 {
     static int done;
     const char* value = getenv("D88CUT_FAIL_READ_SIGNAL");
@@ -127,56 +126,59 @@ static void signalAtRead(FILE* stream, size_t size, size_t count)
     if (done || colon == NULL) {
         return;
     }
-    const long offset = strtol(value, NULL, 10);
-    const long position = ftell(stream);
-    if (position >= 0 && position <= offset && (unsigned long)(offset - position) < size * count) {
+    if (covers(strtol(value, NULL, 10), position, count)) {
         done = 1;
         kill(getpid(), (int)strtol(colon + 1, NULL, 10));
     }
 }
 
-size_t fread(void* buffer, size_t size, size_t count, FILE* stream)
+/* What every positioned read of the image goes through first. */
+static int faulted(int fd, long position, size_t count)
 {
-    static size_t (*next)(void*, size_t, size_t, FILE*);
-    if (next == NULL) {
-        *(void**)&next = dlsym(RTLD_NEXT, "fread");
-    }
-    changeImage(stream, size, count);
-    signalAtRead(stream, size, count);
-    if (coversFailingOffset(stream, size, count)) {
+    changeImage(fd, position, count);
+    signalAtRead(position, count);
+    if (readFails(position, count)) {
         errno = EIO;
-        return 0;
+        return 1;
     }
-    return next(buffer, size, count, stream);
+    return 0;
 }
 
-/* What fread becomes in a build with _FORTIFY_SOURCE. */
-size_t __fread_chk(void* buffer, size_t bufferSize, size_t size, size_t count, FILE* stream)
+ssize_t pread(int fd, void* buffer, size_t count, off_t position)
 {
-    static size_t (*next)(void*, size_t, size_t, size_t, FILE*);
+    static ssize_t (*next)(int, void*, size_t, off_t);
     if (next == NULL) {
-        *(void**)&next = dlsym(RTLD_NEXT, "__fread_chk");
+        *(void**)&next = dlsym(RTLD_NEXT, "pread");
     }
-    changeImage(stream, size, count);
-    signalAtRead(stream, size, count);
-    if (coversFailingOffset(stream, size, count)) {
-        errno = EIO;
-        return 0;
-    }
-    return next(buffer, bufferSize, size, count, stream);
+    return faulted(fd, (long)position, count) ? -1 : next(fd, buffer, count, position);
 }
 
-int fseek(FILE* stream, long offset, int whence)
+ssize_t pread64(int fd, void* buffer, size_t count, off64_t position)
 {
-    static int (*next)(FILE*, long, int);
+    static ssize_t (*next)(int, void*, size_t, off64_t);
     if (next == NULL) {
-        *(void**)&next = dlsym(RTLD_NEXT, "fseek");
+        *(void**)&next = dlsym(RTLD_NEXT, "pread64");
     }
-    if (whence == SEEK_SET && offset == setting("D88CUT_FAIL_SEEK")) {
-        errno = EIO;
-        return -1;
+    return faulted(fd, (long)position, count) ? -1 : next(fd, buffer, count, position);
+}
+
+/* What pread becomes in a build with _FORTIFY_SOURCE. */
+ssize_t __pread_chk(int fd, void* buffer, size_t count, off_t position, size_t bufferSize)
+{
+    static ssize_t (*next)(int, void*, size_t, off_t, size_t);
+    if (next == NULL) {
+        *(void**)&next = dlsym(RTLD_NEXT, "__pread_chk");
     }
-    return next(stream, offset, whence);
+    return faulted(fd, (long)position, count) ? -1 : next(fd, buffer, count, position, bufferSize);
+}
+
+ssize_t __pread64_chk(int fd, void* buffer, size_t count, off64_t position, size_t bufferSize)
+{
+    static ssize_t (*next)(int, void*, size_t, off64_t, size_t);
+    if (next == NULL) {
+        *(void**)&next = dlsym(RTLD_NEXT, "__pread64_chk");
+    }
+    return faulted(fd, (long)position, count) ? -1 : next(fd, buffer, count, position, bufferSize);
 }
 
 /* The tool writes each output file with one write on its descriptor;
