@@ -5,9 +5,12 @@
 // The file is read where it lies, through reads of slices of it (a few
 // blocks kept at a time), never copied whole. A ZIP archive gives every
 // entry named like a D88 image as an image of its own; a gzip file gives
-// the image it holds. Each image is one run of the tool (a cut with -C into
-// a folder of its own), whose outcome comes as JSON from d88cutOutcome; the
-// files it wrote are taken as they land, so that each disk keeps its own.
+// the image it holds. What an archive holds is unpacked once, into a spool
+// (spool.js) the reader reads as it reads a file. Each image is one run of
+// the tool (a cut with -C into a folder of its own), whose outcome comes as
+// JSON from d88cutOutcome; the files it wrote are taken as they land, so
+// that each disk keeps its own, and saved in a zip under a folder whose
+// name is made safe (names.js).
 'use strict';
 
 (function () {
@@ -50,7 +53,8 @@
       blocks.delete(key);
     } else {
       const start = index * blockSize;
-      bytes = readSlice(node.contents, start, Math.min(start + blockSize, node.size));
+      const end = Math.min(start + blockSize, node.size);
+      bytes = node.contents instanceof Spool ? node.contents.read(start, end) : readSlice(node.contents, start, end);
       if (blocks.size >= blocksKept) {
         blocks.delete(blocks.keys().next().value);
       }
@@ -161,12 +165,6 @@
     };
   }
 
-  // The name the zip and its folder take after an image.
-  function stem(name) {
-    const dot = name.lastIndexOf('.');
-    return dot > 0 ? name.slice(0, dot) : name;
-  }
-
   // Each disk taken with the files it gave: the files a disk wrote landed
   // in the order of its cut and cut-from-damage rows.
   function filesByDisk(outcome, transfers) {
@@ -196,7 +194,8 @@
   // One zip of every file cut, in one folder named after the image; with
   // several disks taken, a folder per disk inside it.
   function zipOf(image, disks) {
-    const folder = stem(image) + '/';
+    const base = folderNames.take(image);
+    const folder = base + '/';
     const entries = {};
     let count = 0;
     disks.forEach(function (disk) {
@@ -209,12 +208,13 @@
     if (count === 0) {
       return null;
     }
-    return { name: stem(image) + '.zip', count: count, bytes: fflate.zipSync(entries, { level: 6 }) };
+    return { name: base + '.zip', count: count, bytes: fflate.zipSync(entries, { level: 6 }) };
   }
 
-  // Cuts `blob` (the file given, a slice of it or what an archive held) as
-  // the image `name`, and posts what the run gave.
+  // Cuts `blob` (the file given, a slice of it or the spool of what an
+  // archive held) as the image `name`, and posts what the run gave.
   let runs = 0;
+  const folderNames = new FolderNames();
   function cut(name, blob, forced, from) {
     const FS = tool.FS;
     const number = ++runs;
@@ -355,34 +355,45 @@
     return entries;
   }
 
-  // Inflates `length` bytes of `file` from `start` in slices; the bytes
-  // held, as a blob, or null past the largest image.
+  // Inflates `length` bytes of `file` from `start` in slices into a spool;
+  // null past the largest image.
   function inflated(file, start, length, Stream) {
-    const chunks = [];
-    let total = 0;
+    const spool = new Spool(blockSize);
     let tooLarge = false;
     const stream = new Stream();
     stream.ondata = function (data) {
-      total += data.length;
-      if (total > largestImage) {
+      if (spool.size + data.length > largestImage) {
         tooLarge = true;
       } else {
-        chunks.push(data);
+        spool.write(data);
       }
     };
+    // The stream unpacks all it is given at once: pieces of 2 KiB unpack
+    // to 2 MiB at most (deflate packs 1,032 bytes into one at best), which
+    // the worker's heap gives back soon.
     const step = 8 * 1024 * 1024;
+    const piece = 512;
     for (let at = 0; at < length && !tooLarge; at += step) {
       const count = Math.min(step, length - at);
-      stream.push(readSlice(file, start + at, start + at + count), at + count >= length);
+      const bytes = readSlice(file, start + at, start + at + count);
+      for (let from = 0; from < bytes.length && !tooLarge; from += piece) {
+        const end = Math.min(from + piece, bytes.length);
+        stream.push(bytes.subarray(from, end), at + end >= length);
+      }
     }
     if (length === 0) {
       stream.push(new Uint8Array(0), true);
     }
-    return tooLarge ? null : new Blob(chunks);
+    if (tooLarge) {
+      return null;
+    }
+    spool.finish();
+    return spool;
   }
 
+  // The last part of an entry's path, whichever separator it uses.
   function baseName(path) {
-    const name = path.slice(path.lastIndexOf('/') + 1).replace(/\0/g, '\ufffd');
+    const name = path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1).replace(/\0/g, '\ufffd');
     return name === '' || name === '.' || name === '..' ? 'image.d88' : name;
   }
 

@@ -5,17 +5,21 @@ native tool on the same files.
 For each image (the demo disk, damaged sectors with and without a missing
 one, a truncated disk, one without the known disk, a file that is not a D88
 image, two known disks, 64 disks cut with "cut any disk", a ZIP and a gzip
-file holding images, a ZIP holding none, a 1 GiB image, one larger than a
-D88 image can be, and the crafted image whose every track names one run of
-65,535 records), chosen one by one, several at once or dropped onto the
+file holding images, a ZIP holding none, a file named "...d88" and a ZIP
+of members named to climb out of their folder, a 1 GiB image, the same in a
+ZIP, a gzip file whose stream fills 1.9 GB, one larger than a D88 image can
+be, and the crafted image whose every track names one run of 65,535
+records), chosen one by one, several at once or dropped onto the
 drop zone, the page must give the native cut's exit status and its
 standard output and standard error line for line behind "Details", a
 headline that says the outcome in its own words, and the table of the -l
 listing row for row; the zip and the single files it offers must hold the
-native cut's files byte for byte, each disk's in a folder of its own. The
-page must answer a script call within 250 ms while it cuts the crafted
-image, and the browser's memory may grow by at most 256 MiB for the 1 GiB
-image. The page is opened from file:// and must make no request at all,
+native cut's files byte for byte, each disk's in a folder of its own, and
+no name in them may hold a "..", a backslash, a control character or a
+name Windows refuses. The page must answer a script call within 250 ms
+while it cuts the crafted image and reads the archives, and the browser's
+memory may grow by at most 256 MiB for the 1 GiB image and the ZIP holding
+it, and by at most 512 MiB for the gzip file of 1.9 GB. The page is opened from file:// and must make no request at all,
 keep to its Content-Security-Policy, work from the keyboard and fit a
 phone's width; served by a plain web server it must cut alike and ask for
 nothing but itself. Prints the time from giving the page an image to its
@@ -86,6 +90,22 @@ TOO_LARGE = "too large.d88"  # 2 GiB, one byte more than a D88 image can be
 GIB = 1 << 30
 # Entries of the ZIP archive: name in the archive, image it holds, stored.
 ZIP_ENTRIES = [("disks/Demo.D88", "demo.d88", False), ("extra/<img src=x>Second.d77", "damaged.d88", True)]
+# The folder (and zip) of an image whose name is not taken as it is.
+FOLDERS = {"<img src=x>Second.d77": "_img src=x_Second", "...d88": "d88"}
+# A ZIP of the demo disk under names that would climb out of the folder
+# they are unpacked into or that Windows refuses: the entry, the image's
+# name and its folder in the zip.
+CLIMBING = "climbing.zip"
+CLIMBING_ENTRIES = [
+    ("..\\..\\evil.d88", "evil.d88", "evil"),
+    ("a/CON.d88", "CON.d88", "_CON"),
+    ("b/Bell\x07.d88", "Bell\x07.d88", "Bell_"),
+    ("x/Disk.d88", "Disk.d88", "Disk"),
+    ("y/disk.D88", "disk.D88", "disk 2"),
+]
+LARGE_ZIP = "large.zip"      # the 1 GiB image, deflated by zip
+BOMB = "bomb.d88.gz"         # 1.9 GB of zeros, by gzip
+BOMB_SIZE = 1_900_000_000
 
 
 class Native:
@@ -394,6 +414,28 @@ def make_images(sample, images, native, work):
         archive.writestr("demo.d88.bak", (images / "demo.d88").read_bytes())
     (images / "demo.d88.gz").write_bytes(gzip.compress((images / "demo.d88").read_bytes()))
 
+    # Names that would climb out, and the demo disk under each.
+    shutil.copy(images / "demo.d88", images / "...d88")
+    expected["...d88"] = native.cut(images / "...d88", False, work / "native" / "...d88")
+    with zipfile.ZipFile(images / CLIMBING, "w", zipfile.ZIP_DEFLATED) as archive:
+        for entry, name, _ in CLIMBING_ENTRIES:
+            archive.write(images / "demo.d88", entry)
+            shutil.copy(images / "demo.d88", entries / name)
+            expected[CLIMBING + ":" + name] = native.cut(entries / name, False, work / "native" / ("climb-" + name))
+
+    # The 1 GiB image in a ZIP, and 1.9 GB of zeros in a gzip file (cut
+    # natively from a sparse file of them).
+    subprocess.run(["zip", "-q", "-1", "-j", str(images / LARGE_ZIP), str(images / LARGE)], check=True)
+    with open(images / BOMB, "wb") as bomb:
+        zeros = subprocess.Popen(["head", "-c", str(BOMB_SIZE), "/dev/zero"], stdout=subprocess.PIPE)
+        subprocess.run(["gzip", "-1"], stdin=zeros.stdout, stdout=bomb, check=True)
+        zeros.wait()
+    (work / "bomb").mkdir()
+    with open(work / "bomb" / "bomb.d88", "wb") as zeros:
+        zeros.truncate(BOMB_SIZE)
+    expected[BOMB] = native.cut(work / "bomb" / "bomb.d88", False, work / "native" / BOMB)
+    (work / "bomb" / "bomb.d88").unlink()
+
     # The fixtures show what they are meant to.
     statuses = {"complete": 0, "damaged": 2, "some-not-cut": 2, "none-known": 3, "not-d88": 3}
     for name, _, _, outcome in IMAGES:
@@ -405,10 +447,11 @@ def make_images(sample, images, native, work):
     return expected
 
 
-def zip_expected(image, native):
+def zip_expected(image, native, folder=None):
     """What the zip of a cut holds, path by path: one folder named after the
-    image; with several disks taken, a folder per disk inside it."""
-    stem = image.rsplit(".", 1)[0]
+    image (`folder`, when the name is not taken as it is); with several disks
+    taken, a folder per disk inside it."""
+    stem = folder if folder is not None else FOLDERS.get(image, image.rsplit(".", 1)[0])
     rows = list_rows(native["list"].stdout.decode("utf-8"))
     disks = list(dict.fromkeys(row["disk"] for row in rows))
     members = {}
@@ -426,8 +469,31 @@ def zip_expected(image, native):
     return stem + ".zip", members
 
 
-def check_zip(label, section_index, image, native, driver, downloads):
-    zip_name, wanted = zip_expected(image, native)
+def unsafe_member(name):
+    """Why a member's name could climb out of the folder it is unpacked
+    into, or be refused by Windows; None when it could not."""
+    parts = name.rstrip("/").split("/")
+    if "\\" in name:
+        return "a backslash"
+    if name.startswith("/") or ":" in name:
+        return "an absolute path"
+    if any(ord(c) < 0x20 or 0x7f <= ord(c) < 0xa0 for c in name):
+        return "a control character"
+    for part in parts:
+        if part in ("", ".", ".."):
+            return f"a component {part!r}"
+        if ".." in part:
+            return f"'..' in {part!r}"
+        if part.split(".")[0].upper() in WINDOWS_DEVICES or part.endswith((".", " ")):
+            return f"a name Windows refuses, {part!r}"
+    return None
+
+
+WINDOWS_DEVICES = {"CON", "PRN", "AUX", "NUL"} | {f"{d}{n}" for d in ("COM", "LPT") for n in "123456789"}
+
+
+def check_zip(label, section_index, image, native, driver, downloads, folder=None):
+    zip_name, wanted = zip_expected(image, native, folder)
     links = driver.find_elements(By.CSS_SELECTOR, "#results section.image")[section_index].find_elements(
         By.CSS_SELECTOR, "a.zip")
     if not check(len(links) == 1, f"{label}: {len(links)} zip links"):
@@ -442,6 +508,8 @@ def check_zip(label, section_index, image, native, driver, downloads):
         check(archive.testzip() is None, f"{label}: {zip_name} has a damaged member")
         members = [(info.filename, archive.read(info)) for info in archive.infolist()]
     path.rename(downloads / f"taken-{section_index}-{zip_name}")
+    unsafe = [(name, unsafe_member(name)) for name, _ in members if unsafe_member(name) is not None]
+    check(unsafe == [], f"{label}: {zip_name} holds names that are not safe: {unsafe[:3]}")
     check([name for name, _ in members] == list(wanted),
           f"{label}: {zip_name} holds {[name for name, _ in members][:4]}…, not {list(wanted)[:4]}… in cut order")
     for name, data in members:
@@ -603,6 +671,21 @@ def main():
                   and "a ZIP archive that holds no D88 image" in shown["headline"],
                   f"no image.zip: the page says {shown['headline']!r}")
 
+        # Names that would climb out of the zip's folder: a file named
+        # "...d88", and members named with backslashes, a device's name, a
+        # control character and one folder's name twice.
+        sections, _ = give(["...d88", CLIMBING])
+        check(len(sections) == 1 + len(CLIMBING_ENTRIES),
+              f"{len(sections)} results for ...d88 and the {len(CLIMBING_ENTRIES)} images of {CLIMBING}")
+        if len(sections) == 1 + len(CLIMBING_ENTRIES):
+            base = len(page_sections(driver)) - len(sections)
+            compare("...d88", sections[0], expected["...d88"], "complete", "...d88")
+            check_zip("...d88", base, "...d88", expected["...d88"], driver, downloads)
+            for index, (entry, name, folder) in enumerate(CLIMBING_ENTRIES, 1):
+                label = f"{entry!r} from {CLIMBING}"
+                compare(label, sections[index], expected[CLIMBING + ":" + name], "complete", name)
+                check_zip(label, base + index, name, expected[CLIMBING + ":" + name], driver, downloads, folder)
+
         # Larger than a D88 image can be: one clear line.
         sections, _ = give([TOO_LARGE])
         check(len(sections) == 1 and sections[0]["refused"] == "too-large"
@@ -628,6 +711,43 @@ def main():
         check(grown <= 256, f"the browser's memory grew by {grown:.0f} MiB for the 1 GiB image")
         figures.append(f"the browser's memory (all its processes) grew by {grown:.0f} MiB for the 1 GiB image "
                        f"(at most 256 MiB), cut in {wall:.0f} ms")
+
+        # What an archive holds is unpacked once, where the reader reads it:
+        # a ZIP holding the 1 GiB image, and a gzip file whose stream fills
+        # 1.9 GB, which ends with a plain headline. The browser grows by at
+        # most 256 and 512 MiB, and the page answers within 250 ms all the
+        # while.
+        for archive, limit in ((LARGE_ZIP, 256), (BOMB, 512)):
+            time.sleep(1)
+            baseline = browser_memory(driver)
+            peak = [baseline]
+            answers = []
+
+            def watch_archive():
+                peak[0] = max(peak[0], browser_memory(driver))
+                started = time.perf_counter()
+                driver.execute_script("return document.getElementById('status').textContent")
+                answers.append((time.perf_counter() - started) * 1000)
+                time.sleep(0.02)
+
+            sections, wall = give([archive], watch=watch_archive)
+            watch_archive()
+            grown = (peak[0] - baseline) / (1 << 20)
+            slowest = max(answers)
+            shown = sections[0] if len(sections) == 1 else None
+            if archive == LARGE_ZIP:
+                compare(f"{LARGE} from {LARGE_ZIP}", shown, expected[LARGE], "complete", LARGE)
+                if shown is not None:
+                    check_zip(f"{LARGE} from {LARGE_ZIP}", len(page_sections(driver)) - 1, LARGE, expected[LARGE],
+                              driver, downloads)
+            else:
+                compare(f"bomb.d88 from {BOMB}", shown, expected[BOMB], "not-d88", "bomb.d88")
+            check(grown <= limit, f"the browser's memory grew by {grown:.0f} MiB for {archive} (at most {limit})")
+            check(slowest <= 250, f"while it read {archive} the page answered {len(answers)} calls, "
+                  f"the slowest in {slowest:.0f} ms")
+            figures.append(f"{archive}: the browser's memory grew by {grown:.0f} MiB (at most {limit} MiB), "
+                           f"read in {wall:.0f} ms; the page answered {len(answers)} script calls, the slowest in "
+                           f"{slowest:.0f} ms (at most 250)")
 
         # The crafted image: the page answers a script call within 250 ms
         # all the while it cuts.
