@@ -92,6 +92,77 @@
     return at - position;
   }
 
+  // --- The tool's temporary files ---------------------------------------------
+  // The tool unpacks each member of an archive into a temporary file of its
+  // own (in /tmp, taken away once it is opened) and reads the image there.
+  // Each file made in /tmp is a spool: written from its start to its end,
+  // read through its blocks, held by the browser outside the worker's heap.
+  const errnoNotPermitted = 63;
+  const errnoNoSpace = 51;
+
+  function spoolRead(stream, buffer, offset, length, position) {
+    const spool = stream.node.contents;
+    const end = Math.min(position + length, spool.size);
+    let at = position;
+    while (at < end) {
+      const index = Math.floor(at / blockSize);
+      const bytes = spool.read(at, Math.min((index + 1) * blockSize, end));
+      buffer.set(bytes, offset + (at - position));
+      at += bytes.length;
+    }
+    return Math.max(0, at - position);
+  }
+
+  function spoolWrite(stream, buffer, offset, length, position) {
+    const node = stream.node;
+    const spool = node.contents;
+    if (position !== spool.size) {
+      // Only ever written on from its end.
+      throw new tool.FS.ErrnoError(errnoNotPermitted);
+    }
+    if (spool.size + length > largestImage) {
+      throw new tool.FS.ErrnoError(errnoNoSpace);
+    }
+    spool.write(new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length));
+    node.usedBytes = spool.size;
+    node.timestamp = Date.now();
+    return length;
+  }
+
+  function mountSpools(at) {
+    const FS = tool.FS;
+    const MEMFS = FS.filesystems.MEMFS;
+    const fileOps = {
+      getattr: MEMFS.node_ops.getattr,
+      setattr: function (node, attr) {
+        if (attr.size !== undefined && attr.size !== node.usedBytes) {
+          throw new FS.ErrnoError(errnoNotPermitted);
+        }
+        MEMFS.node_ops.setattr(node, { mode: attr.mode, timestamp: attr.timestamp });
+      },
+    };
+    const streamOps = { llseek: MEMFS.stream_ops.llseek, read: spoolRead, write: spoolWrite };
+    const SPOOLFS = {
+      mount: function (mount) {
+        const root = MEMFS.mount(mount);
+        root.node_ops = Object.assign({}, root.node_ops, {
+          mknod: function (parent, name, mode, dev) {
+            const node = MEMFS.createNode(parent, name, mode, dev);
+            if (FS.isFile(node.mode)) {
+              node.node_ops = fileOps;
+              node.stream_ops = streamOps;
+              node.contents = new Spool(blockSize);
+            }
+            return node;
+          },
+        });
+        return root;
+      },
+    };
+    FS.mkdirTree(at);
+    FS.mount(SPOOLFS, {}, at);
+  }
+
   // --- One run of the tool ----------------------------------------------------
   function run(args) {
     const argv = [programName].concat(args);
@@ -494,6 +565,7 @@
       tool = module;
       tool.FS.filesystems.WORKERFS.stream_ops.read = readThroughBlocks;
       watchLandings();
+      mountSpools('/tmp');
       tool.FS.mkdir('/in');
       tool.FS.mkdir('/out');
       postMessage({ type: 'ready' });

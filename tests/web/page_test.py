@@ -91,17 +91,17 @@ GIB = 1 << 30
 # Entries of the ZIP archive: name in the archive, image it holds, stored.
 ZIP_ENTRIES = [("disks/Demo.D88", "demo.d88", False), ("extra/<img src=x>Second.d77", "damaged.d88", True)]
 # The folder (and zip) of an image whose name is not taken as it is.
-FOLDERS = {"<img src=x>Second.d77": "_img src=x_Second", "...d88": "d88"}
+FOLDERS = {"<img src=x>Second.d77": "_img src=x_Second", "...d88": "disk"}
 # A ZIP of the demo disk under names that would climb out of the folder
 # they are unpacked into or that Windows refuses: the entry, the image's
 # name and its folder in the zip.
 CLIMBING = "climbing.zip"
 CLIMBING_ENTRIES = [
     ("..\\..\\evil.d88", "evil.d88", "evil"),
-    ("a/CON.d88", "CON.d88", "_CON"),
+    ("a/CON.d88", "CON.d88", "CON_"),
     ("b/Bell\x07.d88", "Bell\x07.d88", "Bell_"),
     ("x/Disk.d88", "Disk.d88", "Disk"),
-    ("y/disk.D88", "disk.D88", "disk 2"),
+    ("y/disk.D88", "disk.D88", "disk (2)"),
 ]
 LARGE_ZIP = "large.zip"      # the 1 GiB image, deflated by zip
 BOMB = "bomb.d88.gz"         # 1.9 GB of zeros, by gzip
