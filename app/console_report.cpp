@@ -28,7 +28,9 @@ void ConsoleReporter::imageOpened(const RunOutcome& outcome)
         }
         return;
     }
-    if (outcome.diskCount == 0) {
+    // A file of another kind is not scanned: its kind is all there is to
+    // say (unless the run is forced and it holds a disk).
+    if (outcome.diskCount == 0 || !outcome.scanned(policy.forced)) {
         say::notD88(console, outcome.verdict);
         return;
     }
@@ -147,7 +149,7 @@ void ConsoleReporter::imageDone(const RunOutcome& outcome)
     if (!outcome.opened) {
         return;
     }
-    if (outcome.diskCount > 0) {
+    if (outcome.diskCount > 0 && outcome.scanned(policy.forced)) {
         sayAtTheEnd(outcome);
     }
     if (policy.mode == RunPolicy::test && !style.quiet) {

@@ -15,18 +15,24 @@ constexpr int documentSize = 4 * 1024 * 1024;
 char document[documentSize];
 bool composed = false;
 
+// A part of an archive's document: a member, with an image's document.
+char part[documentSize + 64 * 1024];
+
 class Writer {
 public:
+    Writer() = default;
+    Writer(char* into, int room) : target(into), size(room) {}
+
     void raw(const char* text)
     {
         const std::size_t length = std::strlen(text);
         // The document has room for 64 disks of fifty files with their
         // longest details; what would not fit is left out.
-        if (length < static_cast<std::size_t>(documentSize - 1 - used)) {
-            std::memcpy(document + used, text, length);
+        if (length < static_cast<std::size_t>(size - 1 - used)) {
+            std::memcpy(target + used, text, length);
             used += static_cast<int>(length);
         }
-        document[used] = '\0';
+        target[used] = '\0';
     }
     void number(long long value)
     {
@@ -133,6 +139,8 @@ private:
         return length;
     }
 
+    char* target = document;
+    int size = documentSize;
     int used = 0;
 };
 
@@ -282,4 +290,56 @@ const char* composeOutcomeJson(const RunOutcome& outcome, const char* image, int
 const char* lastOutcomeJson()
 {
     return composed ? document : "";
+}
+
+const char* composeArchiveHeadJson(const char* archive, const char* kind)
+{
+    Writer w(part, sizeof part);
+    w.raw("{\n  ");
+    w.key("archive");
+    w.raw("{");
+    w.member("name", archive != nullptr ? archive : "", true);
+    w.member("kind", kind);
+    w.raw("},\n  ");
+    w.key("members");
+    w.raw("[");
+    return part;
+}
+
+const char* composeMemberJson(bool first, const char* name, const char* kind, const char* problem,
+                              const char* imageDocument)
+{
+    Writer w(part, sizeof part);
+    w.raw(first ? "\n    {" : ",\n    {");
+    w.member("name", name, true);
+    w.member("kind", kind);
+    if (problem != nullptr) {
+        w.member("problem", problem);
+    }
+    if (imageDocument != nullptr) {
+        w.raw(", ");
+        w.key("document");
+        // The image's document as it is, without its last line feed.
+        const std::size_t used = std::strlen(part);
+        std::size_t length = std::strlen(imageDocument);
+        length = length > 0 ? length - 1 : 0;
+        if (length < sizeof part - 16 - used) {
+            std::memcpy(part + used, imageDocument, length);
+            part[used + length] = '\0';
+        }
+    }
+    // After the document, which the writer did not write.
+    const std::size_t end = std::strlen(part);
+    part[end] = '}';
+    part[end + 1] = '\0';
+    return part;
+}
+
+const char* composeArchiveEndJson(bool empty, int status)
+{
+    Writer w(part, sizeof part);
+    w.raw(empty ? "],\n  " : "\n  ],\n  ");
+    w.member("status", status, true);
+    w.raw("\n}\n");
+    return part;
 }

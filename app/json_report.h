@@ -10,6 +10,18 @@
 // feed.
 const char* composeOutcomeJson(const RunOutcome& outcome, const char* image, int status);
 
+// The document of an archive, in parts printed one after another:
+// {"archive": {"name", "kind"}, "members": [MEMBER, ...], "status": N}. A
+// member has its "name", its "kind" (an image's "d88", a file's kind as the
+// image check names it, or "protected", "damaged", "too-large",
+// "unreadable"), its "problem" in words when it has one, and an image's
+// "document" as composeOutcomeJson makes it. Each returns storage of its
+// own, good until the next call.
+const char* composeArchiveHeadJson(const char* archive, const char* kind);
+const char* composeMemberJson(bool first, const char* name, const char* kind, const char* problem,
+                              const char* imageDocument);
+const char* composeArchiveEndJson(bool empty, int status);
+
 // The document of the last run composed, or "" before any.
 const char* lastOutcomeJson();
 

@@ -67,11 +67,26 @@ Console::Console(const char* name) : programName(name)
     std::clearerr(stdout);
 }
 
+namespace {
+
+// Storage of its own: the image is named in every line of the run.
+char shownImage[64 * 1024 + 4096];
+
+}  // namespace
+
 void Console::setImage(const char* path)
 {
-    // Storage of its own: the image is named in every line of the run.
-    static char shown[64 * 1024];
-    imageName = quoteName(path, localeIsUtf8(), shown, sizeof shown);
+    imageName = quoteName(path, localeIsUtf8(), shownImage, 64 * 1024);
+}
+
+void Console::setImageIn(const char* path, const char* member)
+{
+    static char archive[64 * 1024];
+    static char inside[4096];
+    const bool utf8 = localeIsUtf8();
+    std::snprintf(shownImage, sizeof shownImage, "%s: %s", quoteName(path, utf8, archive, sizeof archive),
+                  quoteName(member, utf8, inside, sizeof inside));
+    imageName = shownImage;
 }
 
 void Console::setDisk(int index, int count)

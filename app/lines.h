@@ -26,6 +26,10 @@ public:
     // which follow concern; lines name the disk only when there are several.
     // The image is named quoted when it needs it (quote.h).
     void setImage(const char* path);
+    // A member of the archive `path`: the lines name both, "ARCHIVE:
+    // MEMBER", each quoted when it needs it; `member` is in the terminal's
+    // encoding already.
+    void setImageIn(const char* path, const char* member);
     void setDisk(int index, int count);
 
     // A fixed text to standard output; a write error is remembered for

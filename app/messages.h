@@ -3,6 +3,7 @@
 #ifndef D88CUT_APP_MESSAGES_H
 #define D88CUT_APP_MESSAGES_H
 
+#include "archive_reader.h"
 #include "d88_image.h"
 #include "lines.h"
 #include "options.h"
@@ -66,7 +67,25 @@ void interruptBeforeAnyFile(Console& console, bool writes);
 void interruptDuring(Console& console, const char* name, int after);
 void interruptBetweenFiles(Console& console);
 
+// An archive and its members; the console names the member (or the archive,
+// for the archive's own lines).
+void memberProtected(Console& console);
+void memberDamaged(Console& console, const char* reason);
+void memberTooLarge(Console& console, long long limit);
+void memberNotSpooled(Console& console, int error);
+void memberNested(Console& console, FileKind kind);
+void memberNotImage(Console& console, FileKind kind);
+void archiveBroken(Console& console, const char* reason);
+// `held`: the members' names, joined by ", ".
+void archiveWithoutImage(Console& console, ArchiveKind kind, const char* held);
+void tooManyImages(Console& console, int cut);
+
 }  // namespace say
+
+// The kind of an archive: "zip", "lzh", "7z", ..., for scripts; and in
+// words: "a ZIP archive", "an LZH archive", "a gzip file".
+const char* archiveKindName(ArchiveKind kind);
+const char* archiveKindWords(ArchiveKind kind);
 
 // Why a read ended, in words, for a line that names the sector first:
 // "sector (track T, C c, H h, R r, N n): REASON". Writes into `text`.

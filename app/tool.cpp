@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 
+#include "archive_run.h"
 #include "console_report.h"
 #include "cutter.h"
 #include "exit_status.h"
@@ -93,10 +94,20 @@ int runToolWith(int argc, char** argv, const ToolFront& front)
     style.quiet = options.quiet;
     style.table = options.list;
     style.offerForce = front.offerForce;
+    // A file of another kind may be an archive that holds images.
+    if (openImage(policy, outcome, nullptr) && !outcome.plausible()) {
+        ArchiveRunSetting setting{freshOutcome, freshFolder, style, options.json};
+        std::FILE* file = diskImage.releaseFile();
+        const int status = runArchive(file, policy, console, setting);
+        if (status >= 0) {
+            return console.finish(status);
+        }
+        openImage(policy, outcome, file);
+    }
     ConsoleReporter reporter(console, policy, style, folder);
     // The image stays open until the next run or the reader is destroyed
     // at process exit.
-    runImage(policy, outcome, reporter, folder);
+    runOpenedImage(policy, outcome, reporter, folder);
     if (options.json) {
         console.out(composeOutcomeJson(outcome, options.image, exitStatus(outcome)));
         return console.finish(exitStatus(outcome));

@@ -28,6 +28,14 @@ extern const unsigned char diskSignature[diskSignatureLength];
 // for this run, for the directory the policy names when the run writes.
 void runImage(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observer, OutputFolder& folder);
 
+// The two halves of runImage. openImage opens the image the policy names
+// (or takes `opened`, an open file such as a spooled member of an archive,
+// which the reader then owns), indexes and judges it, and says nothing;
+// false when it could not be opened. runOpenedImage tells the observer and
+// scans the disks, unless the file is no D88 image and the run not forced.
+bool openImage(const RunPolicy& policy, RunOutcome& outcome, std::FILE* opened);
+void runOpenedImage(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observer, OutputFolder& folder);
+
 // Visits every indexed disk of the open image, takes those that carry the
 // signature (every one, when forced) and runs the cut list on each.
 void scanDisks(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observer, OutputFolder& folder);

@@ -23,20 +23,35 @@ bool refusePath(const char* path, bool isDirectory, RunOutcome& outcome)
 
 }  // namespace
 
-void runImage(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observer, OutputFolder& folder)
+bool openImage(const RunPolicy& policy, RunOutcome& outcome, std::FILE* opened)
 {
-    outcome.folder = &folder;
     // Nothing is opened or made for a path the system would change.
     const bool directoryGiven = policy.writes() && policy.directory != nullptr && *policy.directory != '\0';
-    if (refusePath(policy.image, false, outcome) || (directoryGiven && refusePath(policy.directory, true, outcome))) {
-        observer.imageOpened(outcome);
-        observer.imageDone(outcome);
-        return;
+    if ((opened == nullptr && refusePath(policy.image, false, outcome)) ||
+        (directoryGiven && refusePath(policy.directory, true, outcome))) {
+        if (opened != nullptr) {
+            std::fclose(opened);
+        }
+        return false;
     }
-    outcome.opened = diskImage.open(policy.image);
+    outcome.opened = opened != nullptr ? diskImage.openFile(opened) : diskImage.open(policy.image);
     if (!outcome.opened) {
         outcome.openError = diskImage.getLastError();
-        outcome.refused = platform::refusedKind();
+        outcome.refused = opened != nullptr ? platform::FileKind::regular : platform::refusedKind();
+        return false;
+    }
+    outcome.verdict = checkImage(diskImage);
+    outcome.diskCount = diskImage.getDiskCount();
+    outcome.moreDisks = diskImage.hasMoreDisks();
+    // A disk the command line names must be there.
+    outcome.diskPastLast = outcome.diskCount > 0 && policy.disks.highest > outcome.diskCount;
+    return true;
+}
+
+void runOpenedImage(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observer, OutputFolder& folder)
+{
+    outcome.folder = &folder;
+    if (!outcome.opened) {
         observer.imageOpened(outcome);
         observer.imageDone(outcome);
         return;
@@ -45,17 +60,18 @@ void runImage(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observe
     // that gives nothing leaves none behind; and taken away again when the
     // run wrote nothing into it. No output may take the image's place.
     folder.setImage(diskImage.getOpenedState());
-    outcome.verdict = checkImage(diskImage);
-    outcome.diskCount = diskImage.getDiskCount();
-    outcome.moreDisks = diskImage.hasMoreDisks();
-    // A disk the command line names must be there.
-    outcome.diskPastLast = outcome.diskCount > 0 && policy.disks.highest > outcome.diskCount;
     observer.imageOpened(outcome);
-    if (outcome.diskCount > 0 && !outcome.diskPastLast) {
+    if (outcome.scanned(policy.forced) && outcome.diskCount > 0 && !outcome.diskPastLast) {
         scanDisks(policy, outcome, observer, folder);
         outcome.changed = diskImage.hasChanged();
     }
     folder.finish();
     folder.setImage(nullptr);
     observer.imageDone(outcome);
+}
+
+void runImage(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observer, OutputFolder& folder)
+{
+    openImage(policy, outcome, nullptr);
+    runOpenedImage(policy, outcome, observer, folder);
 }

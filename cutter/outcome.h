@@ -98,6 +98,10 @@ struct RunOutcome {
 
     // It looks like a D88 image.
     bool plausible() const { return verdict.d88; }
+    // Its disks are scanned: a D88 image, or a D88 disk header with a part
+    // out of place (damage the scan tells of disk by disk); never a file the
+    // check names as another kind, unless the run is forced.
+    bool scanned(bool forced) const { return verdict.d88 || verdict.kind == FileKind::header || forced; }
     // A read error, a header that could not be read again, a directory or a
     // file that could not be made: anything but what the image holds.
     bool trouble() const;

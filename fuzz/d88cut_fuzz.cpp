@@ -39,6 +39,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archive_reader.h"
 #include "cutter.h"
 #include "options.h"
 #include "tool.h"
@@ -491,6 +492,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // it only once it takes a disk; a test and a quiet cut print on
     // standard error what the cut printed there.
     const ImageRuns runs = modelImage(data, size, imagePath);
+    // An input that is no D88 image but an archive libarchive reads is run
+    // as an archive, which the model does not follow (the tests of
+    // archives do).
+    if (!runs.plausible) {
+        static ArchiveReader archive;
+        std::FILE* opened = std::fopen(imagePath.c_str(), "rb");
+        EXPECT(opened != nullptr);
+        const bool isArchive = archive.open(opened);
+        if (isArchive) {
+            archive.close();
+            return 0;
+        }
+        std::fclose(opened);
+    }
     const Spelling spelling = spellingOf(data, size);
     const std::string number = numberText(data, size);
     for (const bool forced : {false, true}) {

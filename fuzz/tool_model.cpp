@@ -150,6 +150,8 @@ void judgeImage(ImageRuns& runs, const std::string& path)
     std::memset(why, 'x', sizeof why);
     const ImageVerdict verdict = checkImage(reader);
     runs.plausible = verdict.d88;
+    // A file of another kind than D88's is not scanned unless forced.
+    runs.scanned = verdict.d88 || verdict.kind == FileKind::header;
     describeVerdict(verdict, why, sizeof why);
     EXPECT(std::memchr(why, '\0', sizeof why) != nullptr);
     runs.why = why;
@@ -210,7 +212,8 @@ ImageRuns modelImage(const std::uint8_t* data, std::size_t size, const std::stri
 // like an image, a 65th disk), then each disk taken in turn: the warning of
 // a damaged identification sector, then what the mode makes of its cuts.
 // After all disks, the line for an image of which no disk was taken; a file
-// without a disk gets that line alone. A run that keeps old files runs over
+// without a disk, or of another kind than D88's and not forced, gets that
+// line alone. A run that keeps old files runs over
 // the files of a cut of the same image: every cut delivered is one of them
 // and is kept, with a line that names it (`directory` in front, when given)
 // in place of its warning of damage.
@@ -224,7 +227,7 @@ Expectation expectRun(const ImageRuns& runs, Mode mode, bool forced, const std::
     const std::string notD88 = image + "not a D88 image: " + runs.why + "; nothing was cut";
     // A test ends with one line on standard output.
     const std::string verdict = imagePath + ": ";
-    if (count == 0) {
+    if (count == 0 || (!runs.scanned && !forced)) {
         expected.err.push_back(notD88);
         if (mode == Mode::test) {
             expected.out.push_back(verdict + "no disk was taken");

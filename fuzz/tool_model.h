@@ -52,6 +52,8 @@ struct ImageRuns {
     std::vector<DiskRuns> disks;
     bool moreDisks = false;
     bool plausible = true;
+    // Its disks are scanned: a D88 image, or a D88 header out of place.
+    bool scanned = true;
     std::string why;
 };
 

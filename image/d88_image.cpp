@@ -94,6 +94,33 @@ bool D88Image::open(const char* path)
         lastError = failure();
         return false;
     }
+    return openFile(opened);
+}
+
+std::FILE* D88Image::releaseFile()
+{
+    std::FILE* released = file;
+    file = nullptr;
+    open(nullptr);
+    if (released != nullptr) {
+        std::clearerr(released);
+        std::fseek(released, 0, SEEK_SET);
+    }
+    return released;
+}
+
+bool D88Image::openFile(std::FILE* opened)
+{
+    if (file != nullptr) {
+        std::fclose(file);
+        file = nullptr;
+    }
+    diskCount = 0;
+    mediaType = -1;
+    lastError = 0;
+    moreDisks = false;
+    knownState = false;
+    openedState = platform::FileState{0, 0, -1, 0, 0, 0, 0};
     // The reader reads into its own window, in large pieces: a buffer of
     // the stream would only copy them once more.
     std::setvbuf(opened, nullptr, _IONBF, 0);

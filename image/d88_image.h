@@ -60,6 +60,15 @@ public:
     // tells why. With a null path: closes the image.
     bool open(const char* path);
 
+    // The same for a file already open for binary reading at any position
+    // (a member of an archive, spooled): the reader owns it from now on and
+    // closes it, also when the open fails.
+    bool openFile(std::FILE* opened);
+
+    // Closes the image but not its file, which it gives back at its start
+    // (for a reader of another format to read); nullptr when none was open.
+    std::FILE* releaseFile();
+
     // errno of the last failed open or selectDisk; 0 when a selectDisk failed
     // because the image ended (it has changed since it was indexed).
     int getLastError() const { return lastError; }

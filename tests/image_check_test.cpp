@@ -376,6 +376,37 @@ TEST(ImageCheckTest, EachKindOfFileHasItsVerdictAndWords)
     }
 }
 
+// On the console every kind the check gives is one line, its kind and its
+// advice, and nothing of disks: a file of another kind is never scanned.
+// (A D88 disk header with a part out of place is scanned: its disks say
+// what they give, as the malformed images' tests hold.)
+TEST(ImageCheckTest, EachKindIsOneLineOnTheConsole)
+{
+    support::ScratchDir dir;
+    std::set<std::string> kinds;
+    for (const CheckCase& c : checkCases()) {
+        const Bytes bytes = c.bytes();
+        if (std::string(c.kind) == "d88" || std::string(c.kind) == "header") {
+            continue;
+        }
+        SCOPED_TRACE(c.what);
+        kinds.insert(c.kind);
+        const std::string path = dir.file("file");
+        ASSERT_TRUE(fixture::writeFile(path, bytes));
+        const std::string why = words(judge(dir, bytes));
+        support::ScratchDir work;
+        support::RunOptions options;
+        options.cwd = work.path();
+        const support::RunResult result = support::runTool({path}, options);
+        EXPECT_EQ(result.status, 3);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, support::diagnostic(path, 0, "not a D88 image: " + why + "; nothing was cut"));
+        EXPECT_TRUE(support::listDir(work.path()).empty());
+    }
+    // Every kind but the D88 image and its header.
+    EXPECT_EQ(static_cast<int>(kinds.size()), fileKindCount - 2);
+}
+
 // The words are cut to the room they are given and ended there, and
 // nothing is written past it; no room at all gets nothing written.
 TEST(ImageCheckTest, TheWordsWhateverRoomTheyHave)
