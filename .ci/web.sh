@@ -3,8 +3,10 @@
 # native tool in build-web-native/, then drives the page in headless
 # Chromium (tests/web/page_test.py): the demo disk, damaged sectors, a
 # truncated disk, a disk that is not the known one, a file that is not a D88
-# image, two known disks, 64 disks, images in ZIP and gzip files, names that
-# would climb out of the zip's folders, a 1 GiB image, the same in a ZIP, a
+# image, two known disks, 64 disks, images in ZIP and gzip files, the demo
+# disk in an LZH, a 7z and a tar.gz (read by the tool itself, through
+# libarchive built with emcc), names that would climb out of the zip's
+# folders, a 1 GiB image, the same in a ZIP, a
 # gzip file of 1.9 GB of zeros and the crafted image whose tracks all name
 # one run of records must give the native tool's exit status, lines and
 # table, a headline that says the outcome, and its files byte for byte in
@@ -38,6 +40,10 @@ need_command make make
 need_command unzip unzip
 need_command zip zip
 need_command gzip gzip
+need_command jlha jlha-utils
+# libarchive and its compressors are built for the page from Debian's sources.
+need_command dpkg-source dpkg-dev
+command -v 7z >/dev/null 2>&1 || need_command 7zz 7zip
 need_command emcc emscripten
 [ -d /usr/share/nodejs/acorn ] || need node-acorn
 need_command npm npm

@@ -4,12 +4,12 @@
 # nothing else.
 #
 #   cmake -DTEMPLATE=page.html -DSTYLE=page.css -DSCRIPT=page.js -DWORKER=worker.js
-#         -DSPOOL=spool.js -DNAMES=names.js -DTOOL=d88cut_page.js -DZIP=fflate.js -DZIP_LICENSE=LICENSE
+#         -DSPOOL=spool.js -DNAMES=names.js -DTOOL=d88cut_page.js -DZIP=fflate.js -DZIP_LICENSE=LICENSE -DNOTICES=notices.txt
 #         -DVERSION=1.0.0 -DOUTPUT=d88cut.html -P assemble.cmake
 
 cmake_minimum_required(VERSION 3.16)
 
-foreach(input IN ITEMS TEMPLATE STYLE SCRIPT WORKER SPOOL NAMES TOOL ZIP ZIP_LICENSE)
+foreach(input IN ITEMS TEMPLATE STYLE SCRIPT WORKER SPOOL NAMES TOOL ZIP ZIP_LICENSE NOTICES)
   if(NOT EXISTS "${${input}}")
     message(FATAL_ERROR "assemble: ${input} '${${input}}' does not exist")
   endif()
@@ -25,6 +25,12 @@ set(worker "${spool}\n${names}\n${worker}")
 file(READ "${TOOL}" tool)
 file(READ "${ZIP}" zip)
 file(READ "${ZIP_LICENSE}" zip_license)
+file(READ "${NOTICES}" notices)
+
+# The tool's script holds libarchive, zlib, bzip2 and liblzma: their
+# notices go before it.
+string(REPLACE "*/" "* /" notices "${notices}")
+set(tool "/* The tool is compiled with these libraries:\n${notices}*/\n${tool}")
 
 # Text inside a <script> or <style> element ends at the first "</script" or
 # "</style"; none of the inlined texts may hold one.

@@ -103,7 +103,10 @@ CLIMBING_ENTRIES = [
     ("x/Disk.d88", "Disk.d88", "Disk"),
     ("y/disk.D88", "disk.D88", "disk (2)"),
 ]
-LARGE_ZIP = "large.zip"      # the 1 GiB image, deflated by zip
+# The demo disk in archives made by jlha, 7z and tar with gzip.
+ARCHIVES = ["demo.lzh", "demo.7z", "demo.tar.gz"]
+SEVEN_ZIP = shutil.which("7z") or shutil.which("7zz") or "7z"
+LARGE_ZIP = "large.zip"      # an image of 1 GiB, deflated by zip
 BOMB = "bomb.d88.gz"         # 1.9 GB of zeros, by gzip
 BOMB_SIZE = 1_900_000_000
 
@@ -127,6 +130,13 @@ class Native:
         cut, cut_ms = self.run(flags + ["-C", str(out), "--", path.name], path.parent)
         listing, list_ms = self.run(flags + ["-l", "--", path.name], path.parent)
         return {"cut": cut, "list": listing, "out": out, "ms": cut_ms + list_ms, "disks": None}
+
+
+def in_archive(member, archive):
+    """What the page shows of an image inside an archive: the lines and the
+    status of the run on the archive, the table and the files of the image
+    cut by itself."""
+    return dict(member, cut=archive["cut"])
 
 
 def list_rows(text):
@@ -411,8 +421,15 @@ def make_images(sample, images, native, work):
             expected["disks.zip:" + name] = native.cut(entries / name, False, work / "native" / ("zip-" + name))
     with zipfile.ZipFile(images / "no image.zip", "w", zipfile.ZIP_DEFLATED) as archive:
         archive.writestr("readme.txt", "The image is elsewhere.\n")
-        archive.writestr("demo.d88.bak", (images / "demo.d88").read_bytes())
+        archive.writestr("disk.d88", "Not an image, whatever its name.\n")
     (images / "demo.d88.gz").write_bytes(gzip.compress((images / "demo.d88").read_bytes()))
+    # The demo disk as users get it: in an LZH, a 7z and a tar.gz.
+    subprocess.run(["jlha", "a", str(images / "demo.lzh"), "demo.d88"], cwd=images, check=True,
+                   stdout=subprocess.DEVNULL)
+    subprocess.run([SEVEN_ZIP, "a", "-bd", "-bso0", str(images / "demo.7z"), "demo.d88"], cwd=images, check=True)
+    subprocess.run(["tar", "-czf", str(images / "demo.tar.gz"), "demo.d88"], cwd=images, check=True)
+    for archive in ARCHIVES + ["disks.zip", "demo.d88.gz"]:
+        expected[archive] = native.cut(images / archive, False, work / "native" / archive)
 
     # Names that would climb out, and the demo disk under each.
     shutil.copy(images / "demo.d88", images / "...d88")
@@ -422,19 +439,28 @@ def make_images(sample, images, native, work):
             archive.write(images / "demo.d88", entry)
             shutil.copy(images / "demo.d88", entries / name)
             expected[CLIMBING + ":" + name] = native.cut(entries / name, False, work / "native" / ("climb-" + name))
+    expected[CLIMBING] = native.cut(images / CLIMBING, False, work / "native" / CLIMBING)
 
     # The 1 GiB image in a ZIP, and 1.9 GB of zeros in a gzip file (cut
     # natively from a sparse file of them).
-    subprocess.run(["zip", "-q", "-1", "-j", str(images / LARGE_ZIP), str(images / LARGE)], check=True)
+    # The ZIP's image: the two disks, then zeros up to 1 GiB (an image whose
+    # first disk claims the whole file is none the image check takes from an
+    # archive).
+    member = work / "member" / LARGE
+    member.parent.mkdir()
+    with open(member, "wb") as large:
+        large.write((images / "two disks.d88").read_bytes())
+        large.truncate(GIB)
+    expected[LARGE_ZIP + ":" + LARGE] = native.cut(member, False, work / "native" / ("zip-" + LARGE))
+    expected[LARGE_ZIP + ":" + LARGE]["disks"] = per_disk
+    subprocess.run(["zip", "-q", "-1", "-j", str(images / LARGE_ZIP), str(member)], check=True)
+    member.unlink()
     with open(images / BOMB, "wb") as bomb:
         zeros = subprocess.Popen(["head", "-c", str(BOMB_SIZE), "/dev/zero"], stdout=subprocess.PIPE)
         subprocess.run(["gzip", "-1"], stdin=zeros.stdout, stdout=bomb, check=True)
         zeros.wait()
-    (work / "bomb").mkdir()
-    with open(work / "bomb" / "bomb.d88", "wb") as zeros:
-        zeros.truncate(BOMB_SIZE)
-    expected[BOMB] = native.cut(work / "bomb" / "bomb.d88", False, work / "native" / BOMB)
-    (work / "bomb" / "bomb.d88").unlink()
+    expected[LARGE_ZIP] = native.cut(images / LARGE_ZIP, False, work / "native" / LARGE_ZIP)
+    expected[BOMB] = native.cut(images / BOMB, False, work / "native" / BOMB)
 
     # The fixtures show what they are meant to.
     statuses = {"complete": 0, "damaged": 2, "some-not-cut": 2, "none-known": 3, "not-d88": 3}
@@ -648,27 +674,36 @@ def main():
         check(page_sections(driver) == [], "the results stay after 'Clear the results'")
         check(not driver.find_element(By.ID, "clear").is_displayed(), "'Clear the results' stays with nothing to clear")
 
-        # Archives: each image a ZIP holds, under its entry name; a gzip
-        # file's image; a ZIP holding none.
-        sections, _ = give(["disks.zip", "demo.d88.gz", "no image.zip"])
-        check(len(sections) == 4, f"{len(sections)} results for a ZIP of two images, a gzip and a ZIP of none")
+        # Archives, read by the tool itself: each image a ZIP holds, under
+        # the last part of its member's name; a gzip file's image; the demo
+        # disk in an LZH, a 7z and a tar.gz; a ZIP holding none.
+        given = ["disks.zip", "demo.d88.gz"] + ARCHIVES + ["no image.zip"]
+        sections, _ = give(given)
+        base = len(page_sections(driver)) - len(sections)
+        check(len(sections) == 2 + 1 + len(ARCHIVES) + 1,
+              f"{len(sections)} results for a ZIP of two images, a gzip, {ARCHIVES} and a ZIP of none")
         for index, (entry, source, _) in enumerate(ZIP_ENTRIES):
             image = entry.rsplit("/", 1)[-1]
             label = f"{image} from disks.zip"
             shown = sections[index] if index < len(sections) else None
-            compare(label, shown, expected["disks.zip:" + image], outcomes[source], image)
+            native_image = in_archive(expected["disks.zip:" + image], expected["disks.zip"])
+            compare(label, shown, native_image, outcomes[source], image)
             if shown is not None:
                 check(shown["from"] is not None and entry in shown["from"] and "disks.zip" in shown["from"],
                       f"{label}: the headline does not say which entry it came from: {shown['from']!r}")
-                check_zip(label, index, image, expected["disks.zip:" + image], driver, downloads)
-        if len(sections) == 4:
-            compare("demo.d88 from demo.d88.gz", sections[2], expected["demo.d88"], "complete", "demo.d88")
-            check(sections[2]["from"] is not None and "demo.d88.gz" in sections[2]["from"],
-                  f"demo.d88.gz: the result does not say it came from the gzip file: {sections[2]['from']!r}")
-            check_zip("demo.d88 from demo.d88.gz", 2, "demo.d88", expected["demo.d88"], driver, downloads)
-            shown = sections[3]
-            check(shown["image"] == "no image.zip" and shown["refused"] == "zip-without-image"
-                  and "a ZIP archive that holds no D88 image" in shown["headline"],
+                check_zip(label, base + index, image, native_image, driver, downloads)
+        if len(sections) == 2 + 1 + len(ARCHIVES) + 1:
+            for index, archive in enumerate(["demo.d88.gz"] + ARCHIVES, 2):
+                label = f"demo.d88 from {archive}"
+                native_image = in_archive(expected["demo.d88"], expected[archive])
+                compare(label, sections[index], native_image, "complete", "demo.d88")
+                check(sections[index]["from"] is not None and archive in sections[index]["from"],
+                      f"{label}: the result does not say it came from {archive}: {sections[index]['from']!r}")
+                check_zip(label, base + index, "demo.d88", native_image, driver, downloads)
+            shown = sections[-1]
+            check(shown["image"] == "no image.zip" and shown["refused"] == "no-image"
+                  and shown["headline"] == "Not a D88 image: a ZIP archive that holds no D88 image "
+                                           "(readme.txt, disk.d88).",
                   f"no image.zip: the page says {shown['headline']!r}")
 
         # Names that would climb out of the zip's folder: a file named
@@ -683,8 +718,9 @@ def main():
             check_zip("...d88", base, "...d88", expected["...d88"], driver, downloads)
             for index, (entry, name, folder) in enumerate(CLIMBING_ENTRIES, 1):
                 label = f"{entry!r} from {CLIMBING}"
-                compare(label, sections[index], expected[CLIMBING + ":" + name], "complete", name)
-                check_zip(label, base + index, name, expected[CLIMBING + ":" + name], driver, downloads, folder)
+                native_image = in_archive(expected[CLIMBING + ":" + name], expected[CLIMBING])
+                compare(label, sections[index], native_image, "complete", name)
+                check_zip(label, base + index, name, native_image, driver, downloads, folder)
 
         # Larger than a D88 image can be: one clear line.
         sections, _ = give([TOO_LARGE])
@@ -736,12 +772,16 @@ def main():
             slowest = max(answers)
             shown = sections[0] if len(sections) == 1 else None
             if archive == LARGE_ZIP:
-                compare(f"{LARGE} from {LARGE_ZIP}", shown, expected[LARGE], "complete", LARGE)
+                native_image = in_archive(expected[LARGE_ZIP + ":" + LARGE], expected[LARGE_ZIP])
+                compare(f"{LARGE} from {LARGE_ZIP}", shown, native_image, "complete", LARGE)
                 if shown is not None:
-                    check_zip(f"{LARGE} from {LARGE_ZIP}", len(page_sections(driver)) - 1, LARGE, expected[LARGE],
+                    check_zip(f"{LARGE} from {LARGE_ZIP}", len(page_sections(driver)) - 1, LARGE, native_image,
                               driver, downloads)
             else:
-                compare(f"bomb.d88 from {BOMB}", shown, expected[BOMB], "not-d88", "bomb.d88")
+                check(expected[BOMB]["cut"].returncode == 3, f"{BOMB} exits {expected[BOMB]['cut'].returncode} natively")
+                check(shown is not None and shown["refused"] == "no-image" and shown["headline"] ==
+                      "Not a D88 image: a gzip-compressed file that holds no D88 image (bomb.d88).",
+                      f"{BOMB}: the page says {shown['headline'] if shown else None!r}")
             check(grown <= limit, f"the browser's memory grew by {grown:.0f} MiB for {archive} (at most {limit})")
             check(slowest <= 250, f"while it read {archive} the page answered {len(answers)} calls, "
                   f"the slowest in {slowest:.0f} ms")
