@@ -428,6 +428,7 @@ def make_images(sample, images, native, work):
                    stdout=subprocess.DEVNULL)
     subprocess.run([SEVEN_ZIP, "a", "-bd", "-bso0", str(images / "demo.7z"), "demo.d88"], cwd=images, check=True)
     subprocess.run(["tar", "-czf", str(images / "demo.tar.gz"), "demo.d88"], cwd=images, check=True)
+    subprocess.run(["zip", "-q", "-P", "secret", str(images / "protected.zip"), "demo.d88"], cwd=images, check=True)
     for archive in ARCHIVES + ["disks.zip", "demo.d88.gz"]:
         expected[archive] = native.cut(images / archive, False, work / "native" / archive)
 
@@ -676,12 +677,14 @@ def main():
 
         # Archives, read by the tool itself: each image a ZIP holds, under
         # the last part of its member's name; a gzip file's image; the demo
-        # disk in an LZH, a 7z and a tar.gz; a ZIP holding none.
-        given = ["disks.zip", "demo.d88.gz"] + ARCHIVES + ["no image.zip"]
+        # disk in an LZH, a 7z and a tar.gz; a ZIP holding none, and one
+        # whose image is protected by a password.
+        given = ["disks.zip", "demo.d88.gz"] + ARCHIVES + ["no image.zip", "protected.zip"]
         sections, _ = give(given)
         base = len(page_sections(driver)) - len(sections)
-        check(len(sections) == 2 + 1 + len(ARCHIVES) + 1,
-              f"{len(sections)} results for a ZIP of two images, a gzip, {ARCHIVES} and a ZIP of none")
+        check(len(sections) == 2 + 1 + len(ARCHIVES) + 2,
+              f"{len(sections)} results for a ZIP of two images, a gzip, {ARCHIVES}, a ZIP of none and a "
+              f"protected one")
         for index, (entry, source, _) in enumerate(ZIP_ENTRIES):
             image = entry.rsplit("/", 1)[-1]
             label = f"{image} from disks.zip"
@@ -692,7 +695,7 @@ def main():
                 check(shown["from"] is not None and entry in shown["from"] and "disks.zip" in shown["from"],
                       f"{label}: the headline does not say which entry it came from: {shown['from']!r}")
                 check_zip(label, base + index, image, native_image, driver, downloads)
-        if len(sections) == 2 + 1 + len(ARCHIVES) + 1:
+        if len(sections) == 2 + 1 + len(ARCHIVES) + 2:
             for index, archive in enumerate(["demo.d88.gz"] + ARCHIVES, 2):
                 label = f"demo.d88 from {archive}"
                 native_image = in_archive(expected["demo.d88"], expected[archive])
@@ -701,6 +704,11 @@ def main():
                       f"{label}: the result does not say it came from {archive}: {sections[index]['from']!r}")
                 check_zip(label, base + index, "demo.d88", native_image, driver, downloads)
             shown = sections[-1]
+            check(shown["image"] == "demo.d88" and shown["refused"] == "member"
+                  and shown["headline"] == "This member of the archive could not be read: protected by a password."
+                  and "protected.zip" in (shown["from"] or ""),
+                  f"protected.zip: the page says {shown['headline']!r} ({shown['from']!r})")
+            shown = sections[-2]
             check(shown["image"] == "no image.zip" and shown["refused"] == "no-image"
                   and shown["headline"] == "Not a D88 image: a ZIP archive that holds no D88 image "
                                            "(readme.txt, disk.d88).",
