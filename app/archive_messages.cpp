@@ -50,6 +50,15 @@ const char* archiveKindWords(ArchiveKind kind)
     return wordsOf(kind).words;
 }
 
+void describeMemberProblem(ArchiveMember::State state, int error, char* text, int size)
+{
+    const char* words = state == ArchiveMember::encrypted   ? "protected by a password"
+                        : state == ArchiveMember::tooLarge  ? "larger than a D88 image can be"
+                        : state == ArchiveMember::spoolFailed ? std::strerror(error)
+                                                              : "";
+    std::snprintf(text, static_cast<std::size_t>(size), "%s", words);
+}
+
 namespace say {
 
 void memberProtected(Console& console)

@@ -136,30 +136,6 @@ void joinHeld()
 }  // namespace
 
 namespace archive_run {
-void readMembers(Console& console, const char* archive, const RunPolicy& policy);
-int runImages(Console& console, const RunPolicy& policy, const ArchiveRunSetting& setting);
-}  // namespace archive_run
-
-int runArchive(std::FILE* file, const RunPolicy& policy, Console& console, const ArchiveRunSetting& setting)
-{
-    // The terminal's encoding is read before the archive's names are.
-    platform::textEncoding();
-    if (!reader.open(file)) {
-        return -1;
-    }
-    scan.named = 0;
-    scan.images = 0;
-    scan.tooMany = false;
-    scan.status = statusComplete;
-    folders.clear();
-    if (setting.json) {
-        console.out(composeArchiveHeadJson(policy.image, archiveKindName(reader.kind())));
-    }
-    archive_run::readMembers(console, policy.image, policy);
-    return archive_run::runImages(console, policy, setting);
-}
-
-namespace archive_run {
 
 namespace {
 
@@ -255,17 +231,17 @@ void readMembers(Console& console, const char* archive, const RunPolicy& policy)
         if (isCompressedFile(readKind)) {
             nameAfterArchive(archive, member.name, sizeof member.name);
         }
-        if (member.state == ArchiveMember::encrypted) {
-            std::snprintf(member.reason, sizeof member.reason, "protected by a password");
-        } else if (member.state == ArchiveMember::tooLarge) {
-            std::snprintf(member.reason, sizeof member.reason, "larger than a D88 image can be");
-        } else if (member.state == ArchiveMember::spoolFailed) {
-            std::snprintf(member.reason, sizeof member.reason, "%s", std::strerror(member.error));
+        // The document's words for a member that was not read.
+        if (member.state != ArchiveMember::spooled && member.state != ArchiveMember::damaged) {
+            describeMemberProblem(member.state, member.error, member.reason, sizeof member.reason);
         }
         takeMember(console, archive, policy);
     }
     console.setImage(archive);
-    if (reader.failed()) {
+    if (reader.protectedWhole()) {
+        say::memberProtected(console);
+        scan.status = statusTrouble;
+    } else if (reader.failed()) {
         say::archiveBroken(console, reader.reason());
         scan.status = statusTrouble;
     }
@@ -300,3 +276,22 @@ int runImages(Console& console, const RunPolicy& policy, const ArchiveRunSetting
 }
 
 }  // namespace archive_run
+
+int runArchive(std::FILE* file, const RunPolicy& policy, Console& console, const ArchiveRunSetting& setting)
+{
+    // The terminal's encoding is read before the archive's names are.
+    platform::textEncoding();
+    if (!reader.open(file)) {
+        return -1;
+    }
+    scan.named = 0;
+    scan.images = 0;
+    scan.tooMany = false;
+    scan.status = statusComplete;
+    folders.clear();
+    if (setting.json) {
+        console.out(composeArchiveHeadJson(policy.image, archiveKindName(reader.kind())));
+    }
+    archive_run::readMembers(console, policy.image, policy);
+    return archive_run::runImages(console, policy, setting);
+}

@@ -57,6 +57,7 @@ int runForExplorer(int argc, char** argv, int given, wchar_t** wide)
         // A folder the run made and wrote nothing into is gone again.
         summary.folderHolds = platform::isDirectory(folder);
         summarise(lastRunOutcome(), ran, summary);
+        summary.archive = lastRunReadArchive();
         status = combinedStatus(status, ran);
     }
 

@@ -48,6 +48,7 @@ struct ImageSummary {
     int disks = 0;               // disks in the image
     bool cutShort = false;       // every disk ends before its identification sector
     FileKind kind = FileKind::d88;  // what the file is
+    bool archive = false;        // it was read as an archive
     char why[512] = "";          // not a D88 image: what it is, and what to do
 };
 

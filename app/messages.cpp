@@ -621,6 +621,9 @@ void describeExplorerImage(const explorer::ImageSummary& s, char* text, int size
     int used = 0;
     if (s.folder == nullptr) {
         used = std::snprintf(text, room, "%s: no folder can be named after it; nothing was cut\n", name);
+    } else if (s.archive && s.status == statusNoneTaken && s.headline == Headline::notD88) {
+        used = std::snprintf(text, room, "%s: nothing was cut: the archive holds no D88 image, see the line above\n",
+                             name);
     } else {
         switch (s.headline) {
         case Headline::complete:

@@ -86,6 +86,10 @@ void tooManyImages(Console& console, int cut);
 // words: "a ZIP archive", "an LZH archive", "a gzip file".
 const char* archiveKindName(ArchiveKind kind);
 const char* archiveKindWords(ArchiveKind kind);
+// What kept a member from being read, for the JSON document: "protected by
+// a password", "larger than a D88 image can be", or the system's reason
+// (`error`) for a temporary file that could not be written.
+void describeMemberProblem(ArchiveMember::State state, int error, char* text, int size);
 
 // Why a read ended, in words, for a line that names the sector first:
 // "sector (track T, C c, H h, R r, N n): REASON". Writes into `text`.

@@ -21,6 +21,7 @@ const char fallbackProgramName[] = "d88cut";
 // every run in storage of its own (it is far too large for a stack).
 alignas(RunOutcome) unsigned char outcomeStorage[sizeof(RunOutcome)];
 const RunOutcome* lastOutcome = nullptr;
+bool lastReadArchive = false;
 
 RunOutcome& freshOutcome()
 {
@@ -63,6 +64,7 @@ int runToolWith(int argc, char** argv, const ToolFront& front)
     const char* programName = argc > 0 && argv[0] != nullptr ? argv[0] : fallbackProgramName;
     Console console(programName);
     lastOutcome = nullptr;
+    lastReadArchive = false;
     if (argc < 1 || argv[0] == nullptr) {
         say::usage(console);
         return statusTrouble;
@@ -100,6 +102,7 @@ int runToolWith(int argc, char** argv, const ToolFront& front)
         std::FILE* file = diskImage.releaseFile();
         const int status = runArchive(file, policy, console, setting);
         if (status >= 0) {
+            lastReadArchive = true;
             return console.finish(status);
         }
         openImage(policy, outcome, file);
@@ -124,4 +127,9 @@ int runToolWith(int argc, char** argv, const ToolFront& front)
 const RunOutcome* lastRunOutcome()
 {
     return lastOutcome;
+}
+
+bool lastRunReadArchive()
+{
+    return lastReadArchive;
 }

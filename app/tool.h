@@ -27,4 +27,9 @@ int runToolWith(int argc, char** argv, const ToolFront& front);
 // read none (help, a wrong command line).
 const RunOutcome* lastRunOutcome();
 
+// Whether the last run read its file as an archive; its outcome is then
+// that of the archive's last image, or of the archive itself when it held
+// none.
+bool lastRunReadArchive();
+
 #endif

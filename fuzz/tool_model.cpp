@@ -6,8 +6,7 @@
 #include "d88_image.h"
 #include "d88_writer.h"
 #include "exit_status.h"
-#include "image_check.h"
-#include "verdict_words.h"
+#include "kind_rules.h"
 #include "streams.h"
 
 namespace fuzz {
@@ -139,22 +138,18 @@ DiskRuns modelDisk(Model& model)
     return disk;
 }
 
-// The verdict of the image check, taken on a reader of this target's own.
-// `why` has the room the tool gives it, so that a long verdict is cut
-// where the tool's line cuts it.
-void judgeImage(ImageRuns& runs, const std::string& path)
+// Whether the file looks like a D88 image, and the words of why not, as
+// the target's own rules judge it from the bytes; the reader of the
+// target's own holds the disks the tool indexes.
+void judgeImage(ImageRuns& runs, const std::uint8_t* data, std::size_t size, const std::string& path)
 {
     static D88Image reader;
     EXPECT(reader.open(path.c_str()));
-    char why[512];
-    std::memset(why, 'x', sizeof why);
-    const ImageVerdict verdict = checkImage(reader);
-    runs.plausible = verdict.d88;
+    const KindJudgement kind = judgeKind(data, size);
+    runs.plausible = kind.d88;
+    runs.why = kind.why;
     // A file of another kind than D88's is not scanned unless forced.
-    runs.scanned = verdict.d88 || verdict.kind == FileKind::header;
-    describeVerdict(verdict, why, sizeof why);
-    EXPECT(std::memchr(why, '\0', sizeof why) != nullptr);
-    runs.why = why;
+    runs.scanned = kind.d88 || kind.name == "header";
     // Words exactly for an image that does not look like one, on one line.
     EXPECT(runs.plausible == runs.why.empty());
     EXPECT(runs.why.find('\n') == std::string::npos);
@@ -204,7 +199,7 @@ ImageRuns modelImage(const std::uint8_t* data, std::size_t size, const std::stri
         model.select(index);
         runs.disks.push_back(modelDisk(model));
     }
-    judgeImage(runs, path);
+    judgeImage(runs, data, size, path);
     return runs;
 }
 

@@ -58,7 +58,7 @@ struct ImageRuns {
 };
 
 // The image at `path`, which holds `data`, as the tool must see it. The
-// image check's verdict is taken on a reader of the target's own.
+// kind of file is judged by the target's own rules (kind_rules.h).
 ImageRuns modelImage(const std::uint8_t* data, std::size_t size, const std::string& path);
 
 // What a run of the tool does with the files: cut them (with the

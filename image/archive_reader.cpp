@@ -169,6 +169,12 @@ struct archive* ArchiveReader::start(std::FILE* opened, bool single)
     // A compressed file that only begins like an archive (zeros are the end
     // of a tar archive) is read again as a single file.
     const bool compressed = archive_filter_count(made) > 1;
+    // An archive whose very headers are encrypted (7z -mhe) is read as far
+    // as to say so.
+    if (!read && kindOf(made) != ArchiveKind::none && archive_read_has_encrypted_entries(made) > 0) {
+        locked = true;
+        return made;
+    }
     if (!read || kindOf(made) == ArchiveKind::none) {
         archive_read_free(made);
         return !single && compressed ? start(opened, true) : nullptr;
@@ -180,6 +186,7 @@ bool ArchiveReader::open(std::FILE* opened)
 {
     close();
     readNamesAsUtf8();
+    locked = false;
     handle = start(opened, false);
     if (handle == nullptr) {
         // A plain file (raw, not compressed) or none libarchive reads.
@@ -190,8 +197,8 @@ bool ArchiveReader::open(std::FILE* opened)
     }
     archiveKind = kindOf(handle);
     file = opened;
-    pending = true;
-    broken = false;
+    pending = !locked;
+    broken = locked;
     brokenReason[0] = '\0';
     return true;
 }
@@ -295,5 +302,6 @@ void ArchiveReader::close()
     }
     archiveKind = ArchiveKind::none;
     pending = false;
+    locked = false;
     restoreLocale();
 }

@@ -81,6 +81,9 @@ public:
     bool next(ArchiveMember& member);
 
     bool failed() const { return broken; }
+    // The archive's own headers are encrypted: it holds members that
+    // cannot be named without its password (next() gives none).
+    bool protectedWhole() const { return locked; }
     const char* reason() const { return brokenReason; }
 
     // Lets libarchive go and closes the file.
@@ -97,6 +100,7 @@ private:
     std::FILE* file = nullptr;
     ArchiveKind archiveKind = ArchiveKind::none;
     bool pending = false;  // the first member's header is read, not yet given
+    bool locked = false;
     bool broken = false;
     char brokenReason[maxArchiveReason] = "";
 };

@@ -5,6 +5,7 @@
 // for a D88 image are one line each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -133,6 +134,18 @@ TEST_F(ArchiveTest, SeveralImagesGoIntoAFolderEachAndOtherFilesPassSilently)
     EXPECT_EQ(support::listDir(work.file("out")), (std::set<std::string>{"Disk", "Disk B"}));
     expectPlainFiles(work.file("out/Disk"));
     expectPlainFiles(work.file("out/Disk B"));
+    // The document is JSON, the archive's with each member's, the images'
+    // with theirs.
+    const support::RunResult json = run({"--json", dir.file("game.zip")}, work.path());
+    EXPECT_EQ(json.status, 0);
+    ASSERT_TRUE(fixture::writeFile(work.file("document.json"), Bytes(json.out.begin(), json.out.end())));
+    EXPECT_TRUE(shell(work.path(),
+                      "python3 -c 'import json, sys; d = json.load(open(\"document.json\")); "
+                      "m = d[\"members\"]; "
+                      "assert [(x[\"name\"], x[\"kind\"]) for x in m] == "
+                      "[(\"readme.txt\", \"text\"), (\"Disk.d88\", \"d88\"), (\"Disk B.d88\", \"d88\")]; "
+                      "assert m[2][\"document\"][\"outcome\"] == \"complete\" and d[\"status\"] == 0'"))
+        << json.out;
     // A listing names the member that is no image, with its kind.
     const support::RunResult list = run({"-l", dir.file("game.zip")}, work.path());
     EXPECT_EQ(list.status, 0);
@@ -175,6 +188,20 @@ TEST_F(ArchiveTest, APasswordOrADamagedMemberIsOneLineAndNothingIsWritten)
     EXPECT_EQ(locked.status, 1);
     EXPECT_EQ(locked.err, support::diagnostic(dir.file("locked.zip") + ": Disk.d88", 0,
                                               "protected by a password; not read"));
+    // A 7z archive with its data encrypted names the member; with its
+    // headers encrypted too, only the archive can be named.
+    if (have("7zz")) {
+        ASSERT_TRUE(shell(dir.path(), "7zz a -psecret locked.7z Disk.d88 && 7zz a -psecret -mhe=on hidden.7z Disk.d88"));
+        const support::RunResult data = run({dir.file("locked.7z")}, work.path());
+        EXPECT_EQ(data.status, 1);
+        EXPECT_EQ(data.err, support::diagnostic(dir.file("locked.7z") + ": Disk.d88", 0,
+                                                "protected by a password; not read"));
+        const support::RunResult hidden = run({dir.file("hidden.7z")}, work.path());
+        EXPECT_EQ(hidden.status, 1);
+        EXPECT_EQ(hidden.err, support::diagnostic(dir.file("hidden.7z"), 0, "protected by a password; not read"));
+    } else {
+        std::printf("[  SKIPPED ] 7zz is not installed: no 7z archive with a password made\n");
+    }
     const support::RunResult broken = run({dir.file("damaged.zip")}, work.path());
     EXPECT_EQ(broken.status, 1);
     EXPECT_EQ(broken.out, "");
@@ -197,14 +224,17 @@ TEST_F(ArchiveTest, MemberNamesOfEveryFormMakeSafeFolders)
     ASSERT_TRUE(fixture::writeFile(inner + "/back\\slash.d88", image));
     ASSERT_TRUE(fixture::writeFile(inner + "/a\x01" "b.d88", image));
     ASSERT_TRUE(fixture::writeFile(inner + "/NUL.d88", image));
-    ASSERT_TRUE(shell(inner, "tar -P -cf ../names.tar ../up.d88 'back\\slash.d88' \"$(printf 'a\\001b.d88')\" NUL.d88 "
+    ASSERT_TRUE(fixture::writeFile(inner + "/..\\dots.d88", image));
+    ASSERT_EQ(std::system(("mkdir -p '" + inner + "/sub'").c_str()), 0);
+    ASSERT_TRUE(fixture::writeFile(inner + "/sub/disk.D88", image));
+    ASSERT_TRUE(shell(inner, "tar -P -cf ../names.tar ../up.d88 'back\\slash.d88' \"$(printf 'a\\001b.d88')\" NUL.d88 '..\\dots.d88' sub/disk.D88 "
                              "'" + dir.file("Disk.d88") + "'"));
     support::ScratchDir work;
     const support::RunResult cut = run({"-q", "-C", "out", dir.file("names.tar")}, work.path());
     EXPECT_EQ(cut.status, 0) << cut.err;
     EXPECT_EQ(support::listDir(work.path()), std::set<std::string>{"out"});
     EXPECT_EQ(support::listDir(work.file("out")),
-              (std::set<std::string>{"up", "slash", "a_b", "NUL_", "Disk"}));
+              (std::set<std::string>{"up", "slash", "a_b", "NUL_", "dots", "disk", "Disk (2)"}));
     expectPlainFiles(work.file("out/a_b"));
     // The lines quote a name with a control character.
     const support::RunResult test = run({"-t", dir.file("names.tar")}, work.path());
@@ -223,6 +253,57 @@ TEST_F(ArchiveTest, ShiftJisNamesAreShownInTheTerminalsEncoding)
               dir.file("sj.zip") + ": \xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0.d88: all fifty files are whole\n");
     EXPECT_EQ(run({"-t", dir.file("sj.zip")}, work.path(), "C").out,
               dir.file("sj.zip") + ": " + sjis + ": all fifty files are whole\n");
+}
+
+namespace {
+
+// CRC-16 as LHA's headers hold it (polynomial 0xA001, reflected, from 0).
+unsigned lhaCrc(const Bytes& bytes, std::size_t length)
+{
+    unsigned crc = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc & 1) != 0 ? (crc >> 1) ^ 0xA001 : crc >> 1;
+        }
+    }
+    return crc;
+}
+
+}  // namespace
+
+// jlha writes names as the system gives them; an LZH of the machines these
+// disks are for holds Shift_JIS, put here in place of an ASCII name of the
+// same length, with the header's CRC made anew.
+TEST_F(ArchiveTest, ShiftJisNamesOfAnLzhAreReadAsShiftJis)
+{
+    NEED("jlha");
+    ASSERT_TRUE(fixture::writeFile(dir.file("ABCDEF.d88"), image));
+    ASSERT_TRUE(shell(dir.path(), "jlha a plain.lzh ABCDEF.d88"));
+    Bytes lzh = *support::readFile(dir.file("plain.lzh"));
+    // A level-2 header: its size, the common extended header (type 0, the
+    // header's CRC) at 24, the name after it.
+    ASSERT_GT(lzh.size(), 44u);
+    ASSERT_EQ(lzh[20], 2);
+    ASSERT_EQ(lzh[26], 0);
+    const std::size_t headerSize = lzh[0] | lzh[1] << 8;
+    const std::string ascii = "ABCDEF";
+    const auto at = std::search(lzh.begin(), lzh.begin() + static_cast<long>(headerSize), ascii.begin(), ascii.end());
+    ASSERT_NE(at, lzh.begin() + static_cast<long>(headerSize));
+    const Bytes sjis = {0x83, 0x51, 0x81, 0x5b, 0x83, 0x80};  // ゲーム
+    std::copy(sjis.begin(), sjis.end(), at);
+    lzh[27] = 0;
+    lzh[28] = 0;
+    const unsigned crc = lhaCrc(lzh, headerSize);
+    lzh[27] = static_cast<std::uint8_t>(crc);
+    lzh[28] = static_cast<std::uint8_t>(crc >> 8);
+    ASSERT_TRUE(fixture::writeFile(dir.file("sj.lzh"), lzh));
+    support::ScratchDir work;
+    const support::RunResult utf8 = run({"-t", dir.file("sj.lzh")}, work.path(), "C.UTF-8");
+    EXPECT_EQ(utf8.out, dir.file("sj.lzh") + ": \xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0.d88: all fifty files are whole\n")
+        << utf8.err;
+    EXPECT_EQ(run({"-t", dir.file("sj.lzh")}, work.path(), "C").out,
+              dir.file("sj.lzh") + ": \x83\x51\x81\x5b\x83\x80.d88: all fifty files are whole\n");
 }
 
 // A member is read to the most a D88 image can be and no further; the

@@ -275,6 +275,21 @@ TEST(ExplorerSummary, OneLinePerImageFromItsOutcome)
         explorer::summarise(&outcome, exitStatus(outcome), summary);
         EXPECT_EQ(line(summary), c.line);
     }
+    // A ZIP read as an archive, holding no image, is told so.
+    {
+        explorer::ImageSummary summary;
+        summary.image = image;
+        summary.folder = folder;
+        taken(outcome, 1);
+        takeFirst(outcome, 0, 0);
+        outcome.taken = 0;
+        outcome.diskCount = outcome.visited = 0;
+        outcome.verdict.d88 = false;
+        outcome.verdict.kind = FileKind::zip;
+        explorer::summarise(&outcome, statusNoneTaken, summary);
+        summary.archive = true;
+        EXPECT_EQ(line(summary), SONG_DATA ".d88: nothing was cut: the archive holds no D88 image, see the line above\n");
+    }
 
     // A run that read no image, and an image no folder can be named after.
     explorer::ImageSummary none;

@@ -2,6 +2,7 @@
 // here in a few bytes, with the verdict and the exact words of why not.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <set>
 
@@ -408,7 +409,8 @@ TEST(ImageCheckTest, EachKindIsOneLineOnTheConsole)
 }
 
 // The words are cut to the room they are given and ended there, and
-// nothing is written past it; no room at all gets nothing written.
+// nothing is written past it; no room at all, or no buffer, gets nothing
+// written.
 TEST(ImageCheckTest, TheWordsWhateverRoomTheyHave)
 {
     support::ScratchDir dir;
@@ -436,7 +438,19 @@ TEST(ImageCheckTest, TheWordsWhateverRoomTheyHave)
             EXPECT_EQ(std::string(buffer.begin() + room, buffer.end()), std::string(600 - static_cast<std::size_t>(room), '#'));
         }
     }
-    describeVerdict(zip, nullptr, 0);
+    // No buffer at all: the call returns, in a child that then ends
+    // normally and says nothing; a room below nothing is no room.
+    EXPECT_EXIT(
+        {
+            for (const int room : {0, 1, 512, -1}) {
+                describeVerdict(zip, nullptr, room);
+            }
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^$");
+    std::vector<char> buffer(64, '#');
+    describeVerdict(zip, buffer.data(), -1);
+    EXPECT_EQ(std::string(buffer.begin(), buffer.end()), std::string(64, '#'));
 }
 
 // Every kind has its own short name, those scripts read, and words; only
