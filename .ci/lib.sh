@@ -15,8 +15,14 @@
 #   install_needed            installs with apt-get what the needs named, if
 #                             anything, in one go (no questions, no stdin)
 #   node_finds_acorn          makes sure emcc's node finds Debian's acorn
+#
+# It also exports D88CUT_SOURCE_CACHE (build-debian-sources/ unless set).
 
 ci_name=${1:?". .ci/lib.sh NAME"}
+# The cross builds (MinGW-w64, emscripten) build libarchive and its
+# compressors from Debian's source packages; every CI build tree shares one
+# fetch of them, and one build for each toolchain (cmake/libarchive_from_source.cmake).
+export D88CUT_SOURCE_CACHE=${D88CUT_SOURCE_CACHE:-$PWD/build-debian-sources}
 ci_started=$SECONDS
 ci_needed=()
 

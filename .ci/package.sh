@@ -21,6 +21,9 @@ need_command lintian lintian
 # The browser page: emscripten, the acorn its emcc runs with, and npm for
 # the page's zip library.
 need_command emcmake emscripten
+# The page's libarchive is built from Debian's source packages (apt-get source
+# unpacks with dpkg-dev).
+need_command dpkg-source dpkg-dev
 [ -d /usr/share/nodejs/acorn ] || need node-acorn
 need_command npm npm
 install_needed

@@ -45,6 +45,9 @@ need_command jlha jlha-utils
 need_command dpkg-source dpkg-dev
 command -v 7z >/dev/null 2>&1 || need_command 7zz 7zip
 need_command emcc emscripten
+# The page's libarchive is built from Debian's source packages (apt-get source
+# unpacks with dpkg-dev).
+need_command dpkg-source dpkg-dev
 [ -d /usr/share/nodejs/acorn ] || need node-acorn
 need_command npm npm
 need_command chromium chromium
@@ -55,6 +58,8 @@ need_command chromedriver chromium-driver
 # A Japanese font, so that the screenshot shows the tool's Japanese line.
 fc-list 2>/dev/null | grep -qi 'ipagothic\|noto sans cjk' || need fonts-ipafont-gothic
 need_command "$mingw_triplet-g++-posix" g++-mingw-w64-x86-64-posix
+# The MinGW-w64 build's libarchive takes Debian's zlib for MinGW-w64.
+need_package libz-mingw-w64-dev
 install_needed
 node_finds_acorn
 

@@ -10,7 +10,10 @@
 # redirected and show them on a console, where the Japanese texts show as
 # characters too (redirected they stay Shift_JIS bytes). Started as Explorer
 # starts it (a console of its own, on a virtual X display), d88cut.exe cuts
-# each image into a folder beside it, sums up and waits for Enter. The zip
+# each image into a folder beside it, sums up and waits for Enter. A ZIP, an
+# LZH and a 7z (made with zip, jlha and 7zz) are cut as the native build
+# cuts them, through libarchive built for Windows from Debian's sources, and
+# a ZIP dropped as from Explorer is cut into the folder beside it. The zip
 # package holds a d88cut.exe that cuts alike, the browser page (which cpack
 # builds with emscripten) and a README.txt for Windows users.
 #
@@ -30,6 +33,14 @@ need_command unzip unzip
 # script(1) gives wine a terminal, and so the program a console.
 need_command script bsdutils
 need_command "$mingw_triplet-g++-posix" g++-mingw-w64-x86-64-posix
+# libarchive, liblzma and bzip2 are built for Windows from Debian's source
+# packages (apt-get source unpacks with dpkg-dev); zlib is Debian's build.
+need_command dpkg-source dpkg-dev
+need_package libz-mingw-w64-dev
+# The archives cut under wine are made with the archivers users have.
+need_command zip zip
+need_command jlha jlha-utils
+need_command 7zz 7zip
 # Debian's wine package brings the wine command; the 64-bit loader that a
 # 64-bit .exe needs is in wine64.
 need_command wine wine
@@ -85,7 +96,9 @@ check_imports() {
   [ ${#dlls[@]} -gt 0 ] || fail "no imported DLLs listed for $name"
   for dll in "${dlls[@]}"; do
     case "${dll,,}" in
-      kernel32.dll | msvcrt.dll | ucrtbase.dll | api-ms-win-*.dll) ;;
+      # advapi32.dll: libarchive's random temporary names and digests
+      # (Windows' CryptoAPI).
+      kernel32.dll | msvcrt.dll | ucrtbase.dll | advapi32.dll | api-ms-win-*.dll) ;;
       *) fail "$name imports $dll; the runtime must be linked statically" ;;
     esac
   done
@@ -446,6 +459,27 @@ compare_native "--list" "$work/opt-l" -l ../sample.d88
 [ "$(wc -l <"$work/out.lf")" -eq 51 ] || fail "--list printed $(wc -l <"$work/out.lf") lines, expected a header and fifty"
 echo "windows: --list prints the same table of fifty files as natively and writes nothing"
 
+# --- Archives: a ZIP, an LZH and a 7z ----------------------------------------
+# Each holds the sample image (and the ZIP a text file beside it), made with
+# the archivers users have; d88cut.exe reads it through libarchive built for
+# Windows and cuts it as the native build does: the same lines, status and
+# fifty files.
+step "a ZIP, an LZH and a 7z under wine, against the native build"
+mkdir "$work/packed"
+cp "$work/sample.d88" "$work/packed/Disk.d88"
+printf 'notes on the disk\n' >"$work/packed/readme.txt"
+(cd "$work/packed" && zip -q ../game.zip Disk.d88 readme.txt) || fail "zip could not make game.zip"
+(cd "$work/packed" && jlha a ../game.lzh Disk.d88 </dev/null >/dev/null) || fail "jlha could not make game.lzh"
+(cd "$work/packed" && 7zz a -bd ../game.7z Disk.d88 </dev/null >/dev/null) || fail "7zz could not make game.7z"
+for archive in game.zip game.lzh game.7z; do
+  mkdir "$work/arc-$archive.wine" "$work/arc-$archive.native"
+  compare_native "$archive" "$work/arc-$archive" "../$archive"
+  [ "$status" -eq 0 ] || { cat "$work/err.lf" >&2; fail "$archive: d88cut.exe exited with $status, expected 0"; }
+  same_bytes "stdout of d88cut.exe ../$archive" "$work/out.lf" "$work/native.out"
+  check_outputs "$work/arc-$archive.wine"
+done
+echo "windows: game.zip (with a text file), game.lzh and game.7z cut as natively: the same lines, status 0 and the fifty files"
+
 # --- Names Windows changes, the image itself, standard input, one writer -----
 # A part of -C's path or the image's that ends in a space or a dot, or that
 # is a device name, is refused before anything is made; an output name that
@@ -678,6 +712,10 @@ gap_folder=$(dos_path "$work/ディスク")\\欠け
 memo=$(dos_path "$work/ディスク/メモ.txt")
 memo_folder=$(dos_path "$work/ディスク")\\メモ
 many_folder=$(dos_path "$work/多い")
+mkdir "$work/ダウンロード"
+cp "$work/game.zip" "$work/ダウンロード/ゲーム.zip"
+dropped_zip=$(dos_path "$work/ダウンロード/ゲーム.zip")
+dropped_zip_folder=$(dos_path "$work/ダウンロード")\\ゲーム
 end_wine_session
 # Xvfb takes a free display and says which.
 Xvfb -displayfd 3 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
@@ -745,6 +783,25 @@ beside=$(cd "$work/ディスク" && printf '%s\n' * .[!.]* | grep -vx '\.\[!\.\]
 [ "$beside" == "$(printf '%s\n' ディスク ディスク.d88 欠け 欠け.d88 メモ.txt | sort | tr '\n' ' ')" ] ||
   fail "beside the images: $beside, expected the folders ディスク and 欠け only"
 echo "windows: dropped ディスク.d88, 欠け.d88 and メモ.txt: their files in ディスク\\ and 欠け\\ (all but MB000), no folder for メモ.txt; the lines and the summary on the screen; it waited for Enter and ended with status 2"
+
+# A ZIP dropped as it was downloaded: its image is cut into the folder
+# named after it, beside it, as an image's would be; the text file in it
+# passes silently.
+sign_folder=$dropped_zip_folder
+run_from_explorer "$dropped_zip"
+lf "$work/explorer.report" >"$work/explorer.lines"
+{ [ "$(head -n 1 "$work/explorer.lines")" == "Cutting $dropped_zip into $dropped_zip_folder" ] &&
+  [ "$(tail -n 2 "$work/explorer.lines" | head -n 1)" == "Press Enter to close this window." ] &&
+  [ "$(tail -n 1 "$work/explorer.lines")" == "status 0" ]; } ||
+  { cat "$work/explorer.lines" >&2; fail "a dropped ZIP was not cut into the folder beside it with status 0"; }
+! grep -q 'readme' "$work/explorer.lines" || { cat "$work/explorer.lines" >&2; fail "the screen of a dropped ZIP names its text file"; }
+check_outputs "$work/ダウンロード/ゲーム"
+beside=$(cd "$work/ダウンロード" && printf '%s\n' * .[!.]* | grep -vx '\.\[!\.\]\*' | sort | tr '\n' ' ')
+[ "$beside" == "$(printf '%s\n' ゲーム ゲーム.zip | sort | tr '\n' ' ')" ] ||
+  fail "beside the dropped ZIP: $beside, expected the folder ゲーム only"
+summary=$(grep '^ゲーム.zip: ' "$work/explorer.lines" || true)
+[ -n "$summary" ] || { cat "$work/explorer.lines" >&2; fail "the summary of a dropped ZIP does not name it"; }
+echo "windows: dropped ゲーム.zip: its fifty files in ゲーム\\ beside it, the summary '$summary', status 0"
 
 # More files dropped than the tool takes: the first 63 (of 64 arguments
 # with the program's own) are cut, the summary says how many were left.

@@ -24,7 +24,13 @@ as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; elif command -v sudo >/dev/null; then sudo -n "$@"; else
     die "$* needs root"; fi
 }
-apt="apt-get -o DPkg::Lock::Timeout=300 -o Acquire::Retries=3"
+# apt-get, patient with a lock another holds and with a flaky mirror.
+apt_get() {
+  env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 -o Acquire::Retries=3 "$@" </dev/null
+}
+root_apt_get() {
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 -o Acquire::Retries=3 "$@" </dev/null
+}
 
 # True when every PACKAGE asked for is already in the cache at its version.
 all_fetched() {
@@ -63,8 +69,8 @@ add_deb_src() {
 
 # apt-get source WANTED in folder DIR, its words in DIR/log: fetch DIR WANTED
 fetch() {
-  rm -rf "$1"/* 2>/dev/null || true
-  (cd "$1" && $apt source -q "$2" </dev/null >log 2>&1)
+  rm -rf "${1:?}"/* 2>/dev/null || true
+  (cd "$1" && apt_get source -q "$2" >log 2>&1)
 }
 
 all_fetched "$@" && exit 0
@@ -76,11 +82,11 @@ all_fetched "$@" && exit 0
 
 if ! command -v dpkg-source >/dev/null; then
   say "installing dpkg-dev (apt-get source unpacks with it)"
-  as_root env DEBIAN_FRONTEND=noninteractive $apt install -y --no-install-recommends dpkg-dev </dev/null >&2
+  root_apt_get install -y --no-install-recommends dpkg-dev >&2
 fi
 if ! has_deb_src; then
   add_deb_src
-  as_root env DEBIAN_FRONTEND=noninteractive $apt update </dev/null >&2
+  root_apt_get update >&2
 fi
 
 for wanted in "$@"; do
@@ -94,7 +100,7 @@ for wanted in "$@"; do
   say "apt-get source $wanted"
   if ! fetch "$work" "$wanted"; then
     # Lists older than the mirror name files it no longer has.
-    as_root env DEBIAN_FRONTEND=noninteractive $apt update </dev/null >&2
+    root_apt_get update >&2
     fetched=
     if fetch "$work" "$wanted"; then
       fetched=yes
@@ -110,9 +116,13 @@ for wanted in "$@"; do
   fi
   unpacked=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n 1)
   dsc=$(find "$work" -maxdepth 1 -name '*.dsc' | head -n 1)
-  [ -n "$unpacked" ] && [ -n "$dsc" ] || { cat "$work/log" >&2; rm -rf "$work"; die "apt-get source $wanted unpacked nothing"; }
+  if [ -z "$unpacked" ] || [ -z "$dsc" ]; then
+    cat "$work/log" >&2
+    rm -rf "$work"
+    die "apt-get source $wanted unpacked nothing"
+  fi
   got=$(sed -n 's/^Version: //p' "$dsc")
-  rm -rf "$cache/$name" "$cache/$name.version"
+  rm -rf "${cache:?}/$name" "$cache/$name.version"
   mv "$unpacked" "$cache/$name"
   printf '%s\n' "${version:-$got}" >"$cache/$name.version"
   rm -rf "$work"

@@ -25,10 +25,18 @@ else()
   set(d88cut_jobs --parallel ${d88cut_jobs})
 endif()
 
+# The page's libarchive is built from Debian's sources kept in the cache of
+# the build tree above (cmake/libarchive_from_source.cmake), unless the
+# environment names a cache of its own.
+set(d88cut_source_cache)
+if("$ENV{D88CUT_SOURCE_CACHE}" STREQUAL "")
+  get_filename_component(d88cut_parent "${D88CUT_PAGE_DIR}" DIRECTORY)
+  set(d88cut_source_cache "-DD88CUT_SOURCE_CACHE=${d88cut_parent}/debian-sources")
+endif()
 if(NOT EXISTS "${D88CUT_PAGE_DIR}/CMakeCache.txt")
   execute_process(
     COMMAND "${D88CUT_EMCMAKE}" "${CMAKE_COMMAND}" -S "${D88CUT_SOURCE_DIR}" -B "${D88CUT_PAGE_DIR}"
-      -DCMAKE_BUILD_TYPE=Release -DD88CUT_TESTS=OFF
+      -DCMAKE_BUILD_TYPE=Release -DD88CUT_TESTS=OFF ${d88cut_source_cache}
     OUTPUT_VARIABLE d88cut_log ERROR_VARIABLE d88cut_log
     RESULT_VARIABLE d88cut_status)
   if(NOT d88cut_status EQUAL 0)
