@@ -41,8 +41,6 @@ need_command unzip unzip
 need_command zip zip
 need_command gzip gzip
 need_command jlha jlha-utils
-# libarchive and its compressors are built for the page from Debian's sources.
-need_command dpkg-source dpkg-dev
 command -v 7z >/dev/null 2>&1 || need_command 7zz 7zip
 need_command emcc emscripten
 # The page's libarchive is built from Debian's source packages (apt-get source
