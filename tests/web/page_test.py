@@ -106,6 +106,8 @@ CLIMBING_ENTRIES = [
 # The demo disk in archives made by jlha, 7z and tar with gzip.
 ARCHIVES = ["demo.lzh", "demo.7z", "demo.tar.gz"]
 SEVEN_ZIP = shutil.which("7z") or shutil.which("7zz") or "7z"
+SJIS_ZIP = "sjis.zip"
+SJIS_MEMBER = "ディスク.d88"
 LARGE_ZIP = "large.zip"      # an image of 1 GiB, deflated by zip
 BOMB = "bomb.d88.gz"         # 1.9 GB of zeros, by gzip
 BOMB_SIZE = 1_900_000_000
@@ -429,7 +431,16 @@ def make_images(sample, images, native, work):
     subprocess.run([SEVEN_ZIP, "a", "-bd", "-bso0", str(images / "demo.7z"), "demo.d88"], cwd=images, check=True)
     subprocess.run(["tar", "-czf", str(images / "demo.tar.gz"), "demo.d88"], cwd=images, check=True)
     subprocess.run(["zip", "-q", "-P", "secret", str(images / "protected.zip"), "demo.d88"], cwd=images, check=True)
-    for archive in ARCHIVES + ["disks.zip", "demo.d88.gz"]:
+    # A member named in Shift_JIS, without the UTF-8 flag, as Japanese
+    # archivers leave it.
+    sjis = work / "sjis"
+    sjis.mkdir()
+    name = SJIS_MEMBER.encode("shift_jis")
+    with open(os.fsencode(sjis) + b"/" + name, "wb") as member:
+        member.write((images / "demo.d88").read_bytes())
+    subprocess.run([b"zip", b"-q", os.fsencode(images / SJIS_ZIP), name], cwd=sjis, check=True,
+                   env=dict(os.environ, LC_ALL="C"))
+    for archive in ARCHIVES + ["disks.zip", "demo.d88.gz", SJIS_ZIP]:
         expected[archive] = native.cut(images / archive, False, work / "native" / archive)
 
     # Names that would climb out, and the demo disk under each.
@@ -677,14 +688,15 @@ def main():
 
         # Archives, read by the tool itself: each image a ZIP holds, under
         # the last part of its member's name; a gzip file's image; the demo
-        # disk in an LZH, a 7z and a tar.gz; a ZIP holding none, and one
-        # whose image is protected by a password.
-        given = ["disks.zip", "demo.d88.gz"] + ARCHIVES + ["no image.zip", "protected.zip"]
+        # disk in an LZH, a 7z and a tar.gz; a ZIP whose member is named in
+        # Shift_JIS; a ZIP holding none, and one whose image is protected by
+        # a password.
+        given = ["disks.zip", "demo.d88.gz"] + ARCHIVES + [SJIS_ZIP, "no image.zip", "protected.zip"]
         sections, _ = give(given)
         base = len(page_sections(driver)) - len(sections)
-        check(len(sections) == 2 + 1 + len(ARCHIVES) + 2,
-              f"{len(sections)} results for a ZIP of two images, a gzip, {ARCHIVES}, a ZIP of none and a "
-              f"protected one")
+        check(len(sections) == 2 + 1 + len(ARCHIVES) + 3,
+              f"{len(sections)} results for a ZIP of two images, a gzip, {ARCHIVES}, a ZIP of a Shift_JIS name, "
+              f"one of none and a protected one")
         for index, (entry, source, _) in enumerate(ZIP_ENTRIES):
             image = entry.rsplit("/", 1)[-1]
             label = f"{image} from disks.zip"
@@ -695,7 +707,7 @@ def main():
                 check(shown["from"] is not None and entry in shown["from"] and "disks.zip" in shown["from"],
                       f"{label}: the headline does not say which entry it came from: {shown['from']!r}")
                 check_zip(label, base + index, image, native_image, driver, downloads)
-        if len(sections) == 2 + 1 + len(ARCHIVES) + 2:
+        if len(sections) == 2 + 1 + len(ARCHIVES) + 3:
             for index, archive in enumerate(["demo.d88.gz"] + ARCHIVES, 2):
                 label = f"demo.d88 from {archive}"
                 native_image = in_archive(expected["demo.d88"], expected[archive])
@@ -703,6 +715,11 @@ def main():
                 check(sections[index]["from"] is not None and archive in sections[index]["from"],
                       f"{label}: the result does not say it came from {archive}: {sections[index]['from']!r}")
                 check_zip(label, base + index, "demo.d88", native_image, driver, downloads)
+            index = 2 + 1 + len(ARCHIVES)
+            label = f"{SJIS_MEMBER} from {SJIS_ZIP}"
+            native_image = in_archive(expected["demo.d88"], expected[SJIS_ZIP])
+            compare(label, sections[index], native_image, "complete", SJIS_MEMBER)
+            check_zip(label, base + index, SJIS_MEMBER, native_image, driver, downloads)
             shown = sections[-1]
             check(shown["image"] == "demo.d88" and shown["refused"] == "member"
                   and shown["headline"] == "This member of the archive could not be read: protected by a password."
