@@ -5,22 +5,25 @@ native tool on the same files.
 For each image (the demo disk, damaged sectors with and without a missing
 one, a truncated disk, one without the known disk, a file that is not a D88
 image, two known disks, 64 disks cut with "cut any disk", a ZIP and a gzip
-file holding images, a ZIP holding none, a file named "...d88" and a ZIP
-of members named to climb out of their folder, a 1 GiB image, the same in a
-ZIP, a gzip file whose stream fills 1.9 GB, one larger than a D88 image can
-be, and the crafted image whose every track names one run of 65,535
-records), chosen one by one, several at once or dropped onto the
-drop zone, the page must give the native cut's exit status and its
-standard output and standard error line for line behind "Details", a
-headline that says the outcome in its own words, and the table of the -l
-listing row for row; the zip and the single files it offers must hold the
-native cut's files byte for byte, each disk's in a folder of its own, and
-no name in them may hold a "..", a backslash, a control character or a
-name Windows refuses. The page must answer a script call within 250 ms
-while it cuts the crafted image and reads the archives, and the browser's
-memory may grow by at most 256 MiB for the 1 GiB image and the ZIP holding
-it, and by at most 512 MiB for the gzip file of 1.9 GB. The page is opened from file:// and must make no request at all,
-keep to its Content-Security-Policy, work from the keyboard and fit a
+file holding images, the demo disk in an LZH, a 7z and a tar.gz, a ZIP whose
+member is named in Shift_JIS, a ZIP holding none and one whose image is
+protected by a password (read by the tool itself, through libarchive, and
+cut against the native tool on the same archive), a file named "...d88" and
+a ZIP of members named to climb out of their folder, a 1 GiB image, the same
+in a ZIP, a gzip file whose stream fills 1.9 GB, one larger than a D88 image
+can be, and the crafted image whose every track names one run of 65,535
+records), chosen one by one, several at once or dropped onto the drop zone,
+the page must give the native cut's exit status and its standard output and
+standard error line for line behind "Details", a headline that says the
+outcome in its own words, and the table of the -l listing row for row; the
+zip and the single files it offers must hold the native cut's files byte for
+byte, each disk's in a folder of its own, and no name in them may hold a
+"..", a backslash, a control character or a name Windows refuses. The page
+must answer a script call within 250 ms while it cuts the crafted image and
+reads the archives, and the browser's memory may grow by at most 256 MiB for
+the 1 GiB image and the ZIP holding it, and by at most 512 MiB for the gzip
+file of 1.9 GB. The page is opened from file:// and must make no request at
+all, keep to its Content-Security-Policy, work from the keyboard and fit a
 phone's width; served by a plain web server it must cut alike and ask for
 nothing but itself. Prints the time from giving the page an image to its
 results drawn, beside the native tool's, and the figures measured.
