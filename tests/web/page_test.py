@@ -445,6 +445,9 @@ def make_images(sample, images, native, work):
                    env=dict(os.environ, LC_ALL="C"))
     for archive in ARCHIVES + ["disks.zip", "demo.d88.gz", SJIS_ZIP]:
         expected[archive] = native.cut(images / archive, False, work / "native" / archive)
+    # 64 disks in a ZIP: more than the blocks the worker gathers at a time.
+    subprocess.run(["zip", "-q", str(images / "all64.zip"), "all64.d88"], cwd=images, check=True)
+    expected["all64.zip"] = native.cut(images / "all64.zip", True, work / "native" / "all64.zip")
 
     # Names that would climb out, and the demo disk under each.
     shutil.copy(images / "demo.d88", images / "...d88")
@@ -733,6 +736,13 @@ def main():
                   and shown["headline"] == "Not a D88 image: a ZIP archive that holds no D88 image "
                                            "(readme.txt, disk.d88).",
                   f"no image.zip: the page says {shown['headline']!r}")
+
+        sections, _ = give(["all64.zip"], forced=True)
+        native_image = in_archive(expected["all64.d88"], expected["all64.zip"])
+        compare("all64.d88 from all64.zip", sections[0] if sections else None, native_image, "complete", "all64.d88")
+        if sections:
+            check_zip("all64.d88 from all64.zip", len(page_sections(driver)) - 1, "all64.d88", native_image, driver,
+                      downloads)
 
         # Names that would climb out of the zip's folder: a file named
         # "...d88", and members named with backslashes, a device's name, a
