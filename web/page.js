@@ -42,7 +42,9 @@
   // libarchive does not read), with advice a user of the page can follow.
   const archiveAdvice = 'the page could not read it as an archive; it may be damaged. ' +
     'Unpack it with an archiver, then give this page the D88 image inside';
-  const kindAdvice = { zip: archiveAdvice, gzip: archiveAdvice, lzh: archiveAdvice, '7z': archiveAdvice, rar: archiveAdvice };
+  const kindAdvice = {
+    zip: archiveAdvice, gzip: archiveAdvice, lzh: archiveAdvice, '7z': archiveAdvice, rar: archiveAdvice,
+  };
 
   // Each outcome in a few words, for the line that sums up what was given.
   const statusWords = {
@@ -56,7 +58,6 @@
   };
 
   // What the page says itself, without a run of the tool.
-  const imageExtensions = '.d88, .d77, .88d or .d68';
   const refusals = {
     'too-large': function () {
       return 'This file is larger than a D88 image can be (2 GiB at most), so it holds no D88 image.';

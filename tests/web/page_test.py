@@ -816,7 +816,8 @@ def main():
                     check_zip(f"{LARGE} from {LARGE_ZIP}", len(page_sections(driver)) - 1, LARGE, native_image,
                               driver, downloads)
             else:
-                check(expected[BOMB]["cut"].returncode == 3, f"{BOMB} exits {expected[BOMB]['cut'].returncode} natively")
+                status = expected[BOMB]["cut"].returncode
+                check(status == 3, f"{BOMB} exits {status} natively")
                 check(shown is not None and shown["refused"] == "no-image" and shown["headline"] ==
                       "Not a D88 image: a gzip-compressed file that holds no D88 image (bomb.d88).",
                       f"{BOMB}: the page says {shown['headline'] if shown else None!r}")
