@@ -59,9 +59,6 @@
 
   // What the page says itself, without a run of the tool.
   const refusals = {
-    'too-large': function () {
-      return 'This file is larger than a D88 image can be (2 GiB at most), so it holds no D88 image.';
-    },
     'no-image': function (words) {
       const held = JSON.parse(words);
       return 'Not a D88 image: ' + archiveWords(held.kind) + ' that holds no D88 image' +
@@ -472,8 +469,7 @@
         summary.push(message.image + ': ' + (statusWords[outcome] || outcome));
       } else if (message.type === 'refused') {
         drawRefusal(message.image, message.from, message.what, refusals[message.what](message.words));
-        summary.push(message.image + ': ' + (message.what === 'too-large' ? 'too large'
-          : message.what === 'member' ? 'not read' : 'not a D88 image'));
+        summary.push(message.image + ': ' + (message.what === 'member' ? 'not read' : 'not a D88 image'));
       } else {
         drawRefusal(file.name, null, 'failed', 'The cutter failed inside the page: ' + message.words);
         summary.push(file.name + ': failed');

@@ -16,8 +16,8 @@
 
 (function () {
   const programName = 'd88cut';
-  // The reader addresses the first 2^31 - 1 bytes of an image; a D88 image
-  // is never larger.
+  // The reader addresses the first 2^31 - 1 bytes of an image, and the
+  // tool unpacks no member larger; a D88 image is never larger.
   const largestImage = 2147483647;
   // errno EIO, as the WebAssembly's C library numbers it.
   const errnoIo = 29;
@@ -386,18 +386,10 @@
     postMessage({ type: 'refused', image: name, what: what, words: words, from: from });
   }
 
-  function take(file, forced) {
-    if (file.size > largestImage) {
-      refuse(file.name, 'too-large', '', null);
-    } else {
-      cut(file, forced);
-    }
-  }
-
   self.onmessage = function (event) {
     const file = event.data.file;
     try {
-      take(file, event.data.forced);
+      cut(file, event.data.forced);
     } catch (e) {
       postMessage({ type: 'failed', image: file.name, words: String(e && e.message ? e.message : e) });
     }

@@ -413,6 +413,7 @@ def make_images(sample, images, native, work):
     with open(images / TOO_LARGE, "wb") as huge:
         huge.write((images / "demo.d88").read_bytes())
         huge.truncate(2 * GIB)
+    expected[TOO_LARGE] = native.cut(images / TOO_LARGE, False, work / "native" / TOO_LARGE)
 
     # Archives: the ZIP's images are cut natively under their entry names.
     entries = work / "entries"
@@ -760,11 +761,9 @@ def main():
                 compare(label, sections[index], native_image, "complete", name)
                 check_zip(label, base + index, name, native_image, driver, downloads, folder)
 
-        # Larger than a D88 image can be: one clear line.
+        # Larger than a D88 image can be: read as the command line reads it.
         sections, _ = give([TOO_LARGE])
-        check(len(sections) == 1 and sections[0]["refused"] == "too-large"
-              and "larger than a D88 image can be" in sections[0]["headline"],
-              f"{TOO_LARGE}: the page says {[s['headline'] for s in sections]}")
+        compare(TOO_LARGE, sections[0] if sections else None, expected[TOO_LARGE], "complete", TOO_LARGE)
 
         # 1 GiB: read where it lies. The browser's memory, all its processes,
         # grows by at most 256 MiB.
