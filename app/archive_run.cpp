@@ -1,4 +1,5 @@
 #include "archive_run.h"
+#include "run_context.h"
 
 #include <cstring>
 
@@ -172,7 +173,7 @@ const char* memberKindName(const Member& m)
 }
 
 // The members that are no image, for the document, before the images.
-bool jsonOthers(Console& console)
+bool jsonOthers(Console& console, JsonRoom& json)
 {
     bool first = true;
     for (int i = 0; i < scan.named; ++i) {
@@ -181,7 +182,7 @@ bool jsonOthers(Console& console)
             continue;
         }
         const char* problem = m.state == ArchiveMember::spooled ? nullptr : m.reason;
-        console.out(composeMemberJson(first, m.name, memberKindName(m), problem, nullptr));
+        console.out(composeMemberJson(json, first, m.name, memberKindName(m), problem, nullptr));
         first = false;
     }
     return first;
@@ -206,17 +207,17 @@ int runOne(Console& console, const RunPolicy& policy, const ArchiveRunSetting& s
     RunPolicy own = policy;
     own.directory = policy.writes() ? directoryFor(policy, m) : policy.directory;
     nameMember(console, policy.image, m.name);
-    RunOutcome& outcome = setting.freshOutcome();
+    RunOutcome& outcome = freshOutcome(setting.context);
     std::FILE* spool = m.spool;
     m.spool = nullptr;
     openImage(own, outcome, spool);
-    OutputFolder& folder = setting.freshFolder(own.writes() ? own.directory : nullptr);
+    OutputFolder& folder = freshFolder(setting.context, own.writes() ? own.directory : nullptr);
     ConsoleReporter reporter(console, own, setting.style, folder);
     runOpenedImage(own, outcome, reporter, folder);
     const int status = exitStatus(outcome);
     if (setting.json) {
-        const char* document = composeOutcomeJson(outcome, m.name, status);
-        console.out(composeMemberJson(first, m.name, "d88", nullptr, document));
+        const char* document = composeOutcomeJson(setting.context.json, outcome, m.name, status);
+        console.out(composeMemberJson(setting.context.json, first, m.name, "d88", nullptr, document));
         first = false;
     }
     return status;
@@ -255,7 +256,7 @@ int runImages(Console& console, const RunPolicy& policy, const ArchiveRunSetting
         say::tooManyImages(console, maxImages);
         status = statusTrouble;
     }
-    bool first = setting.json ? jsonOthers(console) : true;
+    bool first = setting.json ? jsonOthers(console, setting.context.json) : true;
     if (scan.images == 0 && status == statusComplete) {
         joinHeld();
         say::archiveWithoutImage(console, readKind, scan.held);
@@ -270,7 +271,7 @@ int runImages(Console& console, const RunPolicy& policy, const ArchiveRunSetting
         say::testVerdict(console, 0, 0, false);
     }
     if (setting.json) {
-        console.out(composeArchiveEndJson(first, status));
+        console.out(composeArchiveEndJson(setting.context.json, first, status));
     }
     return status;
 }
@@ -290,7 +291,7 @@ int runArchive(std::FILE* file, const RunPolicy& policy, Console& console, const
     scan.status = statusComplete;
     folders.clear();
     if (setting.json) {
-        console.out(composeArchiveHeadJson(policy.image, archiveKindName(reader.kind())));
+        console.out(composeArchiveHeadJson(setting.context.json, policy.image, archiveKindName(reader.kind())));
     }
     archive_run::readMembers(console, policy.image, policy);
     return archive_run::runImages(console, policy, setting);
