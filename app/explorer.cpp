@@ -64,7 +64,8 @@ int runForExplorer(int argc, char** argv, int given, wchar_t** wide)
 
     platform::show("\n");
     // The window shows characters, whatever the streams' encoding.
-    Voice voice = userVoice(stdout);
+    int language = -1;
+    Voice voice = userVoice(stdout, language);
     voice.encoding = platform::TextEncoding::utf8;
     for (int i = 1; i < argc; ++i) {
         ImageSummary& summary = summaries[i];

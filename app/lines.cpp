@@ -58,6 +58,8 @@ int put(char* lineBuffer, int at, const char* text, std::size_t length)
 
 Console::Console(const char* name, ConsoleRoom& storage) : room(storage), programName(name)
 {
+    room.quotes.next = 0;
+    room.language = -1;
     // A write error of an earlier run in the same process is not this one's.
     std::clearerr(stdout);
 }
@@ -149,7 +151,7 @@ void Console::aboutImage(const char* format, ...)
 
 Voice Console::voice(std::FILE* stream) const
 {
-    return userVoice(stream);
+    return userVoice(stream, room.language);
 }
 
 void Console::say(Lead lead, Text sentence, long count, std::initializer_list<TextArgument> arguments)

@@ -12,6 +12,7 @@
 #include "catalogue.h"
 #include "format_text.h"
 #include "japanese_text.h"
+#include "quote.h"
 
 #if defined(__GNUC__)
 #define D88CUT_PRINTF(formatIndex, firstArgument) __attribute__((format(printf, formatIndex, firstArgument)))
@@ -34,6 +35,10 @@ struct ConsoleRoom {
     char shownImage[64 * 1024 + 4096];
     char archive[64 * 1024];
     char inside[4096];
+    // The names the lines quote.
+    QuoteRing quotes;
+    // The user's language, chosen once a run; -1 before.
+    int language;
 };
 
 class Console {
@@ -41,6 +46,8 @@ public:
     Console(const char* programName, ConsoleRoom& room);
 
     const char* program() const { return programName; }
+    // `name` as a line prints it; valid for the next three calls.
+    const char* quoted(const char* name) { return ::quoted(room.quotes, name); }
     const char* image() const { return imageName; }
 
     // The image, and the disk (0-based `index` of `count`), that the lines
