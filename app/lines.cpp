@@ -72,7 +72,8 @@ void Console::setImage(const char* path)
 void Console::setImageIn(const char* path, const char* member)
 {
     const bool utf8 = localeIsUtf8();
-    std::snprintf(room.shownImage, sizeof room.shownImage, "%s: %s", quoteName(path, utf8, room.archive, sizeof room.archive),
+    std::snprintf(room.shownImage, sizeof room.shownImage, "%s: %s",
+                  quoteName(path, utf8, room.archive, sizeof room.archive),
                   quoteName(member, utf8, room.inside, sizeof room.inside));
     imageName = room.shownImage;
 }

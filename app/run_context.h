@@ -1,10 +1,12 @@
 // The state of one run of the tool, in one object that the front end owns
-// and passes down: the outcome, the output folder, the console's lines and
-// the JSON document. Far too large for a stack, it lives in static storage
-// of the front end's; each run makes its parts afresh.
+// and passes down: the outcome, the output folder, the console's lines, the
+// JSON document and the state of a run on an archive. Far too large for a
+// stack, it lives in static storage of the front end's; each run makes its
+// parts afresh.
 #ifndef D88CUT_APP_RUN_CONTEXT_H
 #define D88CUT_APP_RUN_CONTEXT_H
 
+#include "archive_room.h"
 #include "json_report.h"
 #include "lines.h"
 #include "outcome.h"
@@ -21,6 +23,7 @@ struct RunContext {
     alignas(OutputFolder) unsigned char folderStorage[sizeof(OutputFolder)];
     ConsoleRoom console;
     JsonRoom json;
+    ArchiveRoom archive;
 };
 
 // The outcome and the output folder of `context`, made afresh.
