@@ -10,10 +10,12 @@
 // beside it, and the window waits for Enter before it closes.
 int wmain(int argc, wchar_t** argv)
 {
+    static explorer::FrontRoom room;
     const int given = argc;
-    char** arguments = platform::utf8Arguments(argc, argv);
+    char** arguments = platform::utf8Arguments(argc, argv, room.arguments, explorer::maxArguments, room.text,
+                                               static_cast<int>(sizeof room.text));
     if (explorer::startedFromExplorer(argc, arguments)) {
-        return explorer::runForExplorer(argc, arguments, given, argv);
+        return explorer::runForExplorer(room, argc, arguments, given, argv);
     }
     return runTool(argc, arguments);
 }

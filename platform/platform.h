@@ -19,10 +19,11 @@ namespace platform {
 
 #ifdef _WIN32
 // The process arguments as Windows hands them to wmain, in UTF-16, turned
-// into UTF-8 in static storage. At most maxArguments are kept; `argc` is set
-// to their count.
-constexpr int maxArguments = 64;
-char** utf8Arguments(int& argc, wchar_t** argv);
+// into UTF-8: the first `most` of them, into `text` (`size` bytes), each
+// pointed at from `arguments` (room for `most` + 1, the last a null
+// pointer). `argc` is set to the count kept; an argument that does not fit
+// is kept as "".
+char** utf8Arguments(int& argc, wchar_t** argv, char** arguments, int most, char* text, int size);
 #endif
 
 // What holds a name, or what an open file is.

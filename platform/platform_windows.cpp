@@ -24,15 +24,11 @@ using windows::rootLength;
 
 namespace {
 
-
-// Two paths are in use at a time at most (a rename).
-wchar_t widePaths[2][maxPathUnits];
-
-// Turns the UTF-8 `path` into UTF-16 in widePaths[slot]. nullptr with errno
+// Turns the UTF-8 `path` into UTF-16 in process.widePaths[slot]. nullptr with errno
 // set when it is no valid UTF-8 (EINVAL) or does not fit (ENAMETOOLONG).
 wchar_t* widen(const char* path, int slot)
 {
-    wchar_t* wide = widePaths[slot];
+    wchar_t* wide = process.widePaths[slot];
     if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, maxPathUnits) == 0) {
         errno = GetLastError() == ERROR_INSUFFICIENT_BUFFER ? ENAMETOOLONG : EINVAL;
         return nullptr;
@@ -44,16 +40,17 @@ wchar_t* widen(const char* path, int slot)
 // rest of the line it ends up in; without its line end and final stop.
 const char* systemMessage(DWORD error)
 {
-    static wchar_t wideMessage[256];
-    static char message[3 * 256];
+    wchar_t wideMessage[256];
+    char* const message = process.systemMessage;
+    constexpr std::size_t messageSize = sizeof process.systemMessage;
     DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
                                   wideMessage, sizeof wideMessage / sizeof wideMessage[0], nullptr);
     while (length > 0 && (wideMessage[length - 1] == L'\r' || wideMessage[length - 1] == L'\n' ||
                           wideMessage[length - 1] == L'.' || wideMessage[length - 1] == L' ')) {
         wideMessage[--length] = L'\0';
     }
-    if (length == 0 || WideCharToMultiByte(CP_UTF8, 0, wideMessage, -1, message, sizeof message, nullptr, nullptr) == 0) {
-        std::snprintf(message, sizeof message, "error %lu", static_cast<unsigned long>(error));
+    if (length == 0 || WideCharToMultiByte(CP_UTF8, 0, wideMessage, -1, message, messageSize, nullptr, nullptr) == 0) {
+        std::snprintf(message, messageSize, "error %lu", static_cast<unsigned long>(error));
     }
     return message;
 }
@@ -96,7 +93,6 @@ bool isContinuationByte(char ch)
 
 // UTF-8 bytes of a text converted and written to the console in one go;
 // longer texts go in several.
-constexpr int consoleChunk = 1024;
 
 // Writes the UTF-8 `text` to the console `console` as UTF-16, in chunks
 // that end on a character boundary, converting through `wide` (consoleChunk
@@ -153,19 +149,15 @@ HANDLE consoleOf(std::FILE* stream)
 
 }  // namespace
 
-char** utf8Arguments(int& argc, wchar_t** argv)
+char** utf8Arguments(int& argc, wchar_t** argv, char** arguments, int most, char* text, int size)
 {
-    // Only the first maxArguments are kept: options and several images.
-    static char* arguments[maxArguments + 1];
-    // A UTF-16 unit takes at most three bytes of UTF-8 (a surrogate pair
-    // four for its two units), and all arguments come from one command line.
-    static char text[3 * maxCommandLine + maxArguments];
-    static char empty[1];
-
-    const int count = argc < 0 ? 0 : argc < maxArguments ? argc : maxArguments;
+    // The last byte is kept for the empty argument.
+    char* const empty = text + size - 1;
+    *empty = '\0';
+    const int count = argc < 0 ? 0 : argc < most ? argc : most;
     int used = 0;
     for (int i = 0; i < count; ++i) {
-        const int room = static_cast<int>(sizeof text) - used;
+        const int room = size - 1 - used;
         // Unpaired surrogates come out as U+FFFD.
         const int length = argv[i] == nullptr || room <= 0
                                ? 0
@@ -227,8 +219,8 @@ std::FILE* readStandardInput()
         process.inputFile = FileState{input.dwVolumeSerialNumber, index, 0, 0, 0, 0, 0};
         process.inputWasFile = true;
     }
-    static wchar_t folder[MAX_PATH + 1];
-    static wchar_t name[MAX_PATH + 1];
+    wchar_t folder[MAX_PATH + 1];
+    wchar_t name[MAX_PATH + 1];
     const DWORD folderLength = GetTempPathW(MAX_PATH + 1, folder);
     if (folderLength == 0 || folderLength > MAX_PATH || GetTempFileNameW(folder, L"d88", 0, name) == 0) {
         errno = errorNumber(GetLastError());
@@ -242,7 +234,7 @@ std::FILE* readStandardInput()
         DeleteFileW(name);
         return nullptr;
     }
-    static unsigned char chunk[64 * 1024];
+    unsigned char chunk[64 * 1024];
     std::int64_t total = 0;
     auto giveUp = [&](int error) -> std::FILE* {
         CloseHandle(spool);
@@ -329,7 +321,7 @@ HANDLE openFileHandle(const char* path)
         return nullptr;
     }
     // Made absolute once, as Windows would on every use.
-    static wchar_t full[maxPathUnits];
+    wchar_t full[maxPathUnits];
     const DWORD fullLength = GetFullPathNameW(wide, maxPathUnits, full, nullptr);
     const wchar_t* name = fullLength > 0 && fullLength < maxPathUnits ? full : wide;
     const HANDLE handle = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -527,7 +519,7 @@ PathProblem pathProblem(const char* path, const char*& part, int& partLength)
 
 bool absolutePath(const char* path, char* out, int size)
 {
-    static wchar_t full[maxPathUnits];
+    wchar_t full[maxPathUnits];
     const wchar_t* wide = widen(path, 0);
     if (wide == nullptr) {
         return false;
@@ -737,8 +729,8 @@ bool removeFile(const char* path)
 
 int removeMatching(const char* directory, bool (*matches)(const char* name))
 {
-    static wchar_t pattern[maxPathUnits];
-    static wchar_t file[maxPathUnits];
+    wchar_t pattern[maxPathUnits];
+    wchar_t file[maxPathUnits];
     const wchar_t* wide = widen(directory, 0);
     const std::size_t length = wide != nullptr ? std::wcslen(wide) : 0;
     if (wide == nullptr || length + 3 > static_cast<std::size_t>(maxPathUnits)) {
@@ -778,7 +770,7 @@ int removeMatching(const char* directory, bool (*matches)(const char* name))
 // gets the UTF-8 bytes as they are.
 void writeErrorLine(const char* line)
 {
-    static wchar_t wide[consoleChunk];
+    wchar_t wide[consoleChunk];
     const HANDLE console = consoleOf(stderr);
     if (console == nullptr) {
         std::fputs(line, stderr);
@@ -803,7 +795,7 @@ bool isConsole(std::FILE* stream)
 
 bool writeConsoleText(std::FILE* stream, const char* utf8)
 {
-    static wchar_t wide[consoleChunk];
+    wchar_t wide[consoleChunk];
     const HANDLE console = consoleOf(stream);
     if (console == nullptr) {
         return false;
@@ -932,8 +924,6 @@ namespace {
 
 enum : int { nobody = 0, theTool = 1, theHandler = 2 };
 
-// The handler's own conversion buffer: the tool may be writing a line.
-wchar_t handlerWide[consoleChunk];
 
 [[noreturn]] void waitForTheEnd()
 {
@@ -951,7 +941,7 @@ void writeInterruptLine()
     const char* text = process.interruptLines[line];
     const HANDLE console = consoleOf(stderr);
     if (console != nullptr) {
-        writeConsoleLine(console, text, handlerWide);
+        writeConsoleLine(console, text, process.handlerWide);
         return;
     }
     const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);

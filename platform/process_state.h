@@ -25,6 +25,8 @@ namespace platform {
 constexpr int maxCommandLine = 32767;
 constexpr int maxPathUnits = maxCommandLine + 1;
 using PathUnit = wchar_t;
+// UTF-16 units a console write converts at a time.
+constexpr int consoleChunk = 1024;
 #else
 // Room for any path the tool makes: a directory as long as the system takes
 // one, and a file name in it.
@@ -63,6 +65,16 @@ struct ProcessState {
     // How deep the tool's holds nest; only the tool's thread touches it.
     int holdDepth = 0;
     bool handlingInstalled = false;
+    // The handler's own conversion buffer: the tool may be writing a line.
+    wchar_t handlerWide[consoleChunk];
+    // The paths in UTF-16 a call is using: two at a time at most (a
+    // rename).
+    wchar_t widePaths[2][maxPathUnits];
+    // The system's text for the last error described.
+    char systemMessage[3 * 256];
+    // The interface's language by its ISO 639 code ("ja"), read once.
+    char languageCode[16] = "";
+    bool languageKnown = false;
 #else
     // The output directory the run holds open, or -1: relative names of
     // its files are taken in it.
