@@ -1,6 +1,7 @@
 #include "tool.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "archive_run.h"
 #include "console_report.h"
@@ -27,6 +28,8 @@ RunPolicy policyOf(const Options& options)
     // writing none.
     policy.mode = options.list || options.json ? RunPolicy::list : options.test ? RunPolicy::test : RunPolicy::write;
     policy.image = options.image;
+    // "-" is standard input; an image of that name is given as "./-".
+    policy.standardInput = options.image != nullptr && std::strcmp(options.image, "-") == 0;
     policy.directory = options.directory;
     policy.keep = options.keep;
     policy.forced = options.forced;

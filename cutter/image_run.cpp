@@ -34,7 +34,9 @@ bool openImage(const RunPolicy& policy, RunOutcome& outcome, std::FILE* opened)
         }
         return false;
     }
-    outcome.opened = opened != nullptr ? diskImage.openFile(opened) : diskImage.open(policy.image);
+    outcome.opened = opened != nullptr       ? diskImage.openFile(opened)
+                     : policy.standardInput ? diskImage.openStandardInput()
+                                            : diskImage.open(policy.image);
     if (!outcome.opened) {
         outcome.openError = diskImage.getLastError();
         outcome.refused = opened != nullptr ? platform::FileKind::regular : platform::refusedKind();

@@ -95,6 +95,19 @@ bool D88Image::open(const char* path)
     return index(opened);
 }
 
+bool D88Image::openStandardInput()
+{
+    close();
+    errno = 0;
+    const platform::ReadHandle opened = platform::openStandardInputImage(openedState, knownState);
+    if (opened == platform::noReadHandle) {
+        lastError = failure();
+        knownState = false;
+        return false;
+    }
+    return index(opened);
+}
+
 bool D88Image::openOpened(platform::ReadHandle opened)
 {
     close();

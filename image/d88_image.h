@@ -61,6 +61,10 @@ public:
     // tells why. With a null path: closes the image.
     bool open(const char* path);
 
+    // The same for standard input, read through to its end into an unnamed
+    // temporary file first.
+    bool openStandardInput();
+
     // Closes any open image, then indexes the file already open on
     // `handle` (an unnamed temporary file, say), which the reader then owns
     // and closes. Fails as open does.

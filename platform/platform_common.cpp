@@ -23,6 +23,28 @@ FileKind refusedKind()
     return process.lastRefused;
 }
 
+std::FILE* openStandardInput()
+{
+    process.lastRefused = FileKind::regular;
+    process.inputWasFile = false;
+    return spoolStandardInput();
+}
+
+ReadHandle openStandardInputImage(FileState& state, bool& stateKnown)
+{
+    stateKnown = false;
+    std::FILE* spool = openStandardInput();
+    if (spool == nullptr) {
+        return noReadHandle;
+    }
+    const ReadHandle handle = readHandleOf(spool);
+    const int error = errno;
+    std::fclose(spool);
+    errno = error;
+    stateKnown = handle != noReadHandle && fileState(handle, state);
+    return handle;
+}
+
 bool standardInputFile(FileState& state)
 {
     if (process.inputWasFile) {

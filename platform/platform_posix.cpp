@@ -207,13 +207,15 @@ void stateOf(const struct stat& info, FileState& state)
 
 }  // namespace
 
+std::FILE* spoolStandardInput()
+{
+    return readStandardInput();
+}
+
 std::FILE* openForReading(const char* path)
 {
     process.lastRefused = FileKind::regular;
     process.inputWasFile = false;
-    if (std::strcmp(path, "-") == 0) {
-        return readStandardInput();
-    }
     struct stat info;
     const int fd = openFileDescriptor(path, info);
     if (fd < 0) {
@@ -233,18 +235,6 @@ ReadHandle openImageFile(const char* path, FileState& state, bool& stateKnown)
     process.lastRefused = FileKind::regular;
     process.inputWasFile = false;
     stateKnown = false;
-    if (std::strcmp(path, "-") == 0) {
-        std::FILE* spool = readStandardInput();
-        if (spool == nullptr) {
-            return noReadHandle;
-        }
-        const ReadHandle handle = readHandleOf(spool);
-        const int error = errno;
-        std::fclose(spool);
-        errno = error;
-        stateKnown = handle != noReadHandle && fileState(handle, state);
-        return handle;
-    }
     struct stat info;
     const int fd = openFileDescriptor(path, info);
     if (fd < 0) {

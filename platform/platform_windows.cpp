@@ -353,13 +353,15 @@ HANDLE openFileHandle(const char* path)
 
 }  // namespace
 
+std::FILE* spoolStandardInput()
+{
+    return readStandardInput();
+}
+
 std::FILE* openForReading(const char* path)
 {
     process.lastRefused = FileKind::regular;
     process.inputWasFile = false;
-    if (std::strcmp(path, "-") == 0) {
-        return readStandardInput();
-    }
     const HANDLE handle = openFileHandle(path);
     return handle != nullptr ? readingStream(handle) : nullptr;
 }
@@ -369,20 +371,8 @@ ReadHandle openImageFile(const char* path, FileState& state, bool& stateKnown)
     process.lastRefused = FileKind::regular;
     process.inputWasFile = false;
     stateKnown = false;
-    ReadHandle opened = noReadHandle;
-    if (std::strcmp(path, "-") == 0) {
-        std::FILE* spool = readStandardInput();
-        if (spool == nullptr) {
-            return noReadHandle;
-        }
-        opened = readHandleOf(spool);
-        const int error = errno;
-        std::fclose(spool);
-        errno = error;
-    } else {
-        const HANDLE handle = openFileHandle(path);
-        opened = handle != nullptr ? reinterpret_cast<ReadHandle>(handle) : noReadHandle;
-    }
+    const HANDLE handle = openFileHandle(path);
+    const ReadHandle opened = handle != nullptr ? reinterpret_cast<ReadHandle>(handle) : noReadHandle;
     stateKnown = opened != noReadHandle && fileState(opened, state);
     return opened;
 }

@@ -99,6 +99,10 @@ extern ProcessState process;
 // Notes that a refused file was of `kind` (errno ESPIPE); nullptr.
 std::FILE* refuse(FileKind kind);
 
+// Standard input read through to its end into an unnamed temporary file,
+// open at its start; nullptr with errno set (a terminal refused).
+std::FILE* spoolStandardInput();
+
 // Notes that a directory made ends `length` units into madePath. Called
 // with interrupts held.
 void noteMadeDirectory(int length);
