@@ -185,7 +185,7 @@ int runOne(ArchiveRoom& room, Console& console, const RunPolicy& policy, const A
     runOpenedImage(own, outcome, reporter, folder);
     const int status = exitStatus(outcome);
     if (setting.json) {
-        const char* document = composeOutcomeJson(setting.context.json, outcome, m.name, status);
+        const char* document = composeOutcomeJson(setting.context.json, outcome, &folder, m.name, status);
         console.out(composeMemberJson(setting.context.json, first, m.name, "d88", nullptr, document));
         first = false;
     }

@@ -230,7 +230,8 @@ void disk(Writer& w, const DiskOutcome& d, OutputFolder* folder)
 
 }  // namespace
 
-const char* composeOutcomeJson(JsonRoom& room, const RunOutcome& outcome, const char* image, int status)
+const char* composeOutcomeJson(JsonRoom& room, const RunOutcome& outcome, OutputFolder* folder, const char* image,
+                               int status)
 {
     Writer w(room.document, sizeof room.document);
     w.raw("{\n  ");
@@ -271,7 +272,7 @@ const char* composeOutcomeJson(JsonRoom& room, const RunOutcome& outcome, const 
         }
         w.raw(first ? "\n" : ",\n");
         first = false;
-        disk(w, outcome.disks[i], outcome.folder);
+        disk(w, outcome.disks[i], folder);
     }
     w.raw(first ? "]\n}\n" : "\n  ]\n}\n");
     room.composed = true;

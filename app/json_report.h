@@ -16,10 +16,11 @@ struct JsonRoom {
     char part[documentSize + 64 * 1024];
 };
 
-// Composes the document of `outcome` (of the image `image`, ended with
-// `status`) into `room` and returns it, ended by a line
-// feed.
-const char* composeOutcomeJson(JsonRoom& room, const RunOutcome& outcome, const char* image, int status);
+// Composes the document of `outcome` (of the image `image`, written into
+// `folder` (nullptr: none), ended with `status`) into `room` and returns
+// it, ended by a line feed.
+const char* composeOutcomeJson(JsonRoom& room, const RunOutcome& outcome, OutputFolder* folder, const char* image,
+                               int status);
 
 // The document of an archive, in parts printed one after another:
 // {"archive": {"name", "kind"}, "members": [MEMBER, ...], "status": N}. A

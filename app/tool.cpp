@@ -98,14 +98,14 @@ int runToolWith(int argc, char** argv, const ToolFront& front)
     // at process exit.
     runOpenedImage(policy, outcome, reporter, folder);
     if (options.json) {
-        console.out(composeOutcomeJson(context.json, outcome, options.image, exitStatus(outcome)));
+        console.out(composeOutcomeJson(context.json, outcome, &folder, options.image, exitStatus(outcome)));
         return console.finish(exitStatus(outcome));
     }
     // The document carries the status the run ends with, a write error on
     // standard output included.
     const int status = console.finish(exitStatus(outcome));
     if (front.keepDocument) {
-        composeOutcomeJson(context.json, outcome, options.image, status);
+        composeOutcomeJson(context.json, outcome, &folder, options.image, status);
     }
     return status;
 }

@@ -52,7 +52,6 @@ bool openImage(const RunPolicy& policy, RunOutcome& outcome, std::FILE* opened)
 
 void runOpenedImage(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observer, OutputFolder& folder)
 {
-    outcome.folder = &folder;
     if (!outcome.opened) {
         observer.imageOpened(outcome);
         observer.imageDone(outcome);
