@@ -157,7 +157,9 @@ Voice Console::voice(std::FILE* stream) const
 
 void Console::say(Lead lead, Text sentence, long count, std::initializer_list<TextArgument> arguments)
 {
-    int used = lead == Lead::image ? composePrefix() : lead == Lead::program ? append(room.line, 0, "%s: ", programName) : 0;
+    int used = lead == Lead::image     ? composePrefix()
+               : lead == Lead::program ? append(room.line, 0, "%s: ", programName)
+                                       : 0;
     const int wrote = formatText(room.line + used, lineSize - used, words(voice(), sentence, count), arguments);
     // A line cut short by the buffer still ends as a line (send).
     send(wrote >= 0 ? used + wrote : lineSize - 1);

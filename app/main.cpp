@@ -5,12 +5,19 @@
 #include "explorer.h"
 #include "platform.h"
 
+namespace {
+
+// What the front end keeps while it runs: the arguments in UTF-8, and
+// Explorer's summaries.
+explorer::FrontRoom room;
+
+}  // namespace
+
 // Built with -municode: the arguments come in UTF-16 and go on in UTF-8.
 // Started from Explorer, every argument is an image cut into a folder
 // beside it, and the window waits for Enter before it closes.
 int wmain(int argc, wchar_t** argv)
 {
-    static explorer::FrontRoom room;
     const int given = argc;
     char** arguments = platform::utf8Arguments(argc, argv, room.arguments, explorer::maxArguments, room.text,
                                                static_cast<int>(sizeof room.text));

@@ -89,8 +89,8 @@ std::FILE* readStandardInput()
     // so that no output takes its place.
     struct stat input;
     if (fstat(STDIN_FILENO, &input) == 0 && S_ISREG(input.st_mode)) {
-        process.inputFile = FileState{static_cast<std::uint64_t>(input.st_dev), static_cast<std::uint64_t>(input.st_ino), 0,
-                              0, 0, 0, 0};
+        process.inputFile = FileState{static_cast<std::uint64_t>(input.st_dev),
+                                      static_cast<std::uint64_t>(input.st_ino), 0, 0, 0, 0, 0};
         process.inputWasFile = true;
     }
     std::FILE* spool = std::tmpfile();
@@ -147,8 +147,8 @@ std::FILE* readStandardInput()
 namespace {
 
 // The descriptor of `path` opened for reading, when it is a file (or a block
-// device); -1 with errno set, and process.lastRefused for what it is when it is
-// refused for not being one. `info` is its state as it was opened.
+// device); -1 with errno set, and the kind refused noted when it is refused
+// for not being one. `info` is its state as it was opened.
 int openFileDescriptor(const char* path, struct stat& info)
 {
     // Without blocking: a FIFO with no writer would hold open() forever.

@@ -312,8 +312,8 @@ std::uint64_t fileIndex(const BY_HANDLE_FILE_INFORMATION& info)
 namespace {
 
 // A handle on `path` opened for reading, when it is a file; nullptr with
-// errno set, and process.lastRefused for what it is when it is refused for not
-// being one.
+// errno set, and the kind refused noted when it is refused for not being
+// one.
 HANDLE openFileHandle(const char* path)
 {
     const wchar_t* wide = widen(path, 0);
@@ -803,8 +803,8 @@ namespace {
 // while the run writes, it cannot be renamed or removed.
 void holdFolder(const wchar_t* path)
 {
-    process.heldFolder = CreateFileW(path, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    process.heldFolder = CreateFileW(path, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     process.heldError = process.heldFolder == INVALID_HANDLE_VALUE ? errorNumber(GetLastError()) : 0;
 }
 
@@ -1026,8 +1026,8 @@ void setTemporaryFile(const char* path)
         const int slot = process.temporarySlot.load() == 0 ? 1 : 0;
         // Not UTF-8, or longer than any path the tool can create: nothing to
         // remove.
-        const bool fits =
-            MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, process.temporaryPaths[slot], maxPathUnits) != 0;
+        const bool fits = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, process.temporaryPaths[slot],
+                                              maxPathUnits) != 0;
         process.temporarySlot.store(fits ? slot : -1);
     }
     releaseInterrupts();
