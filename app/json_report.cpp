@@ -10,17 +10,8 @@
 
 namespace {
 
-// Room for 64 disks of fifty files each with their details, and long names.
-constexpr int documentSize = 4 * 1024 * 1024;
-char document[documentSize];
-bool composed = false;
-
-// A part of an archive's document: a member, with an image's document.
-char part[documentSize + 64 * 1024];
-
 class Writer {
 public:
-    Writer() = default;
     Writer(char* into, int room) : target(into), size(room) {}
 
     void raw(const char* text)
@@ -139,8 +130,8 @@ private:
         return length;
     }
 
-    char* target = document;
-    int size = documentSize;
+    char* target = nullptr;
+    int size = 0;
     int used = 0;
 };
 
@@ -239,9 +230,10 @@ void disk(Writer& w, const DiskOutcome& d, OutputFolder* folder)
 
 }  // namespace
 
-const char* composeOutcomeJson(const RunOutcome& outcome, const char* image, int status)
+const char* composeOutcomeJson(JsonRoom& room, const RunOutcome& outcome, OutputFolder* folder, const char* image,
+                               int status)
 {
-    Writer w;
+    Writer w(room.document, sizeof room.document);
     w.raw("{\n  ");
     w.member("image", image != nullptr ? image : "", true);
     w.raw(",\n  ");
@@ -280,21 +272,21 @@ const char* composeOutcomeJson(const RunOutcome& outcome, const char* image, int
         }
         w.raw(first ? "\n" : ",\n");
         first = false;
-        disk(w, outcome.disks[i], outcome.folder);
+        disk(w, outcome.disks[i], folder);
     }
     w.raw(first ? "]\n}\n" : "\n  ]\n}\n");
-    composed = true;
-    return document;
+    room.composed = true;
+    return room.document;
 }
 
-const char* lastOutcomeJson()
+const char* lastOutcomeJson(const JsonRoom& room)
 {
-    return composed ? document : "";
+    return room.composed ? room.document : "";
 }
 
-const char* composeArchiveHeadJson(const char* archive, const char* kind)
+const char* composeArchiveHeadJson(JsonRoom& room, const char* archive, const char* kind)
 {
-    Writer w(part, sizeof part);
+    Writer w(room.part, sizeof room.part);
     w.raw("{\n  ");
     w.key("archive");
     w.raw("{");
@@ -303,13 +295,13 @@ const char* composeArchiveHeadJson(const char* archive, const char* kind)
     w.raw("},\n  ");
     w.key("members");
     w.raw("[");
-    return part;
+    return room.part;
 }
 
-const char* composeMemberJson(bool first, const char* name, const char* kind, const char* problem,
+const char* composeMemberJson(JsonRoom& room, bool first, const char* name, const char* kind, const char* problem,
                               const char* imageDocument)
 {
-    Writer w(part, sizeof part);
+    Writer w(room.part, sizeof room.part);
     w.raw(first ? "\n    {" : ",\n    {");
     w.member("name", name, true);
     w.member("kind", kind);
@@ -320,26 +312,26 @@ const char* composeMemberJson(bool first, const char* name, const char* kind, co
         w.raw(", ");
         w.key("document");
         // The image's document as it is, without its last line feed.
-        const std::size_t used = std::strlen(part);
+        const std::size_t used = std::strlen(room.part);
         std::size_t length = std::strlen(imageDocument);
         length = length > 0 ? length - 1 : 0;
-        if (length < sizeof part - 16 - used) {
-            std::memcpy(part + used, imageDocument, length);
-            part[used + length] = '\0';
+        if (length < sizeof room.part - 16 - used) {
+            std::memcpy(room.part + used, imageDocument, length);
+            room.part[used + length] = '\0';
         }
     }
     // After the document, which the writer did not write.
-    const std::size_t end = std::strlen(part);
-    part[end] = '}';
-    part[end + 1] = '\0';
-    return part;
+    const std::size_t end = std::strlen(room.part);
+    room.part[end] = '}';
+    room.part[end + 1] = '\0';
+    return room.part;
 }
 
-const char* composeArchiveEndJson(bool empty, int status)
+const char* composeArchiveEndJson(JsonRoom& room, bool empty, int status)
 {
-    Writer w(part, sizeof part);
+    Writer w(room.part, sizeof room.part);
     w.raw(empty ? "],\n  " : "\n  ],\n  ");
     w.member("status", status, true);
     w.raw("\n}\n");
-    return part;
+    return room.part;
 }

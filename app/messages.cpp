@@ -103,8 +103,10 @@ const char* temporaryLeftWords(const FileOutcome& file, OutputFolder* folder, ch
 {
     text[0] = '\0';
     if (file.temporaryError != 0 && folder != nullptr) {
+        char shown[QuoteRing::slotSize];
         std::snprintf(text, static_cast<std::size_t>(size), "; its temporary file %s could not be removed: %s",
-                      quoted(folder->temporaryPathOf(file.row->name, file.temporaryAttempt)),
+                      quoteName(folder->temporaryPathOf(file.row->name, file.temporaryAttempt), localeIsUtf8(), shown,
+                                sizeof shown),
                       std::strerror(file.temporaryError));
     }
     return text;
@@ -155,10 +157,10 @@ void notAFile(Console& console, platform::FileKind kind)
 
 void pathRefused(Console& console, const RunOutcome& outcome, const char* directory)
 {
-    const char* part = quoted(outcome.pathPart);
+    const char* part = console.quoted(outcome.pathPart);
     const char* words = pathProblemWords(outcome.pathProblem);
     if (outcome.pathIsDirectory) {
-        console.line("%s: '%s' %s; nothing was made", quoted(directory), part, words);
+        console.line("%s: '%s' %s; nothing was made", console.quoted(directory), part, words);
         return;
     }
     console.japanese(stderr, JapaneseLine::openFailure);
@@ -167,25 +169,25 @@ void pathRefused(Console& console, const RunOutcome& outcome, const char* direct
 
 void waitingForDirectory(Console& console, const char* directory)
 {
-    console.line("%s: waiting for another d88cut writing there", quoted(*directory != '\0' ? directory : "."));
+    console.line("%s: waiting for another d88cut writing there", console.quoted(*directory != '\0' ? directory : "."));
 }
 
 void directoryUnlockable(Console& console, const char* directory)
 {
     console.line("%s: cannot lock it (no permission to read it); another d88cut could write there at the same time",
-                 quoted(*directory != '\0' ? directory : "."));
+                 console.quoted(*directory != '\0' ? directory : "."));
 }
 
 void folderNotHeld(Console& console, const char* directory, int error)
 {
     console.line("%s: cannot hold it open (%s); it could be renamed or removed while this run writes",
-                 quoted(*directory != '\0' ? directory : "."), std::strerror(error));
+                 console.quoted(*directory != '\0' ? directory : "."), std::strerror(error));
 }
 
 void leftoversRemoved(Console& console, const char* directory, int count)
 {
     console.line("%s: removed %d temporary file%s left by an earlier run that was stopped",
-                 quoted(*directory != '\0' ? directory : "."), count, count == 1 ? "" : "s");
+                 console.quoted(*directory != '\0' ? directory : "."), count, count == 1 ? "" : "s");
 }
 
 void notD88(Console& console, const ImageVerdict& verdict)
@@ -349,7 +351,7 @@ void idDamaged(Console& console, const ReadReport& id)
 
 void directoryFailed(Console& console, const char* directory, const char* reason)
 {
-    console.line("%s: cannot make the directory: %s", quoted(directory), reason);
+    console.line("%s: cannot make the directory: %s", console.quoted(directory), reason);
 }
 
 void recognised(Console& console)
@@ -368,7 +370,7 @@ void writeNoted(Console& console, OutputFolder& folder, const FileOutcome& file)
 {
     char left[1024];
     temporaryLeftWords(file, &folder, left, sizeof left);
-    const char* shown = quoted(folder.pathOf(file.row->name));
+    const char* shown = console.quoted(folder.pathOf(file.row->name));
     switch (file.note) {
     case FileOutcome::isImage:
         console.aboutImage("%s is the image itself; not replaced", shown);
@@ -400,7 +402,7 @@ void writeNoted(Console& console, OutputFolder& folder, const FileOutcome& file)
     default:
         if (file.temporaryError != 0) {
             console.line("%s: cut, but its temporary file %s could not be removed: %s", shown,
-                         quoted(folder.temporaryPathOf(file.row->name, file.temporaryAttempt)),
+                         console.quoted(folder.temporaryPathOf(file.row->name, file.temporaryAttempt)),
                          std::strerror(file.temporaryError));
         }
         break;

@@ -92,7 +92,6 @@ private:
 class OutputFolder;
 
 struct RunOutcome {
-    OutputFolder* folder = nullptr;  // where the run wrote, for the words of its paths
     bool opened = false;        // the image could be opened and indexed
     int openError = 0;          // errno when it could not
     // When it was not opened for not being a file: what it is (a FIFO, a

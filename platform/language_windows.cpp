@@ -3,6 +3,7 @@
 #ifdef _WIN32
 
 #include "language.h"
+#include "process_state.h"
 
 #include <cstdlib>
 
@@ -12,15 +13,14 @@ namespace platform {
 
 LanguageSources languageSources()
 {
-    // The interface's language by its ISO 639 code ("ja"), read once.
-    static char code[16] = "";
-    static bool known = false;
-    if (!known) {
+    char* const code = process.languageCode;
+    constexpr int codeSize = sizeof process.languageCode;
+    if (!process.languageKnown) {
         const LCID locale = MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT);
-        if (GetLocaleInfoA(locale, LOCALE_SISO639LANGNAME, code, sizeof code) == 0) {
+        if (GetLocaleInfoA(locale, LOCALE_SISO639LANGNAME, code, codeSize) == 0) {
             code[0] = '\0';
         }
-        known = true;
+        process.languageKnown = true;
     }
     LanguageSources sources;
     sources.language = std::getenv("LANGUAGE");

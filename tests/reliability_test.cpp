@@ -266,7 +266,7 @@ int inChild(int input, const std::function<int()>& child)
 // else 1, or the errno of a failed open.
 int readsAsImage(const std::string& expected)
 {
-    std::FILE* file = platform::openForReading("-");
+    std::FILE* file = platform::openStandardInput();
     if (file == nullptr) {
         return errno != 0 ? errno : 1;
     }
@@ -331,7 +331,7 @@ TEST(PlatformTest, StandardInputIsReadThroughToItsEndFromAPipeOrAFileButNotATerm
     ASSERT_GE(side, 0);
     EXPECT_EQ(inChild(side,
                       [] {
-                          return platform::openForReading("-") == nullptr && errno == ESPIPE &&
+                          return platform::openStandardInput() == nullptr && errno == ESPIPE &&
                                          platform::refusedKind() == FileKind::terminal
                                      ? 0
                                      : 1;
