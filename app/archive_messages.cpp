@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "error_words.h"
 #include "messages.h"
 #include "verdict_words.h"
 
@@ -54,7 +55,7 @@ void describeMemberProblem(ArchiveMember::State state, int error, char* text, in
 {
     const char* words = state == ArchiveMember::encrypted   ? "protected by a password"
                         : state == ArchiveMember::tooLarge  ? "larger than a D88 image can be"
-                        : state == ArchiveMember::spoolFailed ? std::strerror(error)
+                        : state == ArchiveMember::spoolFailed ? systemErrorWords(error, englishVoice)
                                                               : "";
     std::snprintf(text, static_cast<std::size_t>(size), "%s", words);
 }
@@ -63,47 +64,49 @@ namespace say {
 
 void memberProtected(Console& console)
 {
-    console.aboutImage("protected by a password; not read");
+    console.say(Console::Lead::image, Text::memberProtected, {});
 }
 
 void memberDamaged(Console& console, const char* reason)
 {
-    console.aboutImage("damaged in the archive: %s; nothing was cut from it", reason);
+    console.say(Console::Lead::image, Text::memberDamaged, {reason});
 }
 
 void memberTooLarge(Console& console, long long limit)
 {
-    console.aboutImage("larger than a D88 image can be (more than %lld bytes); not read", limit);
+    char figure[24];
+    std::snprintf(figure, sizeof figure, "%lld", limit);
+    console.say(Console::Lead::image, Text::memberTooLarge, {figure});
 }
 
 void memberNotSpooled(Console& console, int error)
 {
-    console.aboutImage("cannot be read out of the archive: %s", std::strerror(error));
+    console.say(Console::Lead::image, Text::memberNotSpooled, {systemErrorWords(error, console.voice())});
 }
 
 void memberNested(Console& console, FileKind kind)
 {
-    console.aboutImage("%s inside the archive; not opened", kindWords(kind));
+    console.say(Console::Lead::image, Text::memberNested, {kindWords(kind)});
 }
 
 void memberNotImage(Console& console, FileKind kind)
 {
-    console.aboutImage("not a D88 image: %s", kindWords(kind));
+    console.say(Console::Lead::image, Text::memberNotImage, {kindWords(kind)});
 }
 
 void archiveBroken(Console& console, const char* reason)
 {
-    console.aboutImage("cannot be read on: %s", reason);
+    console.say(Console::Lead::image, Text::archiveBroken, {reason});
 }
 
 void archiveWithoutImage(Console& console, ArchiveKind kind, const char* held)
 {
-    console.aboutImage("%s holding no D88 image (%s)", archiveKindWords(kind), held);
+    console.say(Console::Lead::image, Text::archiveWithoutImage, {archiveKindWords(kind), held});
 }
 
 void tooManyImages(Console& console, int cut)
 {
-    console.aboutImage("holds more than %d D88 images; only the first %d were read", cut, cut);
+    console.say(Console::Lead::image, Text::tooManyImages, {cut});
 }
 
 }  // namespace say

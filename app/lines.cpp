@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "error_words.h"
 #include "japanese_text.h"
 #include "language_choice.h"
 #include "platform.h"
@@ -232,11 +233,11 @@ void Console::japanese(std::FILE* stream, JapaneseLine text)
         // What went out through the streams before comes first.
         flushOutput();
         std::fflush(stderr);
-        if (platform::writeConsoleText(stream, japaneseText(text, platform::TextEncoding::utf8))) {
+        if (platform::writeConsoleText(stream, japaneseText(text, voice(stream)))) {
             return;
         }
     }
-    const char* bytes = japaneseText(text, platform::textEncoding());
+    const char* bytes = japaneseText(text, voice(stream));
     if (stream == stdout) {
         out(bytes);
     } else {
@@ -254,6 +255,6 @@ int Console::finish(int status)
     if (outputError == 0) {
         return status;
     }
-    line("write error on standard output: %s", std::strerror(outputError));
+    say(Lead::program, Text::writeErrorOnOutput, {systemErrorWords(outputError, voice())});
     return 1;
 }

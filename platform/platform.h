@@ -133,11 +133,15 @@ PathProblem pathProblem(const char* path, const char*& part, int& partLength);
 // fit or cannot be made.
 bool absolutePath(const char* path, char* out, int size);
 
-// Makes the directory `path` and any missing parents. Returns nullptr when
-// `path` is a directory afterwards, else the reason as text. The
-// directories it made (not those that were there) are noted, for
+// A system error as one number: an errno value, or on Windows a
+// GetLastError code negated. Its text in the system's words (strerror, or
+// FormatMessageW on Windows), for an error the catalogue does not word.
+const char* systemErrorText(int error);
+
+// Makes the directory `path` and any missing parents. Returns 0 when `path`
+// is a directory afterwards, else the system's error. The directories it made (not those that were there) are noted, for
 // removeMadeDirectories and for an interrupt, which removes them too.
-const char* makeDirectories(const char* path);
+int makeDirectories(const char* path);
 
 // How many directories makeDirectories has made and noted since the last
 // removeMadeDirectories or forgetMadeDirectories.
@@ -180,17 +184,16 @@ bool syncOutput(int output);
 bool closeOutput(int output);
 
 // Renames `from` over `to`, replacing an existing `to` in one step. Returns
-// nullptr on success, else the reason as text.
-const char* replaceFile(const char* from, const char* to);
+// 0 on success, else the system's error.
+int replaceFile(const char* from, const char* to);
 
 // Gives the file `from` the name `to` only if no file of that name exists,
 // in one step (a hard link, a rename that never replaces); `from` is gone
-// afterwards on success. Returns nullptr on success; sets `existed` when
-// `to` was there, leaving it and `from` as they were; else the reason as
-// text. When `to` was linked but `from` could not be removed after it,
+// afterwards on success. Returns 0 on success; sets `existed` when `to`
+// was there, leaving it and `from` as they were; else the system's error. When `to` was linked but `from` could not be removed after it,
 // that is success with `fromLeftError` set to the errno of the removal
 // (else 0).
-const char* renameNoReplace(const char* from, const char* to, bool& existed, int& fromLeftError);
+int renameNoReplace(const char* from, const char* to, bool& existed, int& fromLeftError);
 
 // Removes the file `path`; false with errno set when it could not be
 // removed.

@@ -526,14 +526,19 @@ void removeMade()
 
 }  // namespace
 
-const char* makeDirectories(const char* path)
+const char* systemErrorText(int error)
+{
+    return error < 0 ? systemMessage(static_cast<DWORD>(-error)) : std::strerror(error > 0 ? error : EIO);
+}
+
+int makeDirectories(const char* path)
 {
     if (path[0] == '\0') {
-        return std::strerror(ENOENT);
+        return ENOENT;
     }
     wchar_t* wide = widen(path, 0);
     if (wide == nullptr) {
-        return std::strerror(errno);
+        return errno;
     }
     // Those of an earlier call stay, and are no longer noted.
     holdInterrupts();
@@ -566,16 +571,16 @@ const char* makeDirectories(const char* path)
         releaseInterrupts();
         if (!made && !isDirectory(wide)) {
             wide[i] = kept;
-            return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? std::strerror(ENOTDIR)
-                                                                               : systemMessage(error);
+            return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? ENOTDIR
+                                                                               : -static_cast<int>(error);
         }
         wide[i] = kept;
     }
     if (!isDirectory(wide)) {
         const DWORD attributes = GetFileAttributesW(wide);
-        return attributes != INVALID_FILE_ATTRIBUTES ? std::strerror(ENOTDIR) : systemMessage(GetLastError());
+        return attributes != INVALID_FILE_ATTRIBUTES ? ENOTDIR : -static_cast<int>(GetLastError());
     }
-    return nullptr;
+    return 0;
 }
 
 int madeDirectoryCount()
@@ -661,39 +666,39 @@ bool closeOutput(int output)
 }
 
 // Windows' rename refuses an existing target; MoveFileEx replaces it.
-const char* replaceFile(const char* from, const char* to)
+int replaceFile(const char* from, const char* to)
 {
     const wchar_t* wideFrom = widen(from, 0);
     const wchar_t* wideTo = wideFrom == nullptr ? nullptr : widen(to, 1);
     if (wideTo == nullptr) {
-        return std::strerror(errno);
+        return errno;
     }
     if (MoveFileExW(wideFrom, wideTo, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return nullptr;
+        return 0;
     }
-    return systemMessage(GetLastError());
+    return -static_cast<int>(GetLastError());
 }
 
 // Without MOVEFILE_REPLACE_EXISTING, MoveFileEx refuses a name that is
 // taken, in one step.
-const char* renameNoReplace(const char* from, const char* to, bool& existed, int& fromLeftError)
+int renameNoReplace(const char* from, const char* to, bool& existed, int& fromLeftError)
 {
     existed = false;
     fromLeftError = 0;
     const wchar_t* wideFrom = widen(from, 0);
     const wchar_t* wideTo = wideFrom == nullptr ? nullptr : widen(to, 1);
     if (wideTo == nullptr) {
-        return std::strerror(errno);
+        return errno;
     }
     if (MoveFileExW(wideFrom, wideTo, MOVEFILE_WRITE_THROUGH)) {
-        return nullptr;
+        return 0;
     }
     const DWORD error = GetLastError();
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
         existed = true;
-        return nullptr;
+        return 0;
     }
-    return systemMessage(error);
+    return -static_cast<int>(error);
 }
 
 bool removeFile(const char* path)

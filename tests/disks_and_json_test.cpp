@@ -72,8 +72,8 @@ TEST(ChoosingDisks, OnlyTheDisksNamedAreTaken)
         {"a disk named twice", {"-d", "3,3"}, 3, "",
          {{0, "disk 3 is not the known disk; nothing was cut (-f cuts it anyway)"}}, nullptr},
         {"forced, a disk of another kind", {"-f", "-d", "3"}, 0, announced(),
-         {{0, "warning: disk 3 is not the known disk (its identification sector lacks the signature); cut anyway, "
-              "as asked"}},
+         {{3, "warning: the disk is not the known disk (its identification sector holds another signature); cut "
+              "anyway, as asked"}},
          &third},
         {"one known disk and one of another kind", {"-d", "1,3"}, 0, announced(), {}, &first},
         {"a disk past the last", {"-d", "2-4"}, 1, "", {{0, "--disk names disk 4; the image holds 3 disks"}}, nullptr},
