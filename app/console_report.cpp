@@ -181,6 +181,27 @@ void ConsoleReporter::imageDone(const RunOutcome& outcome)
     }
 }
 
+// Disks taken one after another write the same fifty names: the last one's
+// files remain (with -k, the first one's stay and the others are kept out,
+// which their lines say).
+void ConsoleReporter::sayWhoseFilesRemain(const RunOutcome& outcome)
+{
+    if (!policy.writes() || policy.keep || outcome.taken < 2) {
+        return;
+    }
+    int first = -1;
+    int last = -1;
+    for (int i = 0; i < outcome.visited; ++i) {
+        if (outcome.disks[i].taken && !outcome.disks[i].directoryFailed) {
+            first = first < 0 ? i : first;
+            last = i;
+        }
+    }
+    if (first >= 0 && last > first) {
+        say::filesReplaced(console, last, first, outcome.taken - 1);
+    }
+}
+
 void ConsoleReporter::sayAtTheEnd(const RunOutcome& outcome)
 {
     bool scanTrouble = false;
@@ -208,4 +229,5 @@ void ConsoleReporter::sayAtTheEnd(const RunOutcome& outcome)
     if (outcome.changed) {
         say::changed(console);
     }
+    sayWhoseFilesRemain(outcome);
 }

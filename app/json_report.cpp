@@ -210,11 +210,15 @@ void file(Writer& w, const FileOutcome& f, OutputFolder* folder)
     w.raw("}");
 }
 
+// What a disk's identification sector is, by IdSector.
+const char* const idSectorNames[] = {"absent", "short", "damaged", "present"};
+
 void disk(Writer& w, const DiskOutcome& d, OutputFolder* folder)
 {
     w.raw("    {");
     w.member("disk", d.index + 1, true);
     w.flag("recognised", d.signature);
+    w.member("idSector", idSectorNames[static_cast<int>(idSectorOf(d))]);
     w.raw(", ");
     w.key("idDamage");
     if (d.signature && d.id.damagedCount > 0) {
@@ -265,7 +269,9 @@ const char* composeOutcomeJson(const RunOutcome& outcome, const char* image, int
         w.raw("}");
     }
     w.raw(",\n  ");
-    w.member("disks", outcome.diskCount, true);
+    // A file that is no D88 image holds no disk, whatever its first bytes
+    // would give as a header.
+    w.member("disks", outcome.plausible() ? outcome.diskCount : 0, true);
     w.raw(",\n  ");
     w.flag("moreDisks", outcome.moreDisks, true);
     w.raw(",\n  ");

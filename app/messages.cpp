@@ -314,6 +314,15 @@ void changed(Console& console)
     console.say(Console::Lead::image, Text::imageChanged, {});
 }
 
+void filesReplaced(Console& console, int last, int first, int earlier)
+{
+    if (earlier == 1) {
+        console.say(Console::Lead::image, Text::filesReplaced, {last + 1, first + 1});
+        return;
+    }
+    console.say(Console::Lead::image, Text::filesReplacedOfMany, {last + 1, earlier, first + 1});
+}
+
 void headerUnreadable(Console& console, int error)
 {
     if (error == 0) {

@@ -49,6 +49,9 @@ void diskPastLast(Console& console, int highest, int disks);
 // None of the disks --disk chose (0-based, `count` of them) is the known disk.
 void chosenNotKnown(Console& console, const int* chosen, int count, bool offerForce);
 void changed(Console& console);
+// The files of disk `last` (0-based) replaced those of the `earlier` disks
+// taken before it, the first of them `first`.
+void filesReplaced(Console& console, int last, int first, int earlier);
 
 // A disk.
 void headerUnreadable(Console& console, int error);

@@ -276,6 +276,15 @@ TEST_F(MalformedTest, EachMalformationHasItsExactOutcome)
                 }
             }
         }
+        // Disks taken one after another: whose files remain is said last.
+        if (c.recognitions == 2) {
+            err += support::diagnostic(path, 0, "disk 2's files replace disk 1's; --disk 1 cuts disk 1 alone");
+        } else if (c.recognitions > 2) {
+            err += support::diagnostic(path, 0, "disk " + std::to_string(c.recognitions) +
+                                                    "'s files replace those of the " +
+                                                    std::to_string(c.recognitions - 1) +
+                                                    " disks taken before it; --disk 1 cuts disk 1 alone");
+        }
         EXPECT_EQ(result.out, out);
         EXPECT_EQ(result.err, err);
         if (c.recognitions == 0) {
