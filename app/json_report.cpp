@@ -10,6 +10,10 @@
 
 namespace {
 
+// What a disk's identification sector is, by IdSector.
+const char* const idSectorNames[] = {"absent", "short", "damaged", "present"};
+
+
 // Room for 64 disks of fifty files each with their details, and long names.
 constexpr int documentSize = 4 * 1024 * 1024;
 char document[documentSize];
@@ -210,9 +214,6 @@ void file(Writer& w, const FileOutcome& f, OutputFolder* folder)
     w.raw("}");
 }
 
-// What a disk's identification sector is, by IdSector.
-const char* const idSectorNames[] = {"absent", "short", "damaged", "present"};
-
 void disk(Writer& w, const DiskOutcome& d, OutputFolder* folder)
 {
     w.raw("    {");
@@ -273,6 +274,15 @@ const char* composeOutcomeJson(const RunOutcome& outcome, const char* image, int
     // would give as a header.
     w.member("disks", outcome.plausible() ? outcome.diskCount : 0, true);
     w.raw(",\n  ");
+    // What each disk read holds as its identification sector, taken or not.
+    w.key("idSectors");
+    w.raw("[");
+    for (int i = 0; i < outcome.visited && outcome.plausible(); ++i) {
+        w.raw(i == 0 ? "\"" : ", \"");
+        w.raw(outcome.disks[i].chosen ? idSectorNames[static_cast<int>(idSectorOf(outcome.disks[i]))] : "unread");
+        w.raw("\"");
+    }
+    w.raw("],\n  ");
     w.flag("moreDisks", outcome.moreDisks, true);
     w.raw(",\n  ");
     w.flag("changed", outcome.changed, true);

@@ -216,5 +216,6 @@ TEST(JsonDocument, SaysWhatTheListSaysAndIsJson)
                               "  \"kind\": {\"name\": \"zip\", \"words\": \"a ZIP archive\", \"advice\": \"unpack it "
                               "first, or pipe it in: unzip -p FILE | d88cut -\", \"reason\": \"a ZIP archive; "
                               "unpack it first, or pipe it in: unzip -p FILE | d88cut -\"},\n"
-                              "  \"disks\": 0,\n  \"moreDisks\": false,\n  \"changed\": false,\n  \"taken\": []\n}\n");
+                              "  \"disks\": 0,\n  \"idSectors\": [],\n  \"moreDisks\": false,\n  \"changed\": false,\n"
+                              "  \"taken\": []\n}\n");
 }

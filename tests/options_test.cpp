@@ -250,6 +250,9 @@ std::vector<OptionCase> cases()
          none},
         {"--disk with a range from high to low", complete, {"--disk", "4-2", "IMAGE"}, {}, 1, nothing,
          wrong(notDisks("--disk", "4-2")), "", none},
+        // unzip's -d names a directory: the line points to -C.
+        {"-d with a directory", complete, {"-d", "out", "IMAGE"}, {}, 1, nothing,
+         wrong(notDisks("-d", "out") + " (to choose where the files go: -C DIR)"), "", none},
 
         // The Japanese texts in a UTF-8 locale: UTF-8 on both streams.
         {"a UTF-8 locale", complete, {"IMAGE"}, {{"LC_ALL", "C.UTF-8"}}, 0,

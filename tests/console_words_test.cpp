@@ -1,0 +1,111 @@
+// The console's words as they are so: the identification sector said as it
+// is, in the lines and in the JSON document; a file that is no D88 image
+// holds no disk; and the lines of a Japanese user, from the catalogue.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "d88_writer.h"
+#include "test_support.h"
+
+using fixture::Bytes;
+using fixture::Disk;
+using support::RunResult;
+
+namespace {
+
+// A disk of the fifty files whose identification sector is changed by
+// `change`.
+Disk withIdSector(const std::function<void(Disk&)>& change)
+{
+    return support::changed(change);
+}
+
+struct IdCase {
+    const char* what;
+    Disk disk;
+    const char* words;     // what the lines say of the sector
+    const char* document;  // the document's "idSector"
+};
+
+std::vector<IdCase> idCases()
+{
+    return {
+        {"no track 0", withIdSector([](Disk& d) { d.trackEntry[0] = 0; }), "it has no track 0", "absent"},
+        {"track 0 without C 0 H 0 R 1 N 1", withIdSector([](Disk& d) { d.tracks[0][0].n = 2; }),
+         "its track 0 holds no sector C 0, H 0, R 1, N 1", "absent"},
+        {"a sector cut short", withIdSector([](Disk& d) { d.tracks[0][0].data.resize(10); }),
+         "its identification sector is cut short", "short"},
+        {"a damaged sector without the signature",
+         withIdSector([](Disk& d) {
+             d.tracks[0][0] = fixture::identificationSector(false);
+             d.tracks[0][0].status = 0xB0;
+         }),
+         "its identification sector is damaged and lacks the signature", "damaged"},
+        {"another signature", fixture::completeDisk(false), "its identification sector holds another signature",
+         "present"},
+    };
+}
+
+std::string put(const support::ScratchDir& dir, const Bytes& bytes)
+{
+    const std::string path = dir.file("image.d88");
+    EXPECT_TRUE(fixture::writeFile(path, bytes));
+    return path;
+}
+
+support::RunOptions in(const support::ScratchDir& work,
+                       const std::vector<std::pair<std::string, std::string>>& environment = {})
+{
+    support::RunOptions options;
+    options.cwd = work.path();
+    options.environment = environment;
+    return options;
+}
+
+}  // namespace
+
+TEST(ConsoleWordsTest, TheIdentificationSectorIsSaidAsItIs)
+{
+    for (const IdCase& c : idCases()) {
+        SCOPED_TRACE(c.what);
+        support::ScratchDir images;
+        support::ScratchDir work;
+        const std::string image = put(images, fixture::build(c.disk));
+
+        const RunResult plain = support::runTool({image}, in(work));
+        EXPECT_EQ(plain.status, 3);
+        EXPECT_EQ(plain.err, support::notKnownText(image, 1, c.words));
+
+        // Forced: the warning, then (on standard output) the cutting lines.
+        const RunResult forced = support::runTool({"-q", "-f", image}, in(work));
+        EXPECT_EQ(forced.err, support::diagnostic(image, 0,
+                                                  std::string("warning: the disk is not the known disk (") + c.words +
+                                                      "); cut anyway, as asked"));
+
+        const RunResult document = support::runTool({"--json", image}, in(work));
+        EXPECT_NE(document.out.find(std::string("\"disks\": 1,\n  \"idSectors\": [\"") + c.document + "\"]"),
+                  std::string::npos)
+            << document.out;
+        const RunResult forcedDocument = support::runTool({"-f", "--json", image}, in(work));
+        EXPECT_NE(forcedDocument.out.find(std::string("\"recognised\": false, \"idSector\": \"") + c.document + "\""),
+                  std::string::npos)
+            << forcedDocument.out;
+    }
+}
+
+TEST(ConsoleWordsTest, AKnownDiskIsPresentAndAFileThatIsNoImageHoldsNoDisk)
+{
+    support::ScratchDir images;
+    support::ScratchDir work;
+    const std::string image = put(images, fixture::build(fixture::completeDisk()));
+    const RunResult known = support::runTool({"--json", image}, in(work));
+    EXPECT_NE(known.out.find("\"recognised\": true, \"idSector\": \"present\""), std::string::npos) << known.out;
+
+    const std::string text = images.file("notes.txt");
+    ASSERT_TRUE(fixture::writeFile(text, Bytes(1000, 'x')));
+    const RunResult document = support::runTool({"--json", text}, in(work));
+    EXPECT_NE(document.out.find("\"d88\": false"), std::string::npos) << document.out;
+    EXPECT_NE(document.out.find("\"disks\": 0"), std::string::npos) << document.out;
+}
