@@ -11,26 +11,26 @@ namespace {
 struct ArchiveWords {
     ArchiveKind kind;
     const char* name;   // for scripts: the JSON document's "kind"
-    const char* words;  // as a line says it
+    Text words;         // as a line says it
 };
 
 const ArchiveWords archiveWords[] = {
-    {ArchiveKind::none, "none", "no archive"},
-    {ArchiveKind::zip, "zip", "a ZIP archive"},
-    {ArchiveKind::lzh, "lzh", "an LZH archive"},
-    {ArchiveKind::sevenZip, "7z", "a 7z archive"},
-    {ArchiveKind::rar, "rar", "a RAR archive"},
-    {ArchiveKind::tar, "tar", "a tar archive"},
-    {ArchiveKind::cab, "cab", "a cabinet archive"},
-    {ArchiveKind::cpio, "cpio", "a cpio archive"},
-    {ArchiveKind::iso9660, "iso9660", "an ISO 9660 image"},
-    {ArchiveKind::gzip, "gzip", "a gzip file"},
-    {ArchiveKind::bzip2, "bzip2", "a bzip2 file"},
-    {ArchiveKind::xz, "xz", "an xz file"},
-    {ArchiveKind::lzma, "lzma", "an lzma file"},
-    {ArchiveKind::compress, "compress", "a compress (.Z) file"},
-    {ArchiveKind::zstd, "zstd", "a zstd file"},
-    {ArchiveKind::other, "other", "an archive"},
+    {ArchiveKind::none, "none", Text::archiveNone},
+    {ArchiveKind::zip, "zip", Text::archiveZip},
+    {ArchiveKind::lzh, "lzh", Text::archiveLzh},
+    {ArchiveKind::sevenZip, "7z", Text::archive7z},
+    {ArchiveKind::rar, "rar", Text::archiveRar},
+    {ArchiveKind::tar, "tar", Text::archiveTar},
+    {ArchiveKind::cab, "cab", Text::archiveCab},
+    {ArchiveKind::cpio, "cpio", Text::archiveCpio},
+    {ArchiveKind::iso9660, "iso9660", Text::archiveIso9660},
+    {ArchiveKind::gzip, "gzip", Text::archiveGzip},
+    {ArchiveKind::bzip2, "bzip2", Text::archiveBzip2},
+    {ArchiveKind::xz, "xz", Text::archiveXz},
+    {ArchiveKind::lzma, "lzma", Text::archiveLzma},
+    {ArchiveKind::compress, "compress", Text::archiveCompress},
+    {ArchiveKind::zstd, "zstd", Text::archiveZstd},
+    {ArchiveKind::other, "other", Text::archiveOther},
 };
 static_assert(sizeof archiveWords / sizeof archiveWords[0] == archiveKindCount, "words for every kind of archive");
 
@@ -46,9 +46,9 @@ const char* archiveKindName(ArchiveKind kind)
     return wordsOf(kind).name;
 }
 
-const char* archiveKindWords(ArchiveKind kind)
+const char* archiveKindWords(ArchiveKind kind, const Voice& voice)
 {
-    return wordsOf(kind).words;
+    return words(voice, wordsOf(kind).words);
 }
 
 void describeMemberProblem(ArchiveMember::State state, int error, char* text, int size)
@@ -86,12 +86,12 @@ void memberNotSpooled(Console& console, int error)
 
 void memberNested(Console& console, FileKind kind)
 {
-    console.say(Console::Lead::image, Text::memberNested, {kindWords(kind)});
+    console.say(Console::Lead::image, Text::memberNested, {kindWords(kind, console.voice())});
 }
 
 void memberNotImage(Console& console, FileKind kind)
 {
-    console.say(Console::Lead::image, Text::memberNotImage, {kindWords(kind)});
+    console.say(Console::Lead::image, Text::memberNotImage, {kindWords(kind, console.voice())});
 }
 
 void archiveBroken(Console& console, const char* reason)
@@ -101,7 +101,7 @@ void archiveBroken(Console& console, const char* reason)
 
 void archiveWithoutImage(Console& console, ArchiveKind kind, const char* held)
 {
-    console.say(Console::Lead::image, Text::archiveWithoutImage, {archiveKindWords(kind), held});
+    console.say(Console::Lead::image, Text::archiveWithoutImage, {archiveKindWords(kind, console.voice()), held});
 }
 
 void tooManyImages(Console& console, int cut)

@@ -205,14 +205,14 @@ void leftoversRemoved(Console& console, const char* directory, int count)
 void notD88(Console& console, const ImageVerdict& verdict)
 {
     char why[512];
-    describeVerdict(verdict, why, sizeof why);
+    describeVerdict(verdict, why, sizeof why, console.voice());
     console.say(Console::Lead::image, Text::notD88, {why});
 }
 
 void forcedImplausible(Console& console, const ImageVerdict& verdict)
 {
     char why[512];
-    describeVerdict(verdict, why, sizeof why);
+    describeVerdict(verdict, why, sizeof why, console.voice());
     console.say(Console::Lead::image, Text::forcedImplausible, {why});
 }
 

@@ -97,7 +97,7 @@ void tooManyImages(Console& console, int cut);
 // The kind of an archive: "zip", "lzh", "7z", ..., for scripts; and in
 // words: "a ZIP archive", "an LZH archive", "a gzip file".
 const char* archiveKindName(ArchiveKind kind);
-const char* archiveKindWords(ArchiveKind kind);
+const char* archiveKindWords(ArchiveKind kind, const Voice& voice = englishVoice);
 // What kept a member from being read, for the JSON document: "protected by
 // a password", "larger than a D88 image can be", or the system's reason
 // (`error`) for a temporary file that could not be written.
