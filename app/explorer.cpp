@@ -30,9 +30,12 @@ bool startedFromExplorer(int argc, char** argv)
 
 int runForExplorer(int argc, char** argv, int given, wchar_t** wide)
 {
+    // The window shows characters, whatever the streams' encoding.
+    Voice voice = userVoice(stdout);
+    voice.encoding = platform::TextEncoding::utf8;
     if (argc < 2) {
-        platform::show(explorerUsageText);
-        platform::waitForEnter(explorerPromptText);
+        platform::show(explorerUsage(voice));
+        platform::waitForEnter(explorerPrompt(voice));
         return 0;
     }
     static char directoryOption[] = "-C";
@@ -49,7 +52,7 @@ int runForExplorer(int argc, char** argv, int given, wchar_t** wide)
             status = combinedStatus(status, statusTrouble);
             continue;
         }
-        describeExplorerStart(argv[i], folder, i == 1, line, sizeof line);
+        describeExplorerStart(argv[i], folder, i == 1, line, sizeof line, voice);
         platform::show(line);
         char* arguments[] = {argv[0], directoryOption, folder, endOfOptions, argv[i], nullptr};
         const int ran = runToolWith(5, arguments, front);
@@ -57,15 +60,12 @@ int runForExplorer(int argc, char** argv, int given, wchar_t** wide)
         std::fflush(stderr);
         // A folder the run made and wrote nothing into is gone again.
         summary.folderHolds = platform::isDirectory(folder);
-        summarise(lastRunOutcome(), ran, summary);
+        summarise(lastRunOutcome(), ran, summary, voice);
         summary.archive = lastRunReadArchive();
         status = combinedStatus(status, ran);
     }
 
     platform::show("\n");
-    // The window shows characters, whatever the streams' encoding.
-    Voice voice = userVoice(stdout);
-    voice.encoding = platform::TextEncoding::utf8;
     for (int i = 1; i < argc; ++i) {
         ImageSummary& summary = summaries[i];
         summary.folder = folderForImage(argv[i], folder, maxPath) ? folder : nullptr;
@@ -81,7 +81,7 @@ int runForExplorer(int argc, char** argv, int given, wchar_t** wide)
         }
         status = combinedStatus(status, statusTrouble);
     }
-    platform::waitForEnter(explorerPromptText);
+    platform::waitForEnter(explorerPrompt(voice));
     return status;
 }
 

@@ -572,21 +572,15 @@ const char* describeFileState(const FileOutcome& file, OutputFolder* folder, cha
     }
 }
 
-const char explorerUsageText[] =
-    "d88cut cuts the fifty files of the known disk out of a D88 disk image.\n"
-    "\n"
-    "To use it, drop a D88 image (a .d88 file) onto d88cut.exe: its files go\n"
-    "into a folder beside the image, named after it. Several images may be\n"
-    "dropped at once.\n"
-    "\n"
-    "Or run it from a console (cmd or PowerShell), in the folder the files\n"
-    "are to go to:\n"
-    "\n"
-    "    d88cut.exe IMAGE\n"
-    "\n"
-    "There, d88cut.exe --help tells more.\n";
+const char* explorerUsage(const Voice& voice)
+{
+    return words(voice, Text::explorerUsage);
+}
 
-const char explorerPromptText[] = "\nPress Enter to close this window.";
+const char* explorerPrompt(const Voice& voice)
+{
+    return words(voice, Text::explorerPrompt);
+}
 
 namespace {
 
@@ -627,15 +621,51 @@ void endAsLine(int used, char* text, int size)
 
 }  // namespace
 
-void describeExplorerStart(const char* image, const char* folder, bool first, char* text, int size)
+void describeExplorerStart(const char* image, const char* folder, bool first, char* text, int size,
+                           const Voice& voice)
 {
-    if (size < 2) {
+    if (size < 3) {
         return;
     }
-    const int used =
-        std::snprintf(text, static_cast<std::size_t>(size), "%sCutting %s into %s\n", first ? "" : "\n", image, folder);
-    endAsLine(used, text, size);
+    // A blank line between one image's lines and the next's.
+    const int lead = first ? 0 : 1;
+    text[0] = '\n';
+    const int used = sentenceLine(text + lead, size - lead, words(voice, Text::explorerStart), {image, folder});
+    endAsLine(used < 0 ? -1 : used + lead, text, size);
 }
+
+namespace {
+
+// The sentence of an image's summary, by how its run ended.
+Text summaryText(const explorer::ImageSummary& s)
+{
+    if (s.folder == nullptr) {
+        return Text::explorerNoFolder;
+    }
+    if (s.archive && s.status == statusNoneTaken && s.headline == Headline::notD88) {
+        return Text::explorerArchiveWithoutImage;
+    }
+    switch (s.headline) {
+    case Headline::complete:
+        return s.forced > 0 ? Text::explorerCompleteForced : Text::explorerComplete;
+    case Headline::damaged:
+        return Text::explorerDamaged;
+    case Headline::someNotCut:
+        return Text::explorerSomeNotCut;
+    case Headline::notD88:
+        // A pipe is no advice for someone who dropped a file.
+        return isArchive(s.kind) ? Text::explorerArchiveNotImage : Text::explorerNotD88;
+    case Headline::noneKnown:
+        return s.cutShort ? Text::explorerCutShort : s.disks == 1 ? Text::explorerNotKnown : Text::explorerNoneKnown;
+    case Headline::changed:
+        return Text::explorerChanged;
+    case Headline::trouble:
+        break;
+    }
+    return s.folderHolds ? Text::explorerTroubleSomeCut : Text::explorerTroubleNoneCut;
+}
+
+}  // namespace
 
 void describeExplorerImage(const explorer::ImageSummary& s, char* text, int size, const Voice& voice)
 {
@@ -643,56 +673,29 @@ void describeExplorerImage(const explorer::ImageSummary& s, char* text, int size
         return;
     }
     const char* name = fileName(s.image);
-    const std::size_t room = static_cast<std::size_t>(size);
+    const Text sentence = summaryText(s);
+    const long count = sentence == Text::explorerDamaged ? s.damaged : sentence == Text::explorerSomeNotCut ? s.notCut : 1;
+    const char* said = words(voice, sentence, count);
     int used = 0;
-    if (s.folder == nullptr) {
-        used = std::snprintf(text, room, "%s: no folder can be named after it; nothing was cut\n", name);
-    } else if (s.archive && s.status == statusNoneTaken && s.headline == Headline::notD88) {
-        used = std::snprintf(text, room, "%s: nothing was cut: the archive holds no D88 image, see the line above\n",
-                             name);
-    } else {
-        switch (s.headline) {
-        case Headline::complete:
-            used = std::snprintf(text, room, "%s: the fifty files are in %s\n", name, s.folder);
-            break;
-        case Headline::damaged:
-            used = sentenceLine(text, size, words(voice, Text::explorerDamaged, s.damaged), {name, s.folder, s.damaged});
-            break;
-        case Headline::someNotCut:
-            used = sentenceLine(text, size, words(voice, Text::explorerSomeNotCut, s.notCut), {name, s.notCut, s.folder});
-            break;
-        case Headline::notD88:
-            // A pipe is no advice for someone who dropped a file.
-            used = isArchive(s.kind) ? std::snprintf(text, room,
-                                                     "%s: nothing was cut: not a D88 image: %s; unpack it first, then "
-                                                     "drop the D88 image it holds onto d88cut.exe\n",
-                                                     name, kindWords(s.kind))
-                                     : std::snprintf(text, room, "%s: nothing was cut: not a D88 image: %s\n", name, s.why);
-            break;
-        case Headline::noneKnown:
-            if (s.cutShort) {
-                used = std::snprintf(text, room, "%s: nothing was cut: the image is cut short\n", name);
-            } else if (s.disks == 1) {
-                used = std::snprintf(text, room, "%s: nothing was cut: its disk is not the known disk\n", name);
-            } else {
-                used = std::snprintf(text, room, "%s: nothing was cut: none of its %d disks is the known disk\n", name,
-                                     s.disks);
-            }
-            break;
-        case Headline::changed:
-            used = std::snprintf(text, room,
-                                 "%s: the image changed while it was read, see the lines above; drop it again once "
-                                 "nothing writes to it\n",
-                                 name);
-            break;
-        case Headline::trouble:
-            used = s.folderHolds ? std::snprintf(text, room,
-                                                 "%s: not all went well, see the lines above; any files cut are in %s\n",
-                                                 name, s.folder)
-                                 : std::snprintf(text, room, "%s: not all went well, see the lines above; nothing was cut\n",
-                                                 name);
-            break;
-        }
+    switch (sentence) {
+    case Text::explorerDamaged:
+        used = sentenceLine(text, size, said, {name, s.folder, s.damaged});
+        break;
+    case Text::explorerSomeNotCut:
+        used = sentenceLine(text, size, said, {name, s.notCut, s.folder});
+        break;
+    case Text::explorerArchiveNotImage:
+        used = sentenceLine(text, size, said, {name, kindWords(s.kind, voice)});
+        break;
+    case Text::explorerNotD88:
+        used = sentenceLine(text, size, said, {name, s.why});
+        break;
+    case Text::explorerNoneKnown:
+        used = sentenceLine(text, size, said, {name, s.disks});
+        break;
+    default:
+        used = sentenceLine(text, size, said, {name, s.folder != nullptr ? s.folder : ""});
+        break;
     }
     endAsLine(used, text, size);
 }

@@ -134,9 +134,10 @@ const char* describeFileState(const FileOutcome& file, OutputFolder* folder, cha
 namespace explorer {
 struct ImageSummary;
 }
-extern const char explorerUsageText[];
-extern const char explorerPromptText[];
-void describeExplorerStart(const char* image, const char* folder, bool first, char* text, int size);
+const char* explorerUsage(const Voice& voice);
+const char* explorerPrompt(const Voice& voice);
+void describeExplorerStart(const char* image, const char* folder, bool first, char* text, int size,
+                           const Voice& voice = englishVoice);
 // The summary's sentences and the line on the files left over are in
 // `voice`'s words.
 void describeExplorerImage(const explorer::ImageSummary& summary, char* text, int size,

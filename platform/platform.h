@@ -211,9 +211,9 @@ void writeErrorLine(const char* line);
 // The encodings the two Japanese texts are written in.
 enum class TextEncoding { shiftJis, utf8, eucJp };
 
-// The user's encoding for the two Japanese texts: UTF-8 in a UTF-8 locale
-// (and in the browser), EUC-JP in an EUC-JP locale, else (C, POSIX, a
-// Shift_JIS locale, Windows) the Shift_JIS bytes. A locale that cannot be
+// The user's encoding for the tool's text: UTF-8 in a UTF-8 locale (and in
+// the browser, and on Windows, where names are UTF-8 too), EUC-JP in an
+// EUC-JP locale, else (C, POSIX, a Shift_JIS locale) the Shift_JIS bytes. A locale that cannot be
 // set (one that is not installed) is taken by the codeset its name gives
 // in the first of LC_ALL, LC_CTYPE and LANG that is set. Reads the locale
 // once.

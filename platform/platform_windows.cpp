@@ -761,11 +761,11 @@ void writeErrorLine(const char* line)
     writeConsoleLine(console, line, wide);
 }
 
-// A Windows console takes characters, whatever its code page, and a file or
-// pipe gets the Shift_JIS bytes as ever.
+// A Windows console takes characters, whatever its code page; a file or
+// pipe gets UTF-8 throughout, as the names in its lines are.
 TextEncoding textEncoding()
 {
-    return TextEncoding::shiftJis;
+    return TextEncoding::utf8;
 }
 
 bool isConsole(std::FILE* stream)

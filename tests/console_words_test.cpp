@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "catalogue.h"
 #include "d88_writer.h"
+#include "explorer_policy.h"
+#include "language_choice.h"
+#include "messages.h"
 #include "test_support.h"
 
 using fixture::Bytes;
@@ -261,4 +265,41 @@ TEST(ConsoleWordsTest, AFileKeptIsSaidKeptAndNotCut)
                 "\x9b\xe3\x82\x93: \xe3\x81\x9d\xe3\x81\xae\xe5\x90\x8d\xe5\x89\x8d\xe3\x81\xae\xe3\x83\x95\xe3\x82"
                 "\xa1\xe3\x82\xa4\xe3\x83\xab\xe3\x81\x8c\xe3\x81\x82\xe3\x82\x8a\xe3\x81\xbe\xe3\x81\x99 (--keep-old"
                 "-files)")));
+}
+
+// Explorer's summary of a disk cut as asked though it is not the known
+// disk says so, in either language; so does the line before each image.
+TEST(ConsoleWordsTest, ExplorersSummaryOfAForcedDiskSaysItIsNotTheKnownDisk)
+{
+    Voice japanese;
+    japanese.language = chooseLanguage([] {
+        platform::LanguageSources sources;
+        sources.lang = "ja_JP.UTF-8";
+        return sources;
+    }());
+    explorer::ImageSummary summary;
+    summary.image = "C:\\Disks\\a.d88";
+    summary.folder = "C:\\Disks\\a";
+    summary.headline = Headline::complete;
+    summary.forced = 1;
+    char text[512];
+    describeExplorerImage(summary, text, sizeof text);
+    EXPECT_STREQ(text, "a.d88: the fifty files are in C:\\Disks\\a, cut as asked, though it is not the known disk\n");
+    describeExplorerImage(summary, text, sizeof text, japanese);
+    EXPECT_EQ(std::string(text),
+              std::string("a.d88: 50 \xe5\x80\x8b\xe3\x81\xae\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab\xe3\x81\xaf C:\\D"
+                          "isks\\a \xe3\x81\xab\xe3\x81\x82\xe3\x82\x8a\xe3\x81\xbe\xe3\x81\x99\xe3\x80\x82\xe6\x97\xa2\xe7\x9f"
+                          "\xa5\xe3\x81\xae\xe3\x83\x87\xe3\x82\xa3\xe3\x82\xb9\xe3\x82\xaf\xe3\x81\xa7\xe3\x81\xaf\xe3\x81\x82"
+                          "\xe3\x82\x8a\xe3\x81\xbe\xe3\x81\x9b\xe3\x82\x93\xe3\x81\x8c\xe3\x80\x81\xe6\x8c\x87\xe7\xa4\xba\xe3"
+                          "\x81\xa9\xe3\x81\x8a\xe3\x82\x8a\xe5\x88\x87\xe3\x82\x8a\xe5\x87\xba\xe3\x81\x97\xe3\x81\xbe\xe3\x81"
+                          "\x97\xe3\x81\x9f\n"));
+    summary.forced = 0;
+    describeExplorerImage(summary, text, sizeof text);
+    EXPECT_STREQ(text, "a.d88: the fifty files are in C:\\Disks\\a\n");
+
+    describeExplorerStart("C:\\Disks\\a.d88", "C:\\Disks\\a", false, text, sizeof text, japanese);
+    EXPECT_EQ(std::string(text), std::string("\nC:\\Disks\\a.d88 \xe3\x82\x92 C:\\Disks\\a \xe3\x81\xab\xe5\x88\x87\xe3\x82\x8a\xe5\x87\xba\xe3"
+                          "\x81\x97\xe3\x81\xbe\xe3\x81\x99\n"));
+    describeExplorerStart("C:\\Disks\\a.d88", "C:\\Disks\\a", true, text, sizeof text);
+    EXPECT_STREQ(text, "Cutting C:\\Disks\\a.d88 into C:\\Disks\\a\n");
 }
