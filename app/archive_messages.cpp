@@ -101,7 +101,12 @@ void archiveBroken(Console& console, const char* reason)
 
 void archiveWithoutImage(Console& console, ArchiveKind kind, const char* held)
 {
-    console.say(Console::Lead::image, Text::archiveWithoutImage, {archiveKindWords(kind, console.voice()), held});
+    const char* kindWords = archiveKindWords(kind, console.voice());
+    if (*held == '\0') {
+        console.say(Console::Lead::image, Text::archiveEmpty, {kindWords});
+        return;
+    }
+    console.say(Console::Lead::image, Text::archiveWithoutImage, {kindWords, held});
 }
 
 void tooManyImages(Console& console, int cut)

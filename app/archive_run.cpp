@@ -119,7 +119,8 @@ void takeMember(Console& console, const char* archive, const RunPolicy& policy)
     note(member, kind, spool);
 }
 
-// The names of what the archive holds, joined for its line.
+// The names of what the archive holds, joined for its line ("" for an
+// empty archive, which its line says in words).
 void joinHeld()
 {
     int used = 0;
@@ -127,9 +128,6 @@ void joinHeld()
     for (int i = 0; i < scan.named && used < static_cast<int>(sizeof scan.held) - 1; ++i) {
         used += std::snprintf(scan.held + used, sizeof scan.held - static_cast<std::size_t>(used), "%s%s",
                               i == 0 ? "" : ", ", terminal(scan.members[i].name));
-    }
-    if (scan.named == 0) {
-        std::snprintf(scan.held, sizeof scan.held, "it is empty");
     }
 }
 

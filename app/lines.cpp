@@ -125,7 +125,11 @@ void Console::out(const char* text)
 int Console::composePrefix()
 {
     const int used = append(0, "%s: %s: ", programName, imageName);
-    return diskCount > 1 ? append(used, "disk %d: ", diskIndex + 1) : used;
+    if (diskCount <= 1) {
+        return used;
+    }
+    const int wrote = formatText(lineBuffer + used, lineSize - used, words(voice(), Text::diskLead), {diskIndex + 1});
+    return wrote >= 0 ? used + wrote : lineSize - 1;
 }
 
 void Console::send(int used)

@@ -88,7 +88,7 @@ void memberNotSpooled(Console& console, int error);
 void memberNested(Console& console, FileKind kind);
 void memberNotImage(Console& console, FileKind kind);
 void archiveBroken(Console& console, const char* reason);
-// `held`: the members' names, joined by ", ".
+// `held`: the members' names, joined by ", "; "" for an empty archive.
 void archiveWithoutImage(Console& console, ArchiveKind kind, const char* held);
 void tooManyImages(Console& console, int cut);
 
