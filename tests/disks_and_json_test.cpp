@@ -62,15 +62,18 @@ std::string replaced(std::string text, const std::string& image)
 
 TEST(ChoosingDisks, OnlyTheDisksNamedAreTaken)
 {
+    const std::string notKnown =
+        "disk 3 is not the known disk (its identification sector holds another signature); nothing was cut (-f cuts "
+        "it anyway)";
     const std::string damage =
         "warning: MA005: " + cutSector(49, 2) + " was read with a CRC error in the data field; written as the image holds it";
     const Chosen cases[] = {
         {"the first disk", {"-d", "1"}, 0, announced(), {}, &first},
         {"the damaged disk", {"--disk=2"}, 2, announced(), {{2, damage}}, &second},
-        {"a disk of another kind", {"-d3"}, 3, "", {{0, "disk 3 is not the known disk; nothing was cut (-f cuts it anyway)"}},
+        {"a disk of another kind", {"-d3"}, 3, "", {{0, notKnown}},
          nullptr},
         {"a disk named twice", {"-d", "3,3"}, 3, "",
-         {{0, "disk 3 is not the known disk; nothing was cut (-f cuts it anyway)"}}, nullptr},
+         {{0, notKnown}}, nullptr},
         {"forced, a disk of another kind", {"-f", "-d", "3"}, 0, announced(),
          {{3, "warning: the disk is not the known disk (its identification sector holds another signature); cut "
               "anyway, as asked"}},
