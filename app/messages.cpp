@@ -127,7 +127,9 @@ Text idSectorText(const DiskOutcome& disk)
 {
     switch (idSectorOf(disk)) {
     case IdSector::absent:
-        return disk.id.stop == ReadReport::trackAbsent ? Text::idNoTrackZero : Text::idNoSector;
+        return disk.id.stop == ReadReport::trackAbsent || disk.id.stop == ReadReport::trackOutside
+                   ? Text::idNoTrackZero
+                   : Text::idNoSector;
     case IdSector::shortened:
         return Text::idShort;
     case IdSector::damaged:
