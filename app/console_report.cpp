@@ -182,11 +182,11 @@ void ConsoleReporter::imageDone(const RunOutcome& outcome)
 }
 
 // Disks taken one after another write the same fifty names: the last one's
-// files remain (with -k, the first one's stay and the others are kept out,
-// which their lines say).
+// files remain, which a cut says and a test says it would (with -k, the
+// first one's stay and the others are kept out, which their lines say).
 void ConsoleReporter::sayWhoseFilesRemain(const RunOutcome& outcome)
 {
-    if (!policy.writes() || policy.keep || outcome.taken < 2) {
+    if (policy.mode == RunPolicy::list || policy.keep || outcome.taken < 2) {
         return;
     }
     int first = -1;

@@ -350,8 +350,9 @@ Expectation expectRun(const ImageRuns& runs, Mode mode, bool forced, const std::
     } else {
         expected.status = someNotCut || someDamaged ? statusSomeNotCut : statusComplete;
     }
-    // Disks cut one after another under the same names: whose files remain.
-    if ((mode == Mode::cut || mode == Mode::quiet) && taken >= 2) {
+    // Disks cut one after another under the same names: whose files remain
+    // (a test says what the cut would).
+    if ((mode == Mode::cut || mode == Mode::quiet || mode == Mode::test) && taken >= 2) {
         const std::string earlier = taken == 2 ? "disk " + std::to_string(takenFirst) + "'s"
                                                : "those of the " + std::to_string(taken - 1) + " disks taken before it";
         expected.err.push_back(image + "disk " + std::to_string(takenLast) + "'s files replace " + earlier +
