@@ -134,7 +134,8 @@ PathProblem pathProblem(const char* path, const char*& part, int& partLength);
 bool absolutePath(const char* path, char* out, int size);
 
 // A system error as one number: an errno value, or on Windows a
-// GetLastError code negated. Its text in the system's words (strerror, or
+// GetLastError code negated (one that has an errno of its own comes as
+// that errno). Its text in the system's words (strerror, or
 // FormatMessageW on Windows), for an error the catalogue does not word.
 const char* systemErrorText(int error);
 

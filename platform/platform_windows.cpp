@@ -86,6 +86,18 @@ int errorNumber(DWORD error)
     return EIO;
 }
 
+// A system error as the platform's functions return it: the errno of a
+// code that has one, so that the catalogue words it; else the code negated.
+int reportedError(DWORD error)
+{
+    for (const ErrorNumber& entry : errorNumbers) {
+        if (entry.error == error) {
+            return entry.number;
+        }
+    }
+    return -static_cast<int>(error);
+}
+
 bool isDirectory(const wchar_t* path)
 {
     const DWORD attributes = GetFileAttributesW(path);
@@ -572,13 +584,13 @@ int makeDirectories(const char* path)
         if (!made && !isDirectory(wide)) {
             wide[i] = kept;
             return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? ENOTDIR
-                                                                               : -static_cast<int>(error);
+                                                                               : reportedError(error);
         }
         wide[i] = kept;
     }
     if (!isDirectory(wide)) {
         const DWORD attributes = GetFileAttributesW(wide);
-        return attributes != INVALID_FILE_ATTRIBUTES ? ENOTDIR : -static_cast<int>(GetLastError());
+        return attributes != INVALID_FILE_ATTRIBUTES ? ENOTDIR : reportedError(GetLastError());
     }
     return 0;
 }
@@ -676,7 +688,7 @@ int replaceFile(const char* from, const char* to)
     if (MoveFileExW(wideFrom, wideTo, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return 0;
     }
-    return -static_cast<int>(GetLastError());
+    return reportedError(GetLastError());
 }
 
 // Without MOVEFILE_REPLACE_EXISTING, MoveFileEx refuses a name that is
@@ -698,7 +710,7 @@ int renameNoReplace(const char* from, const char* to, bool& existed, int& fromLe
         existed = true;
         return 0;
     }
-    return -static_cast<int>(error);
+    return reportedError(error);
 }
 
 bool removeFile(const char* path)
