@@ -219,7 +219,7 @@ void ConsoleReporter::sayAtTheEnd(const RunOutcome& outcome)
     }
     if (outcome.taken == 0 && !scanTrouble && !allCutShort) {
         if (outcome.plausible() && policy.disks.given) {
-            say::chosenNotKnown(console, outcome.disks, chosenDisks, chosen, style.offerForce);
+            say::chosenNotKnown(console, outcome, chosenDisks, chosen, style.offerForce);
         } else if (outcome.plausible()) {
             say::notKnown(console, outcome.disks[0], outcome.diskCount, style.offerForce);
         } else {

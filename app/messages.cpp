@@ -295,11 +295,11 @@ void diskPastLast(Console& console, int highest, int disks)
     console.say(Console::Lead::image, Text::diskPastLast, disks, {highest, disks});
 }
 
-void chosenNotKnown(Console& console, const DiskOutcome* disks, const int* chosen, int count, bool offerForce)
+void chosenNotKnown(Console& console, const RunOutcome& outcome, const int* chosen, int count, bool offerForce)
 {
     if (count == 1) {
         console.say(Console::Lead::image, offerForce ? Text::chosenNotKnownOneOffer : Text::chosenNotKnownOne,
-                    {chosen[0] + 1, words(console.voice(), idSectorText(disks[chosen[0]]))});
+                    {chosen[0] + 1, words(console.voice(), idSectorText(outcome.disks[chosen[0]]))});
     } else {
         console.say(Console::Lead::image, offerForce ? Text::chosenNotKnownManyOffer : Text::chosenNotKnownMany,
                     {count});

@@ -47,9 +47,9 @@ void moreDisks(Console& console, int indexed);
 // --disk named disk `highest`, past the last of `disks`.
 void diskPastLast(Console& console, int highest, int disks);
 // None of the disks --disk chose (0-based, `count` of them) is the known disk.
-// `disks`: the image's, for what the identification sector of the one
+// `outcome` holds the disks, for what the identification sector of the one
 // chosen is.
-void chosenNotKnown(Console& console, const DiskOutcome* disks, const int* chosen, int count, bool offerForce);
+void chosenNotKnown(Console& console, const RunOutcome& outcome, const int* chosen, int count, bool offerForce);
 void changed(Console& console);
 // The files of disk `last` (0-based) replaced those of the `earlier` disks
 // taken before it, the first of them `first`.

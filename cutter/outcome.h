@@ -67,12 +67,6 @@ struct DiskOutcome {
     int filesWith(FileOutcome::State state) const { return counts[state]; }
 };
 
-// What a disk's identification sector is: absent (no track 0, or no
-// C 0 H 0 R 1 N 1 sector on it), cut short, read from a damaged sector, or
-// present and whole.
-enum class IdSector { absent, shortened, damaged, present };
-IdSector idSectorOf(const DiskOutcome& disk);
-
 // The whole run on one image.
 class OutputFolder;
 
@@ -147,5 +141,11 @@ public:
 protected:
     ~RunObserver() = default;
 };
+
+// What a disk's identification sector is: absent (no track 0, or no
+// C 0 H 0 R 1 N 1 sector on it), cut short, read from a damaged sector, or
+// present and whole.
+enum class IdSector { absent, shortened, damaged, present };
+IdSector idSectorOf(const DiskOutcome& disk);
 
 #endif
