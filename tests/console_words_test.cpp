@@ -335,3 +335,29 @@ TEST(ConsoleWordsTest, ExplorersSummaryOfAForcedDiskSaysItIsNotTheKnownDisk)
     describeExplorerStart("C:\\Disks\\a.d88", "C:\\Disks\\a", true, text, sizeof text);
     EXPECT_STREQ(text, "Cutting C:\\Disks\\a.d88 into C:\\Disks\\a\n");
 }
+
+// A file that is no D88 image is told what it is and what to do, in the
+// catalogue's Japanese words too.
+TEST(ConsoleWordsTest, AFileThatIsNoImageIsToldInJapanese)
+{
+    support::ScratchDir images;
+    support::ScratchDir work;
+    const std::string text = images.file("notes.txt");
+    ASSERT_TRUE(fixture::writeFile(text, Bytes(1000, 'x')));
+    const RunResult result = support::runTool({text}, japanese(work));
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.err, support::diagnostic(text, 0, std::string("D88 \xe3\x82\xa4\xe3\x83\xa1\xe3\x83\xbc\xe3\x82\xb8\xe3\x81\xa7\xe3\x81\xaf\xe3\x81\x82\xe3\x82\x8a"
+                                        "\xe3\x81\xbe\xe3\x81\x9b\xe3\x82\x93: \xe3\x83\x86\xe3\x82\xad\xe3\x82\xb9\xe3\x83\x88\xe3\x83\x95"
+                                        "\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab\xe3\x81\xa7\xe3\x81\x99\xe3\x80\x82"
+                                        "D88 \xe3\x82\xa4\xe3\x83\xa1\xe3\x83\xbc\xe3\x82\xb8\xe3\x81\x9d\xe3\x81\xae\xe3\x82\x82\xe3\x81\xae"
+                                        "\xe3\x82\x92\xe6\xb8\xa1\xe3\x81\x97\xe3\x81\xa6\xe3\x81\x8f\xe3\x81\xa0\xe3\x81\x95\xe3\x81\x84 ("
+                                        "\xe3\x83\x80\xe3\x82\xa6\xe3\x83\xb3\xe3\x83\xad\xe3\x83\xbc\xe3\x83\x89\xe3\x81\xab\xe5\xa4\xb1\xe6"
+                                        "\x95\x97\xe3\x81\x99\xe3\x82\x8b\xe3\x81\xa8\xe3\x80\x81\xe4\xbb\xa3\xe3\x82\x8f\xe3\x82\x8a\xe3\x81"
+                                        "\xab Web \xe3\x83\x9a\xe3\x83\xbc\xe3\x82\xb8\xe3\x81\x8c\xe6\xae\x8b\xe3\x82\x8b\xe3\x81\x93\xe3"
+                                        "\x81\xa8\xe3\x81\x8c\xe3\x81\x82\xe3\x82\x8a\xe3\x81\xbe\xe3\x81\x99)\xe3\x80\x82\xe4\xbd\x95\xe3"
+                                        "\x82\x82\xe5\x88\x87\xe3\x82\x8a\xe5\x87\xba\xe3\x81\x97\xe3\x81\xa6\xe3\x81\x84\xe3\x81\xbe\xe3\x81"
+                                        "\x9b\xe3\x82\x93")));
+    // The document stays English, for scripts.
+    const RunResult document = support::runTool({"--json", text}, japanese(work));
+    EXPECT_NE(document.out.find("\"reason\": \"" + support::textFileWhy + "\""), std::string::npos) << document.out;
+}
