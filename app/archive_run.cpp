@@ -92,7 +92,8 @@ void takeMember(ArchiveRoom& room, Console& console, const char* archive, const 
     note(room, room.member, kind, spool);
 }
 
-// The names of what the archive holds, joined for its line.
+// The names of what the archive holds, joined for its line ("" for an
+// empty archive, which its line says in words).
 void joinHeld(ArchiveRoom& room)
 {
     int used = 0;
@@ -100,9 +101,6 @@ void joinHeld(ArchiveRoom& room)
     for (int i = 0; i < room.scan.named && used < static_cast<int>(sizeof room.scan.held) - 1; ++i) {
         used += std::snprintf(room.scan.held + used, sizeof room.scan.held - static_cast<std::size_t>(used), "%s%s",
                               i == 0 ? "" : ", ", terminal(room, room.scan.members[i].name));
-    }
-    if (room.scan.named == 0) {
-        std::snprintf(room.scan.held, sizeof room.scan.held, "it is empty");
     }
 }
 

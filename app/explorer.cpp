@@ -24,9 +24,13 @@ int runForExplorer(FrontRoom& room, int argc, char** argv, int given, wchar_t** 
     char* const line = room.line;
     ImageSummary* const summaries = room.summaries;
     constexpr int maxPath = static_cast<int>(sizeof FrontRoom::folder);
+    // The window shows characters, whatever the streams' encoding.
+    int language = -1;
+    Voice voice = userVoice(stdout, language);
+    voice.encoding = platform::TextEncoding::utf8;
     if (argc < 2) {
-        platform::show(explorerUsageText);
-        platform::waitForEnter(explorerPromptText);
+        platform::show(explorerUsage(voice));
+        platform::waitForEnter(explorerPrompt(voice));
         return 0;
     }
     char directoryOption[] = "-C";
@@ -43,7 +47,7 @@ int runForExplorer(FrontRoom& room, int argc, char** argv, int given, wchar_t** 
             status = combinedStatus(status, statusTrouble);
             continue;
         }
-        describeExplorerStart(argv[i], folder, i == 1, line, sizeof room.line);
+        describeExplorerStart(argv[i], folder, i == 1, line, sizeof room.line, voice);
         platform::show(line);
         char* arguments[] = {argv[0], directoryOption, folder, endOfOptions, argv[i], nullptr};
         const int ran = runToolWith(5, arguments, front);
@@ -51,16 +55,12 @@ int runForExplorer(FrontRoom& room, int argc, char** argv, int given, wchar_t** 
         std::fflush(stderr);
         // A folder the run made and wrote nothing into is gone again.
         summary.folderHolds = platform::isDirectory(folder);
-        summarise(lastRunOutcome(), ran, summary);
+        summarise(lastRunOutcome(), ran, summary, voice);
         summary.archive = lastRunReadArchive();
         status = combinedStatus(status, ran);
     }
 
     platform::show("\n");
-    // The window shows characters, whatever the streams' encoding.
-    int language = -1;
-    Voice voice = userVoice(stdout, language);
-    voice.encoding = platform::TextEncoding::utf8;
     for (int i = 1; i < argc; ++i) {
         ImageSummary& summary = summaries[i];
         summary.folder = folderForImage(argv[i], folder, maxPath) ? folder : nullptr;
@@ -76,7 +76,7 @@ int runForExplorer(FrontRoom& room, int argc, char** argv, int given, wchar_t** 
         }
         status = combinedStatus(status, statusTrouble);
     }
-    platform::waitForEnter(explorerPromptText);
+    platform::waitForEnter(explorerPrompt(voice));
     return status;
 }
 

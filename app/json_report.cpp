@@ -10,6 +10,9 @@
 
 namespace {
 
+// What a disk's identification sector is, by IdSector.
+const char* const idSectorNames[] = {"absent", "short", "damaged", "present"};
+
 class Writer {
 public:
     Writer(char* into, int room) : target(into), size(room) {}
@@ -206,6 +209,7 @@ void disk(Writer& w, const DiskOutcome& d, OutputFolder* folder)
     w.raw("    {");
     w.member("disk", d.index + 1, true);
     w.flag("recognised", d.signature);
+    w.member("idSector", idSectorNames[static_cast<int>(idSectorOf(d))]);
     w.raw(", ");
     w.key("idDamage");
     if (d.signature && d.id.damagedCount > 0) {
@@ -257,8 +261,19 @@ const char* composeOutcomeJson(JsonRoom& room, const RunOutcome& outcome, Output
         w.raw("}");
     }
     w.raw(",\n  ");
-    w.member("disks", outcome.diskCount, true);
+    // A file that is no D88 image holds no disk, whatever its first bytes
+    // would give as a header.
+    w.member("disks", outcome.plausible() ? outcome.diskCount : 0, true);
     w.raw(",\n  ");
+    // What each disk read holds as its identification sector, taken or not.
+    w.key("idSectors");
+    w.raw("[");
+    for (int i = 0; i < outcome.visited && outcome.plausible(); ++i) {
+        w.raw(i == 0 ? "\"" : ", \"");
+        w.raw(outcome.disks[i].chosen ? idSectorNames[static_cast<int>(idSectorOf(outcome.disks[i]))] : "unread");
+        w.raw("\"");
+    }
+    w.raw("],\n  ");
     w.flag("moreDisks", outcome.moreDisks, true);
     w.raw(",\n  ");
     w.flag("changed", outcome.changed, true);

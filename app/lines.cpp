@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "error_words.h"
 #include "japanese_text.h"
 #include "language_choice.h"
 #include "platform.h"
@@ -112,7 +113,11 @@ void Console::out(const char* text)
 int Console::composePrefix()
 {
     const int used = append(room.line, 0, "%s: %s: ", programName, imageName);
-    return diskCount > 1 ? append(room.line, used, "disk %d: ", diskIndex + 1) : used;
+    if (diskCount <= 1) {
+        return used;
+    }
+    const int wrote = formatText(room.line + used, lineSize - used, words(voice(), Text::diskLead), {diskIndex + 1});
+    return wrote >= 0 ? used + wrote : lineSize - 1;
 }
 
 void Console::send(int used)
@@ -222,11 +227,11 @@ void Console::japanese(std::FILE* stream, JapaneseLine text)
         // What went out through the streams before comes first.
         flushOutput();
         std::fflush(stderr);
-        if (platform::writeConsoleText(stream, japaneseText(text, platform::TextEncoding::utf8))) {
+        if (platform::writeConsoleText(stream, japaneseText(text, voice(stream)))) {
             return;
         }
     }
-    const char* bytes = japaneseText(text, platform::textEncoding());
+    const char* bytes = japaneseText(text, voice(stream));
     if (stream == stdout) {
         out(bytes);
     } else {
@@ -244,6 +249,6 @@ int Console::finish(int status)
     if (outputError == 0) {
         return status;
     }
-    line("write error on standard output: %s", std::strerror(outputError));
+    say(Lead::program, Text::writeErrorOnOutput, {systemErrorWords(outputError, voice())});
     return 1;
 }

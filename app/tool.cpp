@@ -8,6 +8,7 @@
 #include "cutter.h"
 #include "exit_status.h"
 #include "json_report.h"
+#include "language.h"
 #include "messages.h"
 #include "options.h"
 #include "platform.h"
@@ -47,7 +48,8 @@ int runTool(int argc, char** argv)
 
 int runToolWith(int argc, char** argv, const ToolFront& front)
 {
-    const char* programName = argc > 0 && argv[0] != nullptr ? argv[0] : fallbackProgramName;
+    const char* programName =
+        argc > 0 && argv[0] != nullptr ? platform::programName(argv[0]) : fallbackProgramName;
     Console console(programName, context.console);
     context.lastOutcome = nullptr;
     context.lastReadArchive = false;

@@ -168,11 +168,16 @@ PathProblem pathProblem(const char* path, const char*& part, int& partLength);
 // fit or cannot be made.
 bool absolutePath(const char* path, char* out, int size);
 
-// Makes the directory `path` and any missing parents. Returns nullptr when
-// `path` is a directory afterwards, else the reason as text. The
-// directories it made (not those that were there) are noted, for
+// A system error as one number: an errno value, or on Windows a
+// GetLastError code negated (one that has an errno of its own comes as
+// that errno). Its text in the system's words (strerror, or
+// FormatMessageW on Windows), for an error the catalogue does not word.
+const char* systemErrorText(int error);
+
+// Makes the directory `path` and any missing parents. Returns 0 when `path`
+// is a directory afterwards, else the system's error. The directories it made (not those that were there) are noted, for
 // removeMadeDirectories and for an interrupt, which removes them too.
-const char* makeDirectories(const char* path);
+int makeDirectories(const char* path);
 
 // How many directories makeDirectories has made and noted since the last
 // removeMadeDirectories or forgetMadeDirectories.
@@ -215,17 +220,16 @@ bool syncOutput(int output);
 bool closeOutput(int output);
 
 // Renames `from` over `to`, replacing an existing `to` in one step. Returns
-// nullptr on success, else the reason as text.
-const char* replaceFile(const char* from, const char* to);
+// 0 on success, else the system's error.
+int replaceFile(const char* from, const char* to);
 
 // Gives the file `from` the name `to` only if no file of that name exists,
 // in one step (a hard link, a rename that never replaces); `from` is gone
-// afterwards on success. Returns nullptr on success; sets `existed` when
-// `to` was there, leaving it and `from` as they were; else the reason as
-// text. When `to` was linked but `from` could not be removed after it,
+// afterwards on success. Returns 0 on success; sets `existed` when `to`
+// was there, leaving it and `from` as they were; else the system's error. When `to` was linked but `from` could not be removed after it,
 // that is success with `fromLeftError` set to the errno of the removal
 // (else 0).
-const char* renameNoReplace(const char* from, const char* to, bool& existed, int& fromLeftError);
+int renameNoReplace(const char* from, const char* to, bool& existed, int& fromLeftError);
 
 // Removes the file `path`; false with errno set when it could not be
 // removed.
@@ -243,9 +247,9 @@ void writeErrorLine(const char* line);
 // The encodings the two Japanese texts are written in.
 enum class TextEncoding { shiftJis, utf8, eucJp };
 
-// The user's encoding for the two Japanese texts: UTF-8 in a UTF-8 locale
-// (and in the browser), EUC-JP in an EUC-JP locale, else (C, POSIX, a
-// Shift_JIS locale, Windows) the Shift_JIS bytes. A locale that cannot be
+// The user's encoding for the tool's text: UTF-8 in a UTF-8 locale (and in
+// the browser, and on Windows, where names are UTF-8 too), EUC-JP in an
+// EUC-JP locale, else (C, POSIX, a Shift_JIS locale) the Shift_JIS bytes. A locale that cannot be
 // set (one that is not installed) is taken by the codeset its name gives
 // in the first of LC_ALL, LC_CTYPE and LANG that is set. Reads the locale
 // once.

@@ -404,15 +404,20 @@ bool isDirectory(const char* path)
     return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-const char* makeDirectories(const char* path)
+const char* systemErrorText(int error)
+{
+    return std::strerror(error > 0 ? error : EIO);
+}
+
+int makeDirectories(const char* path)
 {
     char partial[maxPathUnits];
     const std::size_t length = std::strlen(path);
     if (length == 0) {
-        return std::strerror(ENOENT);
+        return ENOENT;
     }
     if (length >= sizeof partial) {
-        return std::strerror(ENAMETOOLONG);
+        return ENAMETOOLONG;
     }
     std::memcpy(partial, path, length + 1);
     // Those of an earlier call stay, and are no longer noted.
@@ -442,14 +447,14 @@ const char* makeDirectories(const char* path)
         releaseInterrupts();
         if (!made && error != EEXIST) {
             partial[i] = kept;
-            return std::strerror(error);
+            return error;
         }
         partial[i] = kept;
     }
     if (!isDirectory(path)) {
-        return std::strerror(errno == 0 || errno == EEXIST ? ENOTDIR : errno);
+        return errno == 0 || errno == EEXIST ? ENOTDIR : errno;
     }
-    return nullptr;
+    return 0;
 }
 
 void removeMadeDirectories()
@@ -482,15 +487,15 @@ bool closeOutput(int output)
 }
 
 // rename replaces an existing target in one step.
-const char* replaceFile(const char* from, const char* to)
+int replaceFile(const char* from, const char* to)
 {
     if (renameat(heldOrCurrent(), from, heldOrCurrent(), to) == 0) {
-        return nullptr;
+        return 0;
     }
-    return std::strerror(errno);
+    return errno;
 }
 
-const char* renameNoReplace(const char* from, const char* to, bool& existed, int& fromLeftError)
+int renameNoReplace(const char* from, const char* to, bool& existed, int& fromLeftError)
 {
     existed = false;
     fromLeftError = 0;
@@ -500,7 +505,7 @@ const char* renameNoReplace(const char* from, const char* to, bool& existed, int
     struct stat info;
     if (fstatat(heldOrCurrent(), to, &info, AT_SYMLINK_NOFOLLOW) == 0) {
         existed = true;
-        return nullptr;
+        return 0;
     }
     return replaceFile(from, to);
 #else
@@ -510,11 +515,11 @@ const char* renameNoReplace(const char* from, const char* to, bool& existed, int
         if (unlinkat(at, from, 0) != 0) {
             fromLeftError = errno != 0 ? errno : EIO;
         }
-        return nullptr;
+        return 0;
     }
     if (errno == EEXIST) {
         existed = true;
-        return nullptr;
+        return 0;
     }
     const int linkError = errno;
 #if defined(__linux__) && defined(SYS_renameat2)
@@ -522,14 +527,14 @@ const char* renameNoReplace(const char* from, const char* to, bool& existed, int
     // rename without replacing.
     constexpr unsigned renameNoReplaceFlag = 1;  // RENAME_NOREPLACE
     if (syscall(SYS_renameat2, at, from, at, to, renameNoReplaceFlag) == 0) {
-        return nullptr;
+        return 0;
     }
     if (errno == EEXIST) {
         existed = true;
-        return nullptr;
+        return 0;
     }
 #endif
-    return std::strerror(linkError);
+    return linkError;
 #endif
 }
 

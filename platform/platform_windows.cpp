@@ -80,6 +80,18 @@ int errorNumber(DWORD error)
     return EIO;
 }
 
+// A system error as the platform's functions return it: the errno of a
+// code that has one, so that the catalogue words it; else the code negated.
+int reportedError(DWORD error)
+{
+    for (const ErrorNumber& entry : errorNumbers) {
+        if (entry.error == error) {
+            return entry.number;
+        }
+    }
+    return -static_cast<int>(error);
+}
+
 bool isDirectory(const wchar_t* path)
 {
     const DWORD attributes = GetFileAttributesW(path);
@@ -554,14 +566,19 @@ void removeMade()
 
 }  // namespace
 
-const char* makeDirectories(const char* path)
+const char* systemErrorText(int error)
+{
+    return error < 0 ? systemMessage(static_cast<DWORD>(-error)) : std::strerror(error > 0 ? error : EIO);
+}
+
+int makeDirectories(const char* path)
 {
     if (path[0] == '\0') {
-        return std::strerror(ENOENT);
+        return ENOENT;
     }
     wchar_t* wide = widen(path, 0);
     if (wide == nullptr) {
-        return std::strerror(errno);
+        return errno;
     }
     // Those of an earlier call stay, and are no longer noted.
     holdInterrupts();
@@ -593,16 +610,16 @@ const char* makeDirectories(const char* path)
         releaseInterrupts();
         if (!made && !isDirectory(wide)) {
             wide[i] = kept;
-            return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? std::strerror(ENOTDIR)
-                                                                               : systemMessage(error);
+            return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? ENOTDIR
+                                                                               : reportedError(error);
         }
         wide[i] = kept;
     }
     if (!isDirectory(wide)) {
         const DWORD attributes = GetFileAttributesW(wide);
-        return attributes != INVALID_FILE_ATTRIBUTES ? std::strerror(ENOTDIR) : systemMessage(GetLastError());
+        return attributes != INVALID_FILE_ATTRIBUTES ? ENOTDIR : reportedError(GetLastError());
     }
-    return nullptr;
+    return 0;
 }
 
 void removeMadeDirectories()
@@ -676,39 +693,39 @@ bool closeOutput(int output)
 }
 
 // Windows' rename refuses an existing target; MoveFileEx replaces it.
-const char* replaceFile(const char* from, const char* to)
+int replaceFile(const char* from, const char* to)
 {
     const wchar_t* wideFrom = widen(from, 0);
     const wchar_t* wideTo = wideFrom == nullptr ? nullptr : widen(to, 1);
     if (wideTo == nullptr) {
-        return std::strerror(errno);
+        return errno;
     }
     if (MoveFileExW(wideFrom, wideTo, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return nullptr;
+        return 0;
     }
-    return systemMessage(GetLastError());
+    return reportedError(GetLastError());
 }
 
 // Without MOVEFILE_REPLACE_EXISTING, MoveFileEx refuses a name that is
 // taken, in one step.
-const char* renameNoReplace(const char* from, const char* to, bool& existed, int& fromLeftError)
+int renameNoReplace(const char* from, const char* to, bool& existed, int& fromLeftError)
 {
     existed = false;
     fromLeftError = 0;
     const wchar_t* wideFrom = widen(from, 0);
     const wchar_t* wideTo = wideFrom == nullptr ? nullptr : widen(to, 1);
     if (wideTo == nullptr) {
-        return std::strerror(errno);
+        return errno;
     }
     if (MoveFileExW(wideFrom, wideTo, MOVEFILE_WRITE_THROUGH)) {
-        return nullptr;
+        return 0;
     }
     const DWORD error = GetLastError();
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
         existed = true;
-        return nullptr;
+        return 0;
     }
-    return systemMessage(error);
+    return reportedError(error);
 }
 
 bool removeFile(const char* path)
@@ -771,11 +788,11 @@ void writeErrorLine(const char* line)
     writeConsoleLine(console, line, wide);
 }
 
-// A Windows console takes characters, whatever its code page, and a file or
-// pipe gets the Shift_JIS bytes as ever.
+// A Windows console takes characters, whatever its code page; a file or
+// pipe gets UTF-8 throughout, as the names in its lines are.
 TextEncoding textEncoding()
 {
-    return TextEncoding::shiftJis;
+    return TextEncoding::utf8;
 }
 
 bool isConsole(std::FILE* stream)
