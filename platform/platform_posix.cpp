@@ -247,7 +247,12 @@ ReadHandle openImageFile(const char* path, FileState& state, bool& stateKnown)
 
 ReadHandle readHandleOf(std::FILE* file)
 {
-    const int fd = fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
+    int fd = fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0 && errno == EINVAL) {
+        // A system that knows no F_DUPFD_CLOEXEC (the browser's): a plain
+        // copy, which no program is started to inherit there.
+        fd = dup(fileno(file));
+    }
     return fd >= 0 ? fd : noReadHandle;
 }
 
