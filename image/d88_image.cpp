@@ -37,6 +37,7 @@ bool isByte(int value)
 
 D88Image::D88Image()
     : file(platform::noReadHandle),
+      stream(nullptr),
       openedState{0, 0, -1, 0, 0, 0, 0},
       knownState(false),
       moreDisks(false),
@@ -69,7 +70,12 @@ D88Image::~D88Image()
 
 void D88Image::close()
 {
-    platform::closeReadHandle(file);
+    if (stream != nullptr) {
+        std::fclose(stream);
+        stream = nullptr;
+    } else {
+        platform::closeReadHandle(file);
+    }
     file = platform::noReadHandle;
     diskCount = 0;
     mediaType = -1;
@@ -122,31 +128,36 @@ bool D88Image::openOpened(platform::ReadHandle opened)
 bool D88Image::openFile(std::FILE* opened)
 {
     close();
-    const platform::ReadHandle handle = platform::readHandleOf(opened);
-    const int error = errno;
-    // The handle stays open when the stream is closed.
-    std::fclose(opened);
+    // Read through the stream's own handle, which stays the stream's: a
+    // copy of it is not had everywhere (the browser's copy opens the file
+    // anew by its name, which an unnamed temporary file no longer has).
+    std::fflush(opened);
+    const platform::ReadHandle handle = platform::readHandleIn(opened);
     if (handle == platform::noReadHandle) {
-        lastError = error != 0 ? error : EBADF;
+        std::fclose(opened);
+        lastError = EBADF;
         return false;
     }
-    return openOpened(handle);
+    stream = opened;
+    knownState = platform::fileState(handle, openedState);
+    return index(handle);
 }
 
 std::FILE* D88Image::releaseFile()
 {
-    const platform::ReadHandle released = file;
+    std::FILE* released = stream;
+    const platform::ReadHandle handle = file;
+    stream = nullptr;
     file = platform::noReadHandle;
     close();
-    if (released == platform::noReadHandle) {
-        return nullptr;
+    if (released == nullptr && handle != platform::noReadHandle) {
+        released = platform::streamOfReadHandle(handle);
     }
-    std::FILE* stream = platform::streamOfReadHandle(released);
-    if (stream != nullptr) {
-        std::clearerr(stream);
-        std::fseek(stream, 0, SEEK_SET);
+    if (released != nullptr) {
+        std::clearerr(released);
+        std::fseek(released, 0, SEEK_SET);
     }
-    return stream;
+    return released;
 }
 
 void D88Image::take(platform::ReadHandle opened)

@@ -237,6 +237,9 @@ private:
     };
 
     platform::ReadHandle file;
+    // The stream `file` belongs to, when the image was given as one
+    // (openFile): closing it closes `file`.
+    std::FILE* stream;
     platform::FileState openedState;
     bool knownState;
     bool moreDisks;

@@ -104,6 +104,10 @@ ReadHandle openStandardInputImage(FileState& state, bool& stateKnown);
 // errno set when none can be had.
 ReadHandle readHandleOf(std::FILE* file);
 
+// The handle the stream `file` reads through, which stays the stream's
+// (closing the stream closes it); noReadHandle when it has none.
+ReadHandle readHandleIn(std::FILE* file);
+
 // A stream for reading on the handle `handle`, which it owns from then on
 // (closing the stream closes the handle); nullptr with errno set, and the
 // handle closed, when none can be made.

@@ -247,12 +247,13 @@ ReadHandle openImageFile(const char* path, FileState& state, bool& stateKnown)
 
 ReadHandle readHandleOf(std::FILE* file)
 {
-    int fd = fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
-    if (fd < 0 && errno == EINVAL) {
-        // A system that knows no F_DUPFD_CLOEXEC (the browser's): a plain
-        // copy, which no program is started to inherit there.
-        fd = dup(fileno(file));
-    }
+    const int fd = fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
+    return fd >= 0 ? fd : noReadHandle;
+}
+
+ReadHandle readHandleIn(std::FILE* file)
+{
+    const int fd = fileno(file);
     return fd >= 0 ? fd : noReadHandle;
 }
 

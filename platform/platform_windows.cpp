@@ -401,6 +401,12 @@ ReadHandle readHandleOf(std::FILE* file)
     return reinterpret_cast<ReadHandle>(copy);
 }
 
+ReadHandle readHandleIn(std::FILE* file)
+{
+    const intptr_t osHandle = _get_osfhandle(_fileno(file));
+    return osHandle != -1 ? static_cast<ReadHandle>(osHandle) : noReadHandle;
+}
+
 std::FILE* streamOfReadHandle(ReadHandle handle)
 {
     return readingStream(reinterpret_cast<HANDLE>(handle));
