@@ -817,8 +817,10 @@ def main():
             else:
                 status = expected[BOMB]["cut"].returncode
                 check(status == 3, f"{BOMB} exits {status} natively")
-                check(shown is not None and shown["refused"] == "no-image" and shown["headline"] ==
-                      "Not a D88 image: a gzip-compressed file that holds no D88 image (bomb.d88).",
+                # Its zeros are a disk header whose size is 0: said as the
+                # same file given by itself is, in one plain headline.
+                check(shown is not None and shown["headline"] ==
+                      "Not a D88 image: the disk size field (0 bytes) is smaller than one disk header (688 bytes).",
                       f"{BOMB}: the page says {shown['headline'] if shown else None!r}")
             check(grown <= limit, f"the browser's memory grew by {grown:.0f} MiB for {archive} (at most {limit})")
             check(slowest <= 250, f"while it read {archive} the page answered {len(answers)} calls, "
