@@ -17,8 +17,8 @@
 //
 // The look gives a verdict, not words: the kind of file and the figures
 // that show it. The tool's messages put it into words.
-#ifndef D88CUT_CUTTER_IMAGE_CHECK_H
-#define D88CUT_CUTTER_IMAGE_CHECK_H
+#ifndef D88CUT_IMAGE_IMAGE_CHECK_H
+#define D88CUT_IMAGE_IMAGE_CHECK_H
 
 #include <cstdint>
 
