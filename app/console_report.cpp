@@ -21,7 +21,7 @@ void ConsoleReporter::imageOpened(const RunOutcome& outcome)
         return;
     }
     if (!outcome.opened) {
-        if (outcome.refused != platform::FileKind::regular) {
+        if (outcome.refused != platform::NodeKind::regular) {
             say::notAFile(console, outcome.refused);
         } else {
             say::openFailed(console, outcome.openError);

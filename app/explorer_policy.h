@@ -47,7 +47,7 @@ struct ImageSummary {
     int notCut = 0;              // files that could not be cut
     int disks = 0;               // disks in the image
     bool cutShort = false;       // every disk ends before its identification sector
-    FileKind kind = FileKind::d88;  // what the file is
+    ContentKind kind = ContentKind::d88;  // what the file is
     bool archive = false;        // it was read as an archive
     char why[512] = "";          // not a D88 image: what it is, and what to do
 };

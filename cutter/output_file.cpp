@@ -42,17 +42,17 @@ const char* systemReason(int error)
 }
 
 // With keepExisting, what the name that was there is.
-WriteOutcome heldBy(platform::FileKind kind)
+WriteOutcome heldBy(platform::NodeKind kind)
 {
     switch (kind) {
-    case platform::FileKind::missing:  // gone again since: it was a file
-    case platform::FileKind::regular:
+    case platform::NodeKind::missing:  // gone again since: it was a file
+    case platform::NodeKind::regular:
         return WriteOutcome::kept;
-    case platform::FileKind::danglingLink:
+    case platform::NodeKind::danglingLink:
         return WriteOutcome::keptDanglingLink;
-    case platform::FileKind::directory:
+    case platform::NodeKind::directory:
         return WriteOutcome::heldByDirectory;
-    case platform::FileKind::fifo:
+    case platform::NodeKind::fifo:
         return WriteOutcome::heldByFifo;
     default:
         return WriteOutcome::heldByOther;

@@ -17,46 +17,46 @@ constexpr int maxSectorsPerTrack = 255;
 
 // `length` bytes at `offset` of the file; '?' stands for any byte.
 struct Signature {
-    FileKind kind;
+    ContentKind kind;
     int offset;
     const char* bytes;
     int length;
 };
 
 template <int N>
-constexpr Signature signature(FileKind kind, int offset, const char (&bytes)[N])
+constexpr Signature signature(ContentKind kind, int offset, const char (&bytes)[N])
 {
     return Signature{kind, offset, bytes, N - 1};
 }
 
 const Signature signatures[] = {
-    signature(FileKind::zip, 0, "PK\x03\x04"),
-    signature(FileKind::zip, 0, "PK\x05\x06"),
-    signature(FileKind::lzh, 2, "-lh?-"),
-    signature(FileKind::lzh, 2, "-lz?-"),
-    signature(FileKind::sevenZip, 0, "7z\xBC\xAF\x27\x1C"),
-    signature(FileKind::rar, 0, "Rar!\x1A\x07"),
-    signature(FileKind::gzip, 0, "\x1F\x8B\x08"),
-    signature(FileKind::hfe, 0, "HXCPICFE"),
-    signature(FileKind::hfe, 0, "HXCHFEV3"),
-    signature(FileKind::hxcmfm, 0, "HXCMFM"),
-    signature(FileKind::imd, 0, "IMD "),
+    signature(ContentKind::zip, 0, "PK\x03\x04"),
+    signature(ContentKind::zip, 0, "PK\x05\x06"),
+    signature(ContentKind::lzh, 2, "-lh?-"),
+    signature(ContentKind::lzh, 2, "-lz?-"),
+    signature(ContentKind::sevenZip, 0, "7z\xBC\xAF\x27\x1C"),
+    signature(ContentKind::rar, 0, "Rar!\x1A\x07"),
+    signature(ContentKind::gzip, 0, "\x1F\x8B\x08"),
+    signature(ContentKind::hfe, 0, "HXCPICFE"),
+    signature(ContentKind::hfe, 0, "HXCHFEV3"),
+    signature(ContentKind::hxcmfm, 0, "HXCMFM"),
+    signature(ContentKind::imd, 0, "IMD "),
     // Teledisk: "TD" for a plain image, "td" for a compressed one, then the
     // volume sequence, 0 for a single-volume image.
-    signature(FileKind::td0, 0, "TD\0"),
-    signature(FileKind::td0, 0, "td\0"),
-    signature(FileKind::dsk, 0, "MV - CPC"),
-    signature(FileKind::edsk, 0, "EXTENDED CPC DSK"),
-    signature(FileKind::nfd, 0, "T98FDDIMAGE.R"),
-    signature(FileKind::scp, 0, "SCP"),
-    signature(FileKind::mfi, 0, "MAMEFLOPPYIMAGE"),
-    signature(FileKind::mfi, 0, "MESSFLOPPYIMAGE"),
-    signature(FileKind::png, 0, "\x89PNG\r\n\x1A\n"),
-    signature(FileKind::jpeg, 0, "\xFF\xD8\xFF"),
-    signature(FileKind::gif, 0, "GIF87a"),
-    signature(FileKind::gif, 0, "GIF89a"),
-    signature(FileKind::pdf, 0, "%PDF-"),
-    signature(FileKind::elf, 0, "\x7F" "ELF"),
+    signature(ContentKind::td0, 0, "TD\0"),
+    signature(ContentKind::td0, 0, "td\0"),
+    signature(ContentKind::dsk, 0, "MV - CPC"),
+    signature(ContentKind::edsk, 0, "EXTENDED CPC DSK"),
+    signature(ContentKind::nfd, 0, "T98FDDIMAGE.R"),
+    signature(ContentKind::scp, 0, "SCP"),
+    signature(ContentKind::mfi, 0, "MAMEFLOPPYIMAGE"),
+    signature(ContentKind::mfi, 0, "MESSFLOPPYIMAGE"),
+    signature(ContentKind::png, 0, "\x89PNG\r\n\x1A\n"),
+    signature(ContentKind::jpeg, 0, "\xFF\xD8\xFF"),
+    signature(ContentKind::gif, 0, "GIF87a"),
+    signature(ContentKind::gif, 0, "GIF89a"),
+    signature(ContentKind::pdf, 0, "%PDF-"),
+    signature(ContentKind::elf, 0, "\x7F" "ELF"),
 };
 
 std::int64_t le32(const unsigned char* bytes)
@@ -115,14 +115,14 @@ bool isProgram(const unsigned char* head, int length, std::int64_t)
 }
 
 struct StructuredKind {
-    FileKind kind;
+    ContentKind kind;
     bool (*matches)(const unsigned char* head, int length, std::int64_t fileSize);
 };
 
 const StructuredKind structuredKinds[] = {
-    {FileKind::dmk, isDmk},
-    {FileKind::fdi, isPc98Fdi},
-    {FileKind::exe, isProgram},
+    {ContentKind::dmk, isDmk},
+    {ContentKind::fdi, isPc98Fdi},
+    {ContentKind::exe, isProgram},
 };
 
 // Lengths of the raw sector dumps of the usual floppy formats: 1D (40
@@ -236,11 +236,11 @@ bool isText(const unsigned char* head, int length)
 }
 
 // What kind of file this is, when its size, its first bytes or its length
-// name one; FileKind::d88 when nothing does.
-FileKind otherKind(const unsigned char* head, int length, std::int64_t fileSize)
+// name one; ContentKind::d88 when nothing does.
+ContentKind otherKind(const unsigned char* head, int length, std::int64_t fileSize)
 {
     if (fileSize == 0) {
-        return FileKind::empty;
+        return ContentKind::empty;
     }
     for (const Signature& s : signatures) {
         if (matches(s, head, length)) {
@@ -254,19 +254,19 @@ FileKind otherKind(const unsigned char* head, int length, std::int64_t fileSize)
     }
     for (const std::int64_t rawSize : rawDumpSizes) {
         if (fileSize == rawSize) {
-            return FileKind::raw;
+            return ContentKind::raw;
         }
     }
     if (isText(head, length)) {
-        return FileKind::text;
+        return ContentKind::text;
     }
-    return FileKind::d88;
+    return ContentKind::d88;
 }
 
 ImageVerdict notD88(ImageVerdict verdict, HeaderPart part)
 {
     verdict.d88 = false;
-    verdict.kind = FileKind::header;
+    verdict.kind = ContentKind::header;
     verdict.part = part;
     return verdict;
 }
@@ -277,12 +277,12 @@ ImageVerdict judgeD88(D88Image& image, const unsigned char* header, int length, 
 {
     ImageVerdict verdict{};
     verdict.d88 = true;
-    verdict.kind = FileKind::d88;
+    verdict.kind = ContentKind::d88;
     verdict.part = HeaderPart::none;
     verdict.fileSize = fileSize;
     if (image.getDiskCount() == 0 || length < DiskHeader::size) {
         verdict.d88 = false;
-        verdict.kind = FileKind::shortFile;
+        verdict.kind = ContentKind::shortFile;
         return verdict;
     }
 
@@ -379,8 +379,8 @@ ImageVerdict checkImage(D88Image& image)
     if (verdict.d88) {
         return verdict;
     }
-    const FileKind other = otherKind(header, length, fileSize);
-    if (other != FileKind::d88) {
+    const ContentKind other = otherKind(header, length, fileSize);
+    if (other != ContentKind::d88) {
         verdict.kind = other;
         verdict.part = HeaderPart::none;
     }

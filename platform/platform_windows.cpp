@@ -187,13 +187,13 @@ char** utf8Arguments(int& argc, wchar_t** argv)
 
 namespace {
 
-FileKind lastRefused = FileKind::regular;
+NodeKind lastRefused = NodeKind::regular;
 
 // The file standard input was when "-" was last read, when it was one.
 bool inputWasFile = false;
 FileState inputFile;
 
-std::FILE* refuse(FileKind kind)
+std::FILE* refuse(NodeKind kind)
 {
     lastRefused = kind;
     errno = ESPIPE;
@@ -232,7 +232,7 @@ std::FILE* readStandardInput()
     }
     DWORD mode = 0;
     if (GetFileType(in) == FILE_TYPE_CHAR && GetConsoleMode(in, &mode)) {
-        return refuse(FileKind::terminal);
+        return refuse(NodeKind::terminal);
     }
     // A file on standard input is known by its identity before it is read,
     // so that no output takes its place.
@@ -356,15 +356,15 @@ HANDLE openFileHandle(const char* path)
         return nullptr;
     }
     // A device (NUL, CON, COM1, ...) or a pipe is no file.
-    FileKind kind = FileKind::other;
+    NodeKind kind = NodeKind::other;
     switch (GetFileType(handle)) {
     case FILE_TYPE_DISK:
         return handle;
     case FILE_TYPE_CHAR:
-        kind = FileKind::characterDevice;
+        kind = NodeKind::characterDevice;
         break;
     case FILE_TYPE_PIPE:
-        kind = FileKind::fifo;
+        kind = NodeKind::fifo;
         break;
     default:
         break;
@@ -378,7 +378,7 @@ HANDLE openFileHandle(const char* path)
 
 std::FILE* openForReading(const char* path)
 {
-    lastRefused = FileKind::regular;
+    lastRefused = NodeKind::regular;
     inputWasFile = false;
     if (std::strcmp(path, "-") == 0) {
         return readStandardInput();
@@ -389,7 +389,7 @@ std::FILE* openForReading(const char* path)
 
 ReadHandle openImageFile(const char* path, FileState& state, bool& stateKnown)
 {
-    lastRefused = FileKind::regular;
+    lastRefused = NodeKind::regular;
     inputWasFile = false;
     stateKnown = false;
     ReadHandle opened = noReadHandle;
@@ -459,7 +459,7 @@ void closeReadHandle(ReadHandle handle)
     }
 }
 
-FileKind refusedKind()
+NodeKind refusedKind()
 {
     return lastRefused;
 }
@@ -531,28 +531,28 @@ bool candidatesForFile(const char*, const FileState&, NameCandidate*, int, int& 
     return false;
 }
 
-FileKind kindOfName(const char* path)
+NodeKind kindOfName(const char* path)
 {
     const wchar_t* wide = widen(path, 0);
     if (wide == nullptr) {
-        return FileKind::other;
+        return NodeKind::other;
     }
     const DWORD attributes = GetFileAttributesW(wide);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileKind::missing : FileKind::other;
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? NodeKind::missing : NodeKind::other;
     }
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         // A link: what it leads to, if anything.
         BY_HANDLE_FILE_INFORMATION info;
         if (!identityOf(wide, info)) {
             const DWORD error = GetLastError();
-            return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileKind::danglingLink
-                                                                                   : FileKind::other;
+            return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? NodeKind::danglingLink
+                                                                                   : NodeKind::other;
         }
-        return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::directory : FileKind::regular;
+        return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? NodeKind::directory : NodeKind::regular;
     }
-    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::directory : FileKind::regular;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? NodeKind::directory : NodeKind::regular;
 }
 
 PathProblem pathProblem(const char* path, const char*& part, int& partLength)
