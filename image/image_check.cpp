@@ -271,6 +271,89 @@ ImageVerdict notD88(ImageVerdict verdict, HeaderPart part)
     return verdict;
 }
 
+// The first disk header's size and media type: the first that is not D88's,
+// or none.
+HeaderPart judgeSizeAndMedia(const unsigned char* header, std::int64_t fileSize, ImageVerdict& verdict)
+{
+    // A multi-disk image's first size is smaller than the file, an image
+    // cut short holds less than its size says; neither holds a disk larger
+    // than any floppy.
+    const std::int64_t diskSize = le32(header + DiskHeader::diskSizeOffset);
+    verdict.diskSize = diskSize;
+    if (diskSize < DiskHeader::size) {
+        return HeaderPart::diskSizeBelowHeader;
+    }
+    if (diskSize > maxDiskSize) {
+        const bool beyondFile = fileSize >= 0 && diskSize > fileSize;
+        return beyondFile ? HeaderPart::diskSizeBeyondFile : HeaderPart::diskSizeBeyondFloppy;
+    }
+    const int media = header[DiskHeader::mediaTypeOffset];
+    verdict.media = media;
+    bool knownMedia = false;
+    for (const int type : d88MediaTypes) {
+        knownMedia = knownMedia || media == type;
+    }
+    return knownMedia ? HeaderPart::none : HeaderPart::mediaType;
+}
+
+// The track table: the first entry that is not D88's, or none with
+// `firstTrack` and `firstOffset` at the first present track (-1 when none).
+HeaderPart judgeTrackTable(const unsigned char* header, ImageVerdict& verdict, int& firstTrack,
+                           std::int64_t& firstOffset)
+{
+    // The track table ends where the first track begins, at the end of the
+    // header or, for a writer that keeps a shorter table, before it; an
+    // entry is an offset into the disk, never back into the table.
+    std::int64_t headerEnd = DiskHeader::size;
+    firstTrack = -1;
+    firstOffset = 0;
+    for (int t = 0; t < DiskHeader::trackCount; ++t) {
+        const std::int64_t at = DiskHeader::trackTableOffset + static_cast<std::int64_t>(DiskHeader::trackEntrySize) * t;
+        if (at >= headerEnd) {
+            break;
+        }
+        const std::int64_t entry = le32(header + at);
+        if (entry == 0) {
+            continue;
+        }
+        verdict.track = t;
+        verdict.offset = entry;
+        if (entry < at + DiskHeader::trackEntrySize) {
+            return HeaderPart::trackInsideHeader;
+        }
+        if (entry > verdict.diskSize) {
+            return HeaderPart::trackPastDisk;
+        }
+        if (entry < headerEnd) {
+            headerEnd = entry;
+        }
+        if (firstTrack < 0) {
+            firstTrack = t;
+            firstOffset = entry;
+        }
+    }
+    return HeaderPart::none;
+}
+
+// The first sector header of the first present track, at `offset`: the
+// first field that is not D88's, or none.
+HeaderPart judgeFirstSector(const unsigned char* sector, std::int64_t offset, ImageVerdict& verdict)
+{
+    verdict.sizeCode = sector[SectorHeader::sizeCodeOffset];
+    verdict.count = readLe16(sector + SectorHeader::sectorCountOffset);
+    verdict.dataSize = readLe16(sector + SectorHeader::dataSizeOffset);
+    if (verdict.sizeCode > maxD88SizeCode) {
+        return HeaderPart::sizeCode;
+    }
+    if (verdict.count == 0 || verdict.count > maxSectorsPerTrack) {
+        return HeaderPart::sectorCount;
+    }
+    if (offset + SectorHeader::size + verdict.dataSize > verdict.diskSize) {
+        return HeaderPart::sectorData;
+    }
+    return HeaderPart::none;
+}
+
 // The verdict on the first disk header and the first sector header of its
 // first present track: a D88 image, or the first part that is not.
 ImageVerdict judgeD88(D88Image& image, const unsigned char* header, int length, std::int64_t fileSize)
@@ -285,84 +368,27 @@ ImageVerdict judgeD88(D88Image& image, const unsigned char* header, int length, 
         verdict.kind = ContentKind::shortFile;
         return verdict;
     }
-
-    // A multi-disk image's first size is smaller than the file, an image
-    // cut short holds less than its size says; neither holds a disk larger
-    // than any floppy.
-    const std::int64_t diskSize = le32(header + DiskHeader::diskSizeOffset);
-    verdict.diskSize = diskSize;
-    if (diskSize < DiskHeader::size) {
-        return notD88(verdict, HeaderPart::diskSizeBelowHeader);
+    HeaderPart part = judgeSizeAndMedia(header, fileSize, verdict);
+    if (part != HeaderPart::none) {
+        return notD88(verdict, part);
     }
-    if (diskSize > maxDiskSize) {
-        const bool beyondFile = fileSize >= 0 && diskSize > fileSize;
-        return notD88(verdict, beyondFile ? HeaderPart::diskSizeBeyondFile : HeaderPart::diskSizeBeyondFloppy);
-    }
-
-    const int media = header[DiskHeader::mediaTypeOffset];
-    verdict.media = media;
-    bool knownMedia = false;
-    for (const int type : d88MediaTypes) {
-        knownMedia = knownMedia || media == type;
-    }
-    if (!knownMedia) {
-        return notD88(verdict, HeaderPart::mediaType);
-    }
-
-    // The track table ends where the first track begins, at the end of the
-    // header or, for a writer that keeps a shorter table, before it; an
-    // entry is an offset into the disk, never back into the table.
-    std::int64_t headerEnd = DiskHeader::size;
     int firstTrack = -1;
     std::int64_t firstOffset = 0;
-    for (int t = 0; t < DiskHeader::trackCount; ++t) {
-        const std::int64_t at = DiskHeader::trackTableOffset + static_cast<std::int64_t>(DiskHeader::trackEntrySize) * t;
-        if (at >= headerEnd) {
-            break;
-        }
-        const std::int64_t entry = le32(header + at);
-        if (entry == 0) {
-            continue;
-        }
-        verdict.track = t;
-        verdict.offset = entry;
-        if (entry < at + DiskHeader::trackEntrySize) {
-            return notD88(verdict, HeaderPart::trackInsideHeader);
-        }
-        if (entry > diskSize) {
-            return notD88(verdict, HeaderPart::trackPastDisk);
-        }
-        if (entry < headerEnd) {
-            headerEnd = entry;
-        }
-        if (firstTrack < 0) {
-            firstTrack = t;
-            firstOffset = entry;
-        }
+    part = judgeTrackTable(header, verdict, firstTrack, firstOffset);
+    if (part != HeaderPart::none) {
+        return notD88(verdict, part);
     }
     if (firstTrack < 0) {
         return verdict;  // a disk of no formatted track
     }
-
     verdict.track = firstTrack;
     verdict.offset = firstOffset;
     unsigned char sector[SectorHeader::size];
     if (image.peek(firstOffset, sector, SectorHeader::size) < SectorHeader::size) {
         return verdict;  // the image ends before it: nothing here says otherwise
     }
-    verdict.sizeCode = sector[SectorHeader::sizeCodeOffset];
-    verdict.count = readLe16(sector + SectorHeader::sectorCountOffset);
-    verdict.dataSize = readLe16(sector + SectorHeader::dataSizeOffset);
-    if (verdict.sizeCode > maxD88SizeCode) {
-        return notD88(verdict, HeaderPart::sizeCode);
-    }
-    if (verdict.count == 0 || verdict.count > maxSectorsPerTrack) {
-        return notD88(verdict, HeaderPart::sectorCount);
-    }
-    if (firstOffset + SectorHeader::size + verdict.dataSize > diskSize) {
-        return notD88(verdict, HeaderPart::sectorData);
-    }
-    return verdict;
+    part = judgeFirstSector(sector, firstOffset, verdict);
+    return part == HeaderPart::none ? verdict : notD88(verdict, part);
 }
 
 }  // namespace
