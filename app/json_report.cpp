@@ -6,6 +6,7 @@
 
 #include "exit_status.h"
 #include "messages.h"
+#include "utf8.h"
 #include "verdict_words.h"
 
 namespace {
@@ -65,7 +66,7 @@ public:
                 raw(piece);
                 ++p;
             } else {
-                const int length = utf8Length(p);
+                const int length = utf8SequenceLength(p, 4);  // the string's NUL ends any sequence
                 if (length == 0) {
                     raw("\xEF\xBF\xBD");
                     ++p;
@@ -105,40 +106,6 @@ public:
     }
 
 private:
-    // The length of the well-formed UTF-8 sequence at `p`, or 0.
-    static int utf8Length(const unsigned char* p)
-    {
-        const unsigned char c = p[0];
-        int length = 0;
-        unsigned minimum = 0;
-        unsigned value = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-            value = c & 0x1F;
-            minimum = 0x80;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            value = c & 0x0F;
-            minimum = 0x800;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            value = c & 0x07;
-            minimum = 0x10000;
-        } else {
-            return 0;
-        }
-        for (int i = 1; i < length; ++i) {
-            if ((p[i] & 0xC0) != 0x80) {
-                return 0;
-            }
-            value = (value << 6) | (p[i] & 0x3F);
-        }
-        if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-            return 0;
-        }
-        return length;
-    }
-
     char* target = document;
     int size = documentSize;
     int used = 0;

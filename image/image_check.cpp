@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "utf8.h"
+
 namespace {
 
 // The media type bytes a D88 disk header holds: 2D, 2DD, 2HD, 1D, 1DD.
@@ -160,17 +162,12 @@ bool inRange(unsigned char b, int low, int high)
     return b >= low && b <= high;
 }
 
-// The bytes of the character that begins with byte `p[0]` (not ASCII), of
-// which `left` are in the sample; 0 when it is none of the encoding.
+// The bytes of the character that begins with byte `p[0]` (not ASCII
+// text), of which `left` are in the sample; 0 when it is none of the
+// encoding.
 int utf8Character(const unsigned char* p, int left)
 {
-    const int length = inRange(p[0], 0xC2, 0xDF) ? 2 : inRange(p[0], 0xE0, 0xEF) ? 3 : inRange(p[0], 0xF0, 0xF4) ? 4 : 0;
-    for (int i = 1; i < length && i < left; ++i) {
-        if (!inRange(p[i], 0x80, 0xBF)) {
-            return 0;
-        }
-    }
-    return length;
+    return p[0] < 0x80 ? 0 : utf8SequenceLength(p, left);
 }
 
 int shiftJisCharacter(const unsigned char* p, int left)
