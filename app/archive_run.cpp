@@ -216,7 +216,7 @@ int runOne(Console& console, const RunPolicy& policy, const ArchiveRunSetting& s
     const int status = exitStatus(outcome);
     if (setting.json) {
         const char* document = composeOutcomeJson(outcome, m.name, status);
-        console.out(composeMemberJson(first, m.name, "d88", nullptr, document));
+        putJson(console, document != nullptr ? composeMemberJson(first, m.name, "d88", nullptr, document) : nullptr);
         first = false;
     }
     return status;

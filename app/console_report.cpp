@@ -94,7 +94,7 @@ void ConsoleReporter::diskTaken(const RunOutcome& outcome, const DiskOutcome& di
 void ConsoleReporter::fileStarting(const DiskOutcome&, const FileOutcome& file)
 {
     if (policy.writes()) {
-        say::interruptDuring(console, file.row->name, static_cast<int>(cutTable + cutCount - file.row) - 1);
+        say::interruptDuring(console, file.row->name, cutCount - 1 - cutIndex(*file.row));
     }
 }
 

@@ -1,18 +1,28 @@
 #include "json_report.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "cut_table.h"
+#include "d88_format.h"
 #include "exit_status.h"
+#include "lines.h"
 #include "messages.h"
 #include "utf8.h"
 #include "verdict_words.h"
 
 namespace {
 
-// Room for 64 disks of fifty files each with their details, and long names.
-constexpr int documentSize = 4 * 1024 * 1024;
+// Room for every disk the reader indexes, each with every file of the cut
+// table, at the most their entries take with their longest words (a
+// file's detail, the words of where it stopped and of its damage), and for
+// the image's name and kind. A document that does not fit is not composed.
+constexpr int fileRoom = 1280;
+constexpr int diskRoom = 256;
+constexpr int imageRoom = 8 * 1024;
+constexpr int documentSize = imageRoom + maxDisks * (diskRoom + cutCount * fileRoom);
 char document[documentSize];
 bool composed = false;
 
@@ -27,13 +37,18 @@ public:
     void raw(const char* text)
     {
         const std::size_t length = std::strlen(text);
-        // The document has room for 64 disks of fifty files with their
-        // longest details; what would not fit is left out.
         if (length < static_cast<std::size_t>(size - 1 - used)) {
             std::memcpy(target + used, text, length);
             used += static_cast<int>(length);
+        } else {
+            full = true;
         }
         target[used] = '\0';
+    }
+    // Something did not fit: the text is not the whole document.
+    bool overflowed() const
+    {
+        return full;
     }
     void number(long long value)
     {
@@ -109,6 +124,7 @@ private:
     char* target = document;
     int size = documentSize;
     int used = 0;
+    bool full = false;
 };
 
 const char* const headlineWords[] = {
@@ -250,8 +266,21 @@ const char* composeOutcomeJson(const RunOutcome& outcome, const char* image, int
         disk(w, outcome.disks[i], outcome.folder);
     }
     w.raw(first ? "]\n}\n" : "\n  ]\n}\n");
-    composed = true;
+    composed = !w.overflowed();
+    if (!composed) {
+        document[0] = '\0';
+        return nullptr;
+    }
     return document;
+}
+
+void putJson(Console& console, const char* text)
+{
+    if (text == nullptr) {
+        console.failOutput(ENOBUFS);
+        return;
+    }
+    console.out(text);
 }
 
 const char* lastOutcomeJson()
@@ -290,10 +319,11 @@ const char* composeMemberJson(bool first, const char* name, const char* kind, co
         const std::size_t used = std::strlen(part);
         std::size_t length = std::strlen(imageDocument);
         length = length > 0 ? length - 1 : 0;
-        if (length < sizeof part - 16 - used) {
-            std::memcpy(part + used, imageDocument, length);
-            part[used + length] = '\0';
+        if (length >= sizeof part - 16 - used) {
+            return nullptr;
         }
+        std::memcpy(part + used, imageDocument, length);
+        part[used + length] = '\0';
     }
     // After the document, which the writer did not write.
     const std::size_t end = std::strlen(part);

@@ -245,6 +245,13 @@ void Console::japanese(std::FILE* stream, JapaneseLine text)
     }
 }
 
+void Console::failOutput(int error)
+{
+    if (outputError == 0) {
+        outputError = error;
+    }
+}
+
 int Console::finish(int status)
 {
     flushOutput();

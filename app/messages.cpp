@@ -263,7 +263,7 @@ void notWholeSentence(const Voice& voice, int taken, int notWhole, char* line, i
     line[0] = ':';
     line[1] = ' ';
     const int room = size - 3;
-    const int files = taken * 50;
+    const int files = taken * cutCount;
     int used = 0;
     if (taken == 1) {
         used = notWhole >= files ? formatText(line + 2, room, words(voice, Text::testNoneWhole), {})

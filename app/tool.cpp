@@ -122,7 +122,7 @@ int runToolWith(int argc, char** argv, const ToolFront& front)
     // at process exit.
     runOpenedImage(policy, outcome, reporter, folder);
     if (options.json) {
-        console.out(composeOutcomeJson(outcome, options.image, exitStatus(outcome)));
+        putJson(console, composeOutcomeJson(outcome, options.image, exitStatus(outcome)));
         return console.finish(exitStatus(outcome));
     }
     // The document carries the status the run ends with, a write error on
