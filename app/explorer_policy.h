@@ -41,7 +41,7 @@ struct ImageSummary {
     const char* image = "";      // as dropped
     const char* folder = nullptr;  // where its files went; nullptr when no folder could be named after it
     bool folderHolds = false;    // the folder is there after the run (one left empty is taken away)
-    int status = 1;
+    int status = statusTrouble;
     Headline headline = Headline::trouble;
     int damaged = 0;             // files read from sectors the drive reported damaged
     int notCut = 0;              // files that could not be cut

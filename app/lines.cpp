@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "exit_status.h"
 #include "japanese_text.h"
 #include "language_choice.h"
 #include "platform.h"
@@ -262,5 +263,5 @@ int Console::finish(int status)
         return status;
     }
     line("write error on standard output: %s", std::strerror(outputError));
-    return 1;
+    return statusTrouble;
 }
