@@ -8,7 +8,7 @@
 # file and --list. Image, directory and program names in Japanese, Cyrillic
 # and emoji work as ASCII ones do, diagnostic lines carry them in UTF-8 when
 # redirected and show them on a console, where the Japanese texts show as
-# characters too (redirected they stay Shift_JIS bytes). Started as Explorer
+# characters too (redirected, every line is UTF-8). Started as Explorer
 # starts it (a console of its own, on a virtual X display), d88cut.exe cuts
 # each image into a folder beside it, sums up and waits for Enter. A ZIP, an
 # LZH and a 7z (made with zip, jlha and 7zz) are cut as the native build
@@ -132,8 +132,8 @@ export WINEPREFIX=$work/prefix
 export WINELOADER=$wine_loader
 export WINEDEBUG=-all
 # A UTF-8 locale: wine turns the UTF-8 names of the shell into UTF-16 ones.
-# The native tool runs in the C locale, where its Japanese texts are the
-# Shift_JIS bytes that d88cut.exe writes to a file or pipe.
+# The native tool runs in the C.UTF-8 locale, where its Japanese texts are
+# the UTF-8 that d88cut.exe writes to a file or pipe.
 export LANG=C.UTF-8
 unset LC_ALL
 # No mono or gecko install prompts; a console program needs neither.
@@ -210,19 +210,20 @@ outputs=(OPMDRV PSGDRV)
 for i in $(seq -w 0 23); do outputs+=("MA0$i"); done
 for i in $(seq -w 0 23); do outputs+=("MB0$i"); done
 
-# "DISK 1 を認識しました." and "ファイルをオープンできません." in Shift_JIS.
-printf 'DISK 1 \x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n' >"$work/expected.out"
+# "DISK 1 を認識しました." and "ファイルをオープンできません.", the Shift_JIS
+# bytes of the tool's source, in UTF-8 as d88cut.exe writes them redirected.
+printf 'DISK 1 \x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n' | iconv -f SHIFT_JIS -t UTF-8 >"$work/expected.out"
 for name in "${outputs[@]}"; do
   printf 'cutting ... %s\n' "$name" >>"$work/expected.out"
 done
-printf '\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x83\x49\x81\x5b\x83\x76\x83\x93\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1.\n' \
-  >"$work/expected.open-failure"
+printf '\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x83\x49\x81\x5b\x83\x76\x83\x93\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1.\n' |
+  iconv -f SHIFT_JIS -t UTF-8 >"$work/expected.open-failure"
 
 "$sample_writer" "$work/sample.d88"
 
 # --- Native reference -------------------------------------------------------
 mkdir "$work/native"
-(cd "$work/native" && LC_ALL=C "$native" ../sample.d88 </dev/null >"$work/native.out" 2>"$work/native.err") ||
+(cd "$work/native" && LC_ALL=C.UTF-8 "$native" ../sample.d88 </dev/null >"$work/native.out" 2>"$work/native.err") ||
   fail "native d88cut failed on the sample image"
 same_bytes "native stdout" "$work/native.out" "$work/expected.out"
 [ ! -s "$work/native.err" ] || fail "native d88cut wrote to stderr: $(cat "$work/native.err")"
@@ -231,8 +232,8 @@ same_bytes "native stdout" "$work/native.out" "$work/expected.out"
 mkdir "$work/native-utf8"
 (cd "$work/native-utf8" && LC_ALL=C.UTF-8 "$native" ../sample.d88 </dev/null >"$work/native.out.utf8" 2>/dev/null) ||
   fail "native d88cut failed on the sample image in a UTF-8 locale"
-iconv -f SHIFT_JIS -t UTF-8 "$work/expected.open-failure" >"$work/open-failure.utf8"
-same_bytes "native stdout in a UTF-8 locale" "$work/native.out.utf8" <(iconv -f SHIFT_JIS -t UTF-8 "$work/expected.out")
+cp "$work/expected.open-failure" "$work/open-failure.utf8"
+same_bytes "native stdout in a UTF-8 locale" "$work/native.out.utf8" "$work/expected.out"
 (cd "$work/native-utf8" && LC_ALL=C.UTF-8 "$native" no-such.d88 </dev/null 2>&1 >/dev/null | head -n 1) \
   >"$work/native.err" || true
 same_bytes "native open-failure text in a UTF-8 locale" "$work/native.err" "$work/open-failure.utf8"
@@ -286,17 +287,19 @@ for pair in "出力|曲データ.d88" "вывод-🎹|Дискета🎵.d88"; 
 done
 
 # --- An image that cannot be opened -----------------------------------------
-# Wine hands the program its own DOS path as argv[0].
-argv0=$(dos_path "$exe")
+# Wine hands the program its own DOS path as argv[0]; the lines begin with
+# its name alone.
+exe_dos=$(dos_path "$exe")
+argv0=d88cut
 
 # The native build's stderr for `d88cut NAME` on a missing NAME, with its
-# program name put as the Windows one reads: the Shift_JIS open-failure text
+# program name put as the Windows one reads: the open-failure text
 # and, where the tool names the path, "PROGRAM: NAME: REASON".
 expected_missing() {  # expected_missing NAME WINDOWS-ARGV0 > file
   local name=$1 program=$2 dir
   dir=$(mktemp -d "$work/native-missing.XXXXXX")
   local status=0
-  (cd "$dir" && LC_ALL=C "$native" "$name" </dev/null >/dev/null 2>"$dir/err") || status=$?
+  (cd "$dir" && LC_ALL=C.UTF-8 "$native" "$name" </dev/null >/dev/null 2>"$dir/err") || status=$?
   [ "$status" -eq 1 ] || fail "native d88cut on a missing $name exited with $status, expected 1"
   cmp -s <(head -n 1 "$dir/err") "$work/expected.open-failure" ||
     fail "native d88cut on a missing $name does not start with the open-failure text"
@@ -333,16 +336,14 @@ done
 # many).
 step "--help in English and in Japanese under wine"
 # The help points to README.txt; for a Japanese user it is the native
-# build's Japanese help in Shift_JIS (a file gets Shift_JIS bytes) but for
-# that line.
-see_readme_ja=$(printf '\xe8\xa9\xb3\xe3\x81\x97\xe3\x81\x8f\xe3\x81\xaf d88cut.exe \xe3\x81\xa8\xe5\x90\x8c\xe3\x81\x98\xe3\x83\x95\xe3\x82\xa9\xe3\x83\xab\xe3\x83\x80\xe3\x83\xbc\xe3\x81\xab\xe3\x81\x82\xe3\x82\x8b README.txt \xe3\x82\x92\xe8\xa6\x8b\xe3\x81\xa6\xe3\x81\x8f\xe3\x81\xa0\xe3\x81\x95\xe3\x81\x84\xe3\x80\x82' |
-  iconv -f UTF-8 -t CP932)
+# build's Japanese help in UTF-8 (a file gets UTF-8) but for that line.
+see_readme_ja=$(printf '\xe8\xa9\xb3\xe3\x81\x97\xe3\x81\x8f\xe3\x81\xaf d88cut.exe \xe3\x81\xa8\xe5\x90\x8c\xe3\x81\x98\xe3\x83\x95\xe3\x82\xa9\xe3\x83\xab\xe3\x83\x80\xe3\x83\xbc\xe3\x81\xab\xe3\x81\x82\xe3\x82\x8b README.txt \xe3\x82\x92\xe8\xa6\x8b\xe3\x81\xa6\xe3\x81\x8f\xe3\x81\xa0\xe3\x81\x95\xe3\x81\x84\xe3\x80\x82')
 for language in en ja; do
-  native_lang=C
+  native_lang=C.UTF-8
   exe_lang=C.UTF-8
   last="See README.txt, beside d88cut.exe."
   if [ "$language" = ja ]; then
-    native_lang=ja_XX.SJIS
+    native_lang=ja_XX.UTF-8
     exe_lang=ja_JP.UTF-8
     last=$see_readme_ja
   fi
@@ -361,13 +362,13 @@ step "a copy of d88cut.exe under a Japanese and emoji folder name, under wine"
 mkdir "$work/道具-🎹"
 cp "$exe" "$work/道具-🎹/d88cut.exe"
 moved_exe=$work/道具-🎹/d88cut.exe
-moved_argv0=$(dos_path "$moved_exe")
+moved_argv0=d88cut
 for arguments in "" "a 1 c" "a 1 c d"; do
   # shellcheck disable=SC2086 # the arguments split on purpose
   run_program "$moved_exe" "$work" $arguments
   [ "$status" -eq 1 ] || fail "d88cut.exe ${arguments:-(no arguments)} exited with $status, expected 1"
   # shellcheck disable=SC2086
-  LC_ALL=C "$native" $arguments </dev/null >/dev/null 2>"$work/native.err" || true
+  LC_ALL=C.UTF-8 "$native" $arguments </dev/null >/dev/null 2>"$work/native.err" || true
   line=$(cat "$work/native.err")
   [[ $line == "Usage: $native "* ]] || fail "native d88cut ${arguments:-(no arguments)} said '$line'"
   printf 'Usage: %s %s\n' "$moved_argv0" "${line#"Usage: $native "}" >"$work/expected.err"
@@ -408,7 +409,7 @@ lf "$work/err" >"$work/err.lf"
 same_bytes "stderr of d88cut.exe on a directory" "$work/err.lf" "$work/expected.err"
 [ ! -s "$work/out" ] || fail "d88cut.exe on a directory wrote to stdout"
 native_status=0
-(cd "$work/as-image" && LC_ALL=C "$native" 曲データ.d88 </dev/null >/dev/null 2>"$work/native.err") || native_status=$?
+(cd "$work/as-image" && LC_ALL=C.UTF-8 "$native" 曲データ.d88 </dev/null >/dev/null 2>"$work/native.err") || native_status=$?
 { [ "$native_status" -eq 1 ] && [ "$(tail -n 1 "$work/native.err")" == "$native: 曲データ.d88: Is a directory" ]; } ||
   fail "native d88cut on a directory said '$(tail -n 1 "$work/native.err")' with status $native_status"
 echo "windows: a directory as the image gives the open-failure text, 'Is a directory' and exit status 1, as natively"
@@ -424,7 +425,7 @@ compare_native() {
   shift 2
   run_exe "$dir.wine" "$@"
   local native_status=0
-  (cd "$dir.native" && LC_ALL=C "$native" "$@" </dev/null >"$work/native-opt.out" 2>"$work/native-opt.err") ||
+  (cd "$dir.native" && LC_ALL=C.UTF-8 "$native" "$@" </dev/null >"$work/native-opt.out" 2>"$work/native-opt.err") ||
     native_status=$?
   [ "$status" -eq "$native_status" ] || { cat "$work/err" >&2; fail "$what: d88cut.exe exited with $status, natively $native_status"; }
   lf "$work/out" >"$work/out.lf"
@@ -642,7 +643,7 @@ check_code_page() {
 
 # The cut on a console: the recognition text shows as characters.
 mkdir "$work/console-cut"
-run_on_console run "$argv0" -C console-cut sample.d88
+run_on_console run "$exe_dos" -C console-cut sample.d88
 [ "$status" -eq 0 ] || { lf "$work/console.report" >&2; fail "d88cut.exe on a console exited with $status, expected 0"; }
 check_code_page
 lf "$work/console.report" | tail -n +2 >"$work/console.lines"
@@ -652,7 +653,7 @@ echo "windows: on a console in code page $console_code_page the recognition text
 
 name="Нет-曲データ🎵.d88"
 expected_missing "$name" "$argv0" >"$work/expected.err"
-run_on_console run "$argv0" "$name"
+run_on_console run "$exe_dos" "$name"
 [ "$status" -eq 1 ] || { lf "$work/console.report" >&2; fail "d88cut.exe on a missing $name on a console exited with $status, expected 1"; }
 check_code_page
 lf "$work/console.report" | tail -n +2 >"$work/console.lines"

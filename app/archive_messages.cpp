@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "error_words.h"
 #include "messages.h"
 #include "verdict_words.h"
 
@@ -10,26 +11,26 @@ namespace {
 struct ArchiveWords {
     ArchiveKind kind;
     const char* name;   // for scripts: the JSON document's "kind"
-    const char* words;  // as a line says it
+    Text words;         // as a line says it
 };
 
 const ArchiveWords archiveWords[] = {
-    {ArchiveKind::none, "none", "no archive"},
-    {ArchiveKind::zip, "zip", "a ZIP archive"},
-    {ArchiveKind::lzh, "lzh", "an LZH archive"},
-    {ArchiveKind::sevenZip, "7z", "a 7z archive"},
-    {ArchiveKind::rar, "rar", "a RAR archive"},
-    {ArchiveKind::tar, "tar", "a tar archive"},
-    {ArchiveKind::cab, "cab", "a cabinet archive"},
-    {ArchiveKind::cpio, "cpio", "a cpio archive"},
-    {ArchiveKind::iso9660, "iso9660", "an ISO 9660 image"},
-    {ArchiveKind::gzip, "gzip", "a gzip file"},
-    {ArchiveKind::bzip2, "bzip2", "a bzip2 file"},
-    {ArchiveKind::xz, "xz", "an xz file"},
-    {ArchiveKind::lzma, "lzma", "an lzma file"},
-    {ArchiveKind::compress, "compress", "a compress (.Z) file"},
-    {ArchiveKind::zstd, "zstd", "a zstd file"},
-    {ArchiveKind::other, "other", "an archive"},
+    {ArchiveKind::none, "none", Text::archiveNone},
+    {ArchiveKind::zip, "zip", Text::archiveZip},
+    {ArchiveKind::lzh, "lzh", Text::archiveLzh},
+    {ArchiveKind::sevenZip, "7z", Text::archive7z},
+    {ArchiveKind::rar, "rar", Text::archiveRar},
+    {ArchiveKind::tar, "tar", Text::archiveTar},
+    {ArchiveKind::cab, "cab", Text::archiveCab},
+    {ArchiveKind::cpio, "cpio", Text::archiveCpio},
+    {ArchiveKind::iso9660, "iso9660", Text::archiveIso9660},
+    {ArchiveKind::gzip, "gzip", Text::archiveGzip},
+    {ArchiveKind::bzip2, "bzip2", Text::archiveBzip2},
+    {ArchiveKind::xz, "xz", Text::archiveXz},
+    {ArchiveKind::lzma, "lzma", Text::archiveLzma},
+    {ArchiveKind::compress, "compress", Text::archiveCompress},
+    {ArchiveKind::zstd, "zstd", Text::archiveZstd},
+    {ArchiveKind::other, "other", Text::archiveOther},
 };
 static_assert(sizeof archiveWords / sizeof archiveWords[0] == archiveKindCount, "words for every kind of archive");
 
@@ -45,16 +46,16 @@ const char* archiveKindName(ArchiveKind kind)
     return wordsOf(kind).name;
 }
 
-const char* archiveKindWords(ArchiveKind kind)
+const char* archiveKindWords(ArchiveKind kind, const Voice& voice)
 {
-    return wordsOf(kind).words;
+    return words(voice, wordsOf(kind).words);
 }
 
 void describeMemberProblem(ArchiveMember::State state, int error, char* text, int size)
 {
     const char* words = state == ArchiveMember::encrypted   ? "protected by a password"
                         : state == ArchiveMember::tooLarge  ? "larger than a D88 image can be"
-                        : state == ArchiveMember::spoolFailed ? std::strerror(error)
+                        : state == ArchiveMember::spoolFailed ? systemErrorWords(error, englishVoice)
                                                               : "";
     std::snprintf(text, static_cast<std::size_t>(size), "%s", words);
 }
@@ -63,47 +64,54 @@ namespace say {
 
 void memberProtected(Console& console)
 {
-    console.aboutImage("protected by a password; not read");
+    console.say(Console::Lead::image, Text::memberProtected, {});
 }
 
 void memberDamaged(Console& console, const char* reason)
 {
-    console.aboutImage("damaged in the archive: %s; nothing was cut from it", reason);
+    console.say(Console::Lead::image, Text::memberDamaged, {reason});
 }
 
 void memberTooLarge(Console& console, long long limit)
 {
-    console.aboutImage("larger than a D88 image can be (more than %lld bytes); not read", limit);
+    char figure[24];
+    std::snprintf(figure, sizeof figure, "%lld", limit);
+    console.say(Console::Lead::image, Text::memberTooLarge, {figure});
 }
 
 void memberNotSpooled(Console& console, int error)
 {
-    console.aboutImage("cannot be read out of the archive: %s", std::strerror(error));
+    console.say(Console::Lead::image, Text::memberNotSpooled, {systemErrorWords(error, console.voice())});
 }
 
 void memberNested(Console& console, ContentKind kind)
 {
-    console.aboutImage("%s inside the archive; not opened", kindWords(kind));
+    console.say(Console::Lead::image, Text::memberNested, {kindWords(kind, console.voice())});
 }
 
 void memberNotImage(Console& console, ContentKind kind)
 {
-    console.aboutImage("not a D88 image: %s", kindWords(kind));
+    console.say(Console::Lead::image, Text::memberNotImage, {kindWords(kind, console.voice())});
 }
 
 void archiveBroken(Console& console, const char* reason)
 {
-    console.aboutImage("cannot be read on: %s", reason);
+    console.say(Console::Lead::image, Text::archiveBroken, {reason});
 }
 
 void archiveWithoutImage(Console& console, ArchiveKind kind, const char* held)
 {
-    console.aboutImage("%s holding no D88 image (%s)", archiveKindWords(kind), held);
+    const char* kindWords = archiveKindWords(kind, console.voice());
+    if (*held == '\0') {
+        console.say(Console::Lead::image, Text::archiveEmpty, {kindWords});
+        return;
+    }
+    console.say(Console::Lead::image, Text::archiveWithoutImage, {kindWords, held});
 }
 
 void tooManyImages(Console& console, int cut)
 {
-    console.aboutImage("holds more than %d D88 images; only the first %d were read", cut, cut);
+    console.say(Console::Lead::image, Text::tooManyImages, {cut});
 }
 
 }  // namespace say

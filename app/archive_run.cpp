@@ -1,4 +1,5 @@
 #include "archive_run.h"
+#include "run_context.h"
 
 #include <cstring>
 
@@ -13,44 +14,14 @@
 
 namespace {
 
-// What the one pass over the archive found of each member.
-struct Member {
-    char name[maxMemberName];
-    ArchiveMember::State state;
-    ContentKind kind;   // for a spooled member
-    std::FILE* spool;   // an image's, until it is run
-    char reason[maxArchiveReason];
-};
-
-constexpr int maxImages = 64;
-// The members named (for --json, and for the line of an archive without an
-// image); an archive may hold more, which are read all the same.
-constexpr int maxNamed = 256;
-
-struct ArchiveScan {
-    Member members[maxNamed];
-    int named = 0;
-    int images = 0;
-    int imageAt[maxImages];  // the members that are images
-    bool tooMany = false;    // more images than maxImages
-    int status = statusComplete;
-    char held[4096];         // the names of what it holds, for its line
-};
-
-ArchiveScan scan;
-ArchiveReader reader;
-ArchiveMember member;
-MemberFolders folders;
-
-const char* terminal(const char* name)
+const char* terminal(ArchiveRoom& room, const char* name)
 {
-    static char shown[4 * maxMemberName];
-    return platform::terminalName(name, shown, sizeof shown);
+    return platform::terminalName(name, room.shown, sizeof room.shown);
 }
 
-void nameMember(Console& console, const char* archive, const char* name)
+void nameMember(ArchiveRoom& room, Console& console, const char* archive, const char* name)
 {
-    console.setImageIn(archive, terminal(name));
+    console.setImageIn(archive, terminal(room, name));
 }
 
 // Judges a spooled member by its content, with the one reader.
@@ -73,10 +44,10 @@ void sayTrouble(Console& console, const ArchiveMember& m)
     }
 }
 
-void note(const ArchiveMember& m, ContentKind kind, std::FILE* spool)
+void note(ArchiveRoom& room, const ArchiveMember& m, ContentKind kind, std::FILE* spool)
 {
-    if (scan.named < maxNamed) {
-        Member& noted = scan.members[scan.named++];
+    if (room.scan.named < maxNamed) {
+        Member& noted = room.scan.members[room.scan.named++];
         std::memcpy(noted.name, m.name, sizeof noted.name);
         noted.state = m.state;
         noted.kind = kind;
@@ -89,16 +60,16 @@ void note(const ArchiveMember& m, ContentKind kind, std::FILE* spool)
 
 // One member read out of the archive: an image is kept for its run, any
 // other file noted, and a member that could not be read said at once.
-void takeMember(Console& console, const char* archive, const RunPolicy& policy)
+void takeMember(ArchiveRoom& room, Console& console, const char* archive, const RunPolicy& policy)
 {
-    nameMember(console, archive, member.name);
-    if (member.state != ArchiveMember::spooled) {
-        sayTrouble(console, member);
-        scan.status = statusTrouble;
-        note(member, ContentKind::empty, nullptr);
+    nameMember(room, console, archive, room.member.name);
+    if (room.member.state != ArchiveMember::spooled) {
+        sayTrouble(console, room.member);
+        room.scan.status = statusTrouble;
+        note(room, room.member, ContentKind::empty, nullptr);
         return;
     }
-    std::FILE* spool = member.spool;
+    std::FILE* spool = room.member.spool;
     const ContentKind kind = judge(spool);
     // A disk header with a part that is not D88's is scanned, as the same
     // file given by itself is: its disks may still give their files.
@@ -109,29 +80,27 @@ void takeMember(Console& console, const char* archive, const RunPolicy& policy)
         } else if (!policy.writes()) {
             say::memberNotImage(console, kind);
         }
-        note(member, kind, nullptr);
+        note(room, room.member, kind, nullptr);
         return;
     }
-    if (scan.images >= maxImages || scan.named >= maxNamed) {
+    if (room.scan.images >= maxImages || room.scan.named >= maxNamed) {
         std::fclose(spool);
-        scan.tooMany = true;
+        room.scan.tooMany = true;
         return;
     }
-    scan.imageAt[scan.images++] = scan.named;
-    note(member, kind, spool);
+    room.scan.imageAt[room.scan.images++] = room.scan.named;
+    note(room, room.member, kind, spool);
 }
 
-// The names of what the archive holds, joined for its line.
-void joinHeld()
+// The names of what the archive holds, joined for its line ("" for an
+// empty archive, which its line says in words).
+void joinHeld(ArchiveRoom& room)
 {
     int used = 0;
-    scan.held[0] = '\0';
-    for (int i = 0; i < scan.named && used < static_cast<int>(sizeof scan.held) - 1; ++i) {
-        used += std::snprintf(scan.held + used, sizeof scan.held - static_cast<std::size_t>(used), "%s%s",
-                              i == 0 ? "" : ", ", terminal(scan.members[i].name));
-    }
-    if (scan.named == 0) {
-        std::snprintf(scan.held, sizeof scan.held, "it is empty");
+    room.scan.held[0] = '\0';
+    for (int i = 0; i < room.scan.named && used < static_cast<int>(sizeof room.scan.held) - 1; ++i) {
+        used += std::snprintf(room.scan.held + used, sizeof room.scan.held - static_cast<std::size_t>(used), "%s%s",
+                              i == 0 ? "" : ", ", terminal(room, room.scan.members[i].name));
     }
 }
 
@@ -140,8 +109,6 @@ void joinHeld()
 namespace archive_run {
 
 namespace {
-
-ArchiveKind readKind = ArchiveKind::none;
 
 // A single compressed file is named after the archive, without the
 // extension its compression gave it: Disk.d88.gz holds Disk.d88.
@@ -174,16 +141,16 @@ const char* memberKindName(const Member& m)
 }
 
 // The members that are no image, for the document, before the images.
-bool jsonOthers(Console& console)
+bool jsonOthers(ArchiveRoom& room, Console& console, JsonRoom& json)
 {
     bool first = true;
-    for (int i = 0; i < scan.named; ++i) {
-        const Member& m = scan.members[i];
+    for (int i = 0; i < room.scan.named; ++i) {
+        const Member& m = room.scan.members[i];
         if (m.spool != nullptr) {
             continue;
         }
         const char* problem = m.state == ArchiveMember::spooled ? nullptr : m.reason;
-        console.out(composeMemberJson(first, m.name, memberKindName(m), problem, nullptr));
+        console.out(composeMemberJson(json, first, m.name, memberKindName(m), problem, nullptr));
         first = false;
     }
     return first;
@@ -191,34 +158,37 @@ bool jsonOthers(Console& console)
 
 // Where the files of an image go: the output directory itself for the one
 // image of an archive, else a folder named after its member inside it.
-const char* directoryFor(const RunPolicy& policy, const Member& m)
+const char* directoryFor(ArchiveRoom& room, const RunPolicy& policy, const Member& m)
 {
-    static char directory[64 * 1024 + 512];
-    if (scan.images < 2) {
+    if (room.scan.images < 2) {
         return policy.directory;
     }
-    const char* folder = folders.add(m.name);
+    const char* folder = room.folders.add(m.name);
     const bool given = policy.directory != nullptr && *policy.directory != '\0';
-    std::snprintf(directory, sizeof directory, "%s%s%s", given ? policy.directory : "", given ? "/" : "", folder);
-    return directory;
+    std::snprintf(room.directory, sizeof room.directory, "%s%s%s", given ? policy.directory : "", given ? "/" : "",
+                  folder);
+    return room.directory;
 }
 
-int runOne(Console& console, const RunPolicy& policy, const ArchiveRunSetting& setting, Member& m, bool& first)
+int runOne(ArchiveRoom& room, Console& console, const RunPolicy& policy, const ArchiveRunSetting& setting, Member& m,
+           bool& first)
 {
     RunPolicy own = policy;
-    own.directory = policy.writes() ? directoryFor(policy, m) : policy.directory;
-    nameMember(console, policy.image, m.name);
-    RunOutcome& outcome = setting.freshOutcome();
+    own.directory = policy.writes() ? directoryFor(room, policy, m) : policy.directory;
+    nameMember(room, console, policy.image, m.name);
+    RunOutcome& outcome = freshOutcome(setting.context);
     std::FILE* spool = m.spool;
     m.spool = nullptr;
     openImage(own, outcome, spool);
-    OutputFolder& folder = setting.freshFolder(own.writes() ? own.directory : nullptr);
+    OutputFolder& folder = freshFolder(setting.context, own.writes() ? own.directory : nullptr);
     ConsoleReporter reporter(console, own, setting.style, folder);
     runOpenedImage(own, outcome, reporter, folder);
     const int status = exitStatus(outcome);
     if (setting.json) {
-        const char* document = composeOutcomeJson(outcome, m.name, status);
-        putJson(console, document != nullptr ? composeMemberJson(first, m.name, "d88", nullptr, document) : nullptr);
+        const char* document = composeOutcomeJson(setting.context.json, outcome, &folder, m.name, status);
+        putJson(console, document != nullptr
+                             ? composeMemberJson(setting.context.json, first, m.name, "d88", nullptr, document)
+                             : nullptr);
         first = false;
     }
     return status;
@@ -226,53 +196,54 @@ int runOne(Console& console, const RunPolicy& policy, const ArchiveRunSetting& s
 
 }  // namespace
 
-void readMembers(Console& console, const char* archive, const RunPolicy& policy)
+void readMembers(ArchiveRoom& room, Console& console, const char* archive, const RunPolicy& policy)
 {
-    readKind = reader.kind();
-    while (reader.next(member)) {
-        if (isCompressedFile(readKind)) {
-            nameAfterArchive(archive, member.name, sizeof member.name);
+    room.readKind = room.reader.kind();
+    while (room.reader.next(room.member)) {
+        if (isCompressedFile(room.readKind)) {
+            nameAfterArchive(archive, room.member.name, sizeof room.member.name);
         }
         // The document's words for a member that was not read.
-        if (member.state != ArchiveMember::spooled && member.state != ArchiveMember::damaged) {
-            describeMemberProblem(member.state, member.error, member.reason, sizeof member.reason);
+        if (room.member.state != ArchiveMember::spooled && room.member.state != ArchiveMember::damaged) {
+            describeMemberProblem(room.member.state, room.member.error, room.member.reason, sizeof room.member.reason);
         }
-        takeMember(console, archive, policy);
+        takeMember(room, console, archive, policy);
     }
     console.setImage(archive);
-    if (reader.protectedWhole()) {
+    if (room.reader.protectedWhole()) {
         say::memberProtected(console);
-        scan.status = statusTrouble;
-    } else if (reader.failed()) {
-        say::archiveBroken(console, reader.reason());
-        scan.status = statusTrouble;
+        room.scan.status = statusTrouble;
+    } else if (room.reader.failed()) {
+        say::archiveBroken(console, room.reader.reason());
+        room.scan.status = statusTrouble;
     }
-    reader.close();
+    room.reader.close();
 }
 
-int runImages(Console& console, const RunPolicy& policy, const ArchiveRunSetting& setting)
+int runImages(ArchiveRoom& room, Console& console, const RunPolicy& policy, const ArchiveRunSetting& setting)
 {
-    int status = scan.status;
-    if (scan.tooMany) {
+    int status = room.scan.status;
+    if (room.scan.tooMany) {
         say::tooManyImages(console, maxImages);
         status = statusTrouble;
     }
-    bool first = setting.json ? jsonOthers(console) : true;
-    if (scan.images == 0 && status == statusComplete) {
-        joinHeld();
-        say::archiveWithoutImage(console, readKind, scan.held);
+    bool first = setting.json ? jsonOthers(room, console, setting.context.json) : true;
+    if (room.scan.images == 0 && status == statusComplete) {
+        joinHeld(room);
+        say::archiveWithoutImage(console, room.readKind, room.scan.held);
         status = statusNoneTaken;
     }
-    for (int k = 0; k < scan.images; ++k) {
-        status = combinedStatus(status, runOne(console, policy, setting, scan.members[scan.imageAt[k]], first));
+    for (int k = 0; k < room.scan.images; ++k) {
+        Member& image = room.scan.members[room.scan.imageAt[k]];
+        status = combinedStatus(status, runOne(room, console, policy, setting, image, first));
     }
     console.setImage(policy.image);
     // A test ends with its line even when no image was run.
-    if (scan.images == 0 && policy.mode == RunPolicy::test && !setting.style.quiet) {
+    if (room.scan.images == 0 && policy.mode == RunPolicy::test && !setting.style.quiet) {
         say::testVerdict(console, 0, 0, false);
     }
     if (setting.json) {
-        console.out(composeArchiveEndJson(first, status));
+        console.out(composeArchiveEndJson(setting.context.json, first, status));
     }
     return status;
 }
@@ -283,17 +254,18 @@ int runArchive(std::FILE* file, const RunPolicy& policy, Console& console, const
 {
     // The terminal's encoding is read before the archive's names are.
     platform::textEncoding();
-    if (!reader.open(file)) {
+    ArchiveRoom& room = setting.context.archive;
+    if (!room.reader.open(file)) {
         return -1;
     }
-    scan.named = 0;
-    scan.images = 0;
-    scan.tooMany = false;
-    scan.status = statusComplete;
-    folders.clear();
+    room.scan.named = 0;
+    room.scan.images = 0;
+    room.scan.tooMany = false;
+    room.scan.status = statusComplete;
+    room.folders.clear();
     if (setting.json) {
-        console.out(composeArchiveHeadJson(policy.image, archiveKindName(reader.kind())));
+        console.out(composeArchiveHeadJson(setting.context.json, policy.image, archiveKindName(room.reader.kind())));
     }
-    archive_run::readMembers(console, policy.image, policy);
-    return archive_run::runImages(console, policy, setting);
+    archive_run::readMembers(room, console, policy.image, policy);
+    return archive_run::runImages(room, console, policy, setting);
 }

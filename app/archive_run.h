@@ -10,11 +10,12 @@
 #include "console_report.h"
 #include "run_policy.h"
 
+struct RunContext;
+
 // What a run on an archive needs of the tool: fresh storage for the
 // outcome and the output folder of each image.
 struct ArchiveRunSetting {
-    RunOutcome& (*freshOutcome)();
-    OutputFolder& (*freshFolder)(const char* directory);
+    RunContext& context;
     ConsoleStyle style;
     bool json = false;
 };

@@ -30,7 +30,9 @@ struct Voice {
     platform::TextEncoding encoding = platform::TextEncoding::utf8;
 };
 
-// English, in any encoding (its bytes are the same in each).
+// English in UTF-8: for what is read as UTF-8 whatever the locale (the
+// JSON document); its sentences are ASCII but for the two fixed Japanese
+// texts (japanese_text.h).
 constexpr Voice englishVoice{};
 
 // The sentence `text` as `voice` says it, in the form for `count`.

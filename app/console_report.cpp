@@ -83,11 +83,16 @@ void ConsoleReporter::diskTaken(const RunOutcome& outcome, const DiskOutcome& di
         say::idDamaged(console, disk.id);
     }
     if (disk.directoryFailed) {
-        say::directoryFailed(console, folder.given(), outcome.directoryReason);
+        say::directoryFailed(console, folder.given(), outcome.directoryError);
         return;
     }
     if (policy.writes() && !style.quiet) {
         say::recognised(console);
+    }
+    // Said at once, before its cutting lines (a file that does not look
+    // like an image was said to be cut anyway).
+    if (disk.forced() && outcome.plausible()) {
+        say::forcedNotKnown(console, disk);
     }
 }
 
@@ -98,9 +103,10 @@ void ConsoleReporter::fileStarting(const DiskOutcome&, const FileOutcome& file)
     }
 }
 
+// With -k a file may yet be kept: its cutting line waits for its write.
 void ConsoleReporter::fileRead(const DiskOutcome&, const FileOutcome& file)
 {
-    if (!style.quiet) {
+    if (!style.quiet && !policy.keep) {
         say::cutting(console, file.row->name);
     }
 }
@@ -113,6 +119,10 @@ void ConsoleReporter::fileDone(const DiskOutcome& disk, const FileOutcome& file)
     // A listing (or the JSON document) holds each file's state already.
     if (policy.mode == RunPolicy::list) {
         return;
+    }
+    const bool written = file.state == FileOutcome::cut || file.state == FileOutcome::damaged;
+    if (policy.keep && policy.writes() && !style.quiet && written) {
+        say::cutting(console, file.row->name);
     }
     if (file.state == FileOutcome::notWritten || file.state == FileOutcome::kept || file.temporaryError != 0) {
         say::writeNoted(console, folder, file);
@@ -171,12 +181,31 @@ void ConsoleReporter::imageDone(const RunOutcome& outcome)
     }
 }
 
+// Disks taken one after another write the same fifty names: the last one's
+// files remain, which a cut says and a test says it would (with -k, the
+// first one's stay and the others are kept out, which their lines say).
+void ConsoleReporter::sayWhoseFilesRemain(const RunOutcome& outcome)
+{
+    if (policy.mode == RunPolicy::list || policy.keep || outcome.taken < 2) {
+        return;
+    }
+    int first = -1;
+    int last = -1;
+    for (int i = 0; i < outcome.visited; ++i) {
+        if (outcome.disks[i].taken && !outcome.disks[i].directoryFailed) {
+            first = first < 0 ? i : first;
+            last = i;
+        }
+    }
+    if (first >= 0 && last > first) {
+        say::filesReplaced(console, last, first, outcome.taken - 1);
+    }
+}
+
 void ConsoleReporter::sayAtTheEnd(const RunOutcome& outcome)
 {
     bool scanTrouble = false;
     bool allCutShort = true;
-    int forcedDisks[maxDisks];
-    int forced = 0;
     int chosenDisks[maxDisks];
     int chosen = 0;
     for (int i = 0; i < outcome.visited; ++i) {
@@ -187,19 +216,12 @@ void ConsoleReporter::sayAtTheEnd(const RunOutcome& outcome)
         chosenDisks[chosen++] = i;
         scanTrouble = scanTrouble || !disk.headerRead || disk.idReadFailed();
         allCutShort = allCutShort && disk.cutShort();
-        if (disk.forced()) {
-            forcedDisks[forced++] = i;
-        }
-    }
-    // A file that does not look like an image was said to be cut anyway.
-    if (forced > 0 && outcome.plausible()) {
-        say::forcedNotKnown(console, forcedDisks, forced, outcome.diskCount);
     }
     if (outcome.taken == 0 && !scanTrouble && !allCutShort) {
         if (outcome.plausible() && policy.disks.given) {
-            say::chosenNotKnown(console, chosenDisks, chosen, style.offerForce);
+            say::chosenNotKnown(console, outcome, chosenDisks, chosen, style.offerForce);
         } else if (outcome.plausible()) {
-            say::notKnown(console, outcome.diskCount, style.offerForce);
+            say::notKnown(console, outcome.disks[0], outcome.diskCount, style.offerForce);
         } else {
             say::notD88(console, outcome.verdict);
         }
@@ -207,4 +229,5 @@ void ConsoleReporter::sayAtTheEnd(const RunOutcome& outcome)
     if (outcome.changed) {
         say::changed(console);
     }
+    sayWhoseFilesRemain(outcome);
 }

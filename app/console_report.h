@@ -38,6 +38,7 @@ private:
     // The image-level lines at the end: disks forced though not the known
     // disk, no disk taken, a changed image.
     void sayAtTheEnd(const RunOutcome& outcome);
+    void sayWhoseFilesRemain(const RunOutcome& outcome);
 
     Console& console;
     const RunPolicy& policy;

@@ -13,30 +13,28 @@
 
 namespace explorer {
 
-namespace {
-
-// Room for a folder made of any argument, and for a line naming it twice.
-constexpr int maxPath = 3 * 32768;
-char folder[maxPath];
-char line[2 * maxPath + 1024];
-ImageSummary summaries[platform::maxArguments];
-
-}  // namespace
-
 bool startedFromExplorer(int argc, char** argv)
 {
     return isExplorerStart(platform::consoleProcessCount(), platform::standardStreamsOnConsole(), argc, argv);
 }
 
-int runForExplorer(int argc, char** argv, int given, wchar_t** wide)
+int runForExplorer(FrontRoom& room, int argc, char** argv, int given, wchar_t** wide)
 {
+    char* const folder = room.folder;
+    char* const line = room.line;
+    ImageSummary* const summaries = room.summaries;
+    constexpr int maxPath = static_cast<int>(sizeof FrontRoom::folder);
+    // The window shows characters, whatever the streams' encoding.
+    int language = -1;
+    Voice voice = userVoice(stdout, language);
+    voice.encoding = platform::TextEncoding::utf8;
     if (argc < 2) {
-        platform::show(explorerUsageText);
-        platform::waitForEnter(explorerPromptText);
+        platform::show(explorerUsage(voice));
+        platform::waitForEnter(explorerPrompt(voice));
         return statusComplete;
     }
-    static char directoryOption[] = "-C";
-    static char endOfOptions[] = "--";
+    char directoryOption[] = "-C";
+    char endOfOptions[] = "--";
     // Someone who dropped a file has no command line to add -f to.
     ToolFront front;
     front.offerForce = false;
@@ -49,7 +47,7 @@ int runForExplorer(int argc, char** argv, int given, wchar_t** wide)
             status = combinedStatus(status, statusTrouble);
             continue;
         }
-        describeExplorerStart(argv[i], folder, i == 1, line, sizeof line);
+        describeExplorerStart(argv[i], folder, i == 1, line, sizeof room.line, voice);
         platform::show(line);
         char* arguments[] = {argv[0], directoryOption, folder, endOfOptions, argv[i], nullptr};
         const int ran = runToolWith(5, arguments, front);
@@ -57,31 +55,28 @@ int runForExplorer(int argc, char** argv, int given, wchar_t** wide)
         std::fflush(stderr);
         // A folder the run made and wrote nothing into is gone again.
         summary.folderHolds = platform::isDirectory(folder);
-        summarise(lastRunOutcome(), ran, summary);
+        summarise(lastRunOutcome(), ran, summary, voice);
         summary.archive = lastRunReadArchive();
         status = combinedStatus(status, ran);
     }
 
     platform::show("\n");
-    // The window shows characters, whatever the streams' encoding.
-    Voice voice = userVoice(stdout);
-    voice.encoding = platform::TextEncoding::utf8;
     for (int i = 1; i < argc; ++i) {
         ImageSummary& summary = summaries[i];
         summary.folder = folderForImage(argv[i], folder, maxPath) ? folder : nullptr;
-        describeExplorerImage(summary, line, sizeof line, voice);
+        describeExplorerImage(summary, line, sizeof room.line, voice);
         platform::show(line);
     }
     if (given > argc) {
-        describeExplorerLeftOver(given - argc, argc - 1, line, sizeof line, voice);
+        describeExplorerLeftOver(given - argc, argc - 1, line, sizeof room.line, voice);
         platform::show(line);
         for (int i = argc; i < given; ++i) {
-            describeExplorerNotTaken(platform::utf8Argument(wide[i]), line, sizeof line);
+            describeExplorerNotTaken(platform::utf8Argument(wide[i], folder, maxPath), line, sizeof room.line);
             platform::show(line);
         }
         status = combinedStatus(status, statusTrouble);
     }
-    platform::waitForEnter(explorerPromptText);
+    platform::waitForEnter(explorerPrompt(voice));
     return status;
 }
 

@@ -10,7 +10,29 @@
 
 #ifdef _WIN32
 
+#include "explorer_policy.h"
+
 namespace explorer {
+
+// The most process arguments a run keeps: options and several images.
+constexpr int maxArguments = 64;
+// Windows limits a command line to 32,767 UTF-16 units; a unit takes at
+// most three bytes of UTF-8.
+constexpr int maxArgumentText = 3 * 32768;
+
+// What the Windows front end keeps while it runs: the arguments in UTF-8
+// and, for a start from Explorer, the folder of an image, the line naming
+// it, and the summaries of the images. Far too large for a stack; main
+// holds it in static storage.
+struct FrontRoom {
+    char* arguments[maxArguments + 1];
+    char text[maxArgumentText + maxArguments + 1];
+    // Room for a folder made of any argument, and for a line naming it
+    // twice.
+    char folder[maxArgumentText];
+    char line[2 * maxArgumentText + 1024];
+    ImageSummary summaries[maxArguments];
+};
 
 // True when Explorer started the process (see isExplorerStart); `argv` as
 // utf8Arguments gives it.
@@ -19,9 +41,9 @@ bool startedFromExplorer(int argc, char** argv);
 // Runs the tool on every argument as an image into its folder, then shows
 // the summary and waits for Enter. `given` is the count of process
 // arguments, `wide` all of them as Windows handed them over, of which
-// utf8Arguments kept at most maxArguments in `argv`. Returns the combined
-// exit status.
-int runForExplorer(int argc, char** argv, int given, wchar_t** wide);
+// utf8Arguments kept at most maxArguments in `argv`; `room` holds what the
+// runs are summed up in. Returns the combined exit status.
+int runForExplorer(FrontRoom& room, int argc, char** argv, int given, wchar_t** wide);
 
 }  // namespace explorer
 

@@ -80,7 +80,7 @@ bool folderForImage(const char* image, char* folder, int size)
     return true;
 }
 
-void summarise(const RunOutcome* outcome, int status, ImageSummary& summary)
+void summarise(const RunOutcome* outcome, int status, ImageSummary& summary, const Voice& voice)
 {
     summary.status = status;
     summary.why[0] = '\0';
@@ -93,11 +93,13 @@ void summarise(const RunOutcome* outcome, int status, ImageSummary& summary)
     summary.notCut = outcome->filesWith(FileOutcome::notCut);
     summary.disks = outcome->diskCount;
     summary.cutShort = outcome->visited > 0;
+    summary.forced = 0;
     for (int i = 0; i < outcome->visited; ++i) {
         summary.cutShort = summary.cutShort && outcome->disks[i].cutShort();
+        summary.forced += outcome->disks[i].forced() ? 1 : 0;
     }
     summary.kind = outcome->verdict.kind;
-    describeVerdict(outcome->verdict, summary.why, sizeof summary.why);
+    describeVerdict(outcome->verdict, summary.why, sizeof summary.why, voice);
 }
 
 }  // namespace explorer

@@ -6,6 +6,7 @@
 #ifndef D88CUT_APP_EXPLORER_POLICY_H
 #define D88CUT_APP_EXPLORER_POLICY_H
 
+#include "catalogue.h"
 #include "exit_status.h"
 #include "outcome.h"
 
@@ -50,12 +51,13 @@ struct ImageSummary {
     ContentKind kind = ContentKind::d88;  // what the file is
     bool archive = false;        // it was read as an archive
     char why[512] = "";          // not a D88 image: what it is, and what to do
+    int forced = 0;              // disks cut as asked though they are not the known disk
 };
 
 // Fills `summary` (all but image, folder and folderHolds) from the outcome
 // of the run and its exit status; `outcome` is nullptr when the run read no
-// image.
-void summarise(const RunOutcome* outcome, int status, ImageSummary& summary);
+// image. Its words (`why`) in `voice`'s.
+void summarise(const RunOutcome* outcome, int status, ImageSummary& summary, const Voice& voice = englishVoice);
 
 }  // namespace explorer
 

@@ -15,23 +15,11 @@
 
 namespace {
 
-// Room for every disk the reader indexes, each with every file of the cut
-// table, at the most their entries take with their longest words (a
-// file's detail, the words of where it stopped and of its damage), and for
-// the image's name and kind. A document that does not fit is not composed.
-constexpr int fileRoom = 1280;
-constexpr int diskRoom = 256;
-constexpr int imageRoom = 8 * 1024;
-constexpr int documentSize = imageRoom + maxDisks * (diskRoom + cutCount * fileRoom);
-char document[documentSize];
-bool composed = false;
-
-// A part of an archive's document: a member, with an image's document.
-char part[documentSize + 64 * 1024];
+// What a disk's identification sector is, by IdSector.
+const char* const idSectorNames[] = {"absent", "short", "damaged", "present"};
 
 class Writer {
 public:
-    Writer() = default;
     Writer(char* into, int room) : target(into), size(room) {}
 
     void raw(const char* text)
@@ -121,8 +109,8 @@ public:
     }
 
 private:
-    char* target = document;
-    int size = documentSize;
+    char* target = nullptr;
+    int size = 0;
     int used = 0;
     bool full = false;
 };
@@ -198,6 +186,7 @@ void disk(Writer& w, const DiskOutcome& d, OutputFolder* folder)
     w.raw("    {");
     w.member("disk", d.index + 1, true);
     w.flag("recognised", d.signature);
+    w.member("idSector", idSectorNames[static_cast<int>(idSectorOf(d))]);
     w.raw(", ");
     w.key("idDamage");
     if (d.signature && d.id.damagedCount > 0) {
@@ -222,9 +211,10 @@ void disk(Writer& w, const DiskOutcome& d, OutputFolder* folder)
 
 }  // namespace
 
-const char* composeOutcomeJson(const RunOutcome& outcome, const char* image, int status)
+const char* composeOutcomeJson(JsonRoom& room, const RunOutcome& outcome, OutputFolder* folder, const char* image,
+                               int status)
 {
-    Writer w;
+    Writer w(room.document, sizeof room.document);
     w.raw("{\n  ");
     w.member("image", image != nullptr ? image : "", true);
     w.raw(",\n  ");
@@ -248,8 +238,19 @@ const char* composeOutcomeJson(const RunOutcome& outcome, const char* image, int
         w.raw("}");
     }
     w.raw(",\n  ");
-    w.member("disks", outcome.diskCount, true);
+    // A file that is no D88 image holds no disk, whatever its first bytes
+    // would give as a header.
+    w.member("disks", outcome.plausible() ? outcome.diskCount : 0, true);
     w.raw(",\n  ");
+    // What each disk read holds as its identification sector, taken or not.
+    w.key("idSectors");
+    w.raw("[");
+    for (int i = 0; i < outcome.visited && outcome.plausible(); ++i) {
+        w.raw(i == 0 ? "\"" : ", \"");
+        w.raw(outcome.disks[i].chosen ? idSectorNames[static_cast<int>(idSectorOf(outcome.disks[i]))] : "unread");
+        w.raw("\"");
+    }
+    w.raw("],\n  ");
     w.flag("moreDisks", outcome.moreDisks, true);
     w.raw(",\n  ");
     w.flag("changed", outcome.changed, true);
@@ -263,15 +264,15 @@ const char* composeOutcomeJson(const RunOutcome& outcome, const char* image, int
         }
         w.raw(first ? "\n" : ",\n");
         first = false;
-        disk(w, outcome.disks[i], outcome.folder);
+        disk(w, outcome.disks[i], folder);
     }
     w.raw(first ? "]\n}\n" : "\n  ]\n}\n");
-    composed = !w.overflowed();
-    if (!composed) {
-        document[0] = '\0';
+    room.composed = !w.overflowed();
+    if (!room.composed) {
+        room.document[0] = '\0';
         return nullptr;
     }
-    return document;
+    return room.document;
 }
 
 void putJson(Console& console, const char* text)
@@ -283,14 +284,14 @@ void putJson(Console& console, const char* text)
     console.out(text);
 }
 
-const char* lastOutcomeJson()
+const char* lastOutcomeJson(const JsonRoom& room)
 {
-    return composed ? document : "";
+    return room.composed ? room.document : "";
 }
 
-const char* composeArchiveHeadJson(const char* archive, const char* kind)
+const char* composeArchiveHeadJson(JsonRoom& room, const char* archive, const char* kind)
 {
-    Writer w(part, sizeof part);
+    Writer w(room.part, sizeof room.part);
     w.raw("{\n  ");
     w.key("archive");
     w.raw("{");
@@ -299,13 +300,13 @@ const char* composeArchiveHeadJson(const char* archive, const char* kind)
     w.raw("},\n  ");
     w.key("members");
     w.raw("[");
-    return part;
+    return room.part;
 }
 
-const char* composeMemberJson(bool first, const char* name, const char* kind, const char* problem,
+const char* composeMemberJson(JsonRoom& room, bool first, const char* name, const char* kind, const char* problem,
                               const char* imageDocument)
 {
-    Writer w(part, sizeof part);
+    Writer w(room.part, sizeof room.part);
     w.raw(first ? "\n    {" : ",\n    {");
     w.member("name", name, true);
     w.member("kind", kind);
@@ -316,27 +317,27 @@ const char* composeMemberJson(bool first, const char* name, const char* kind, co
         w.raw(", ");
         w.key("document");
         // The image's document as it is, without its last line feed.
-        const std::size_t used = std::strlen(part);
+        const std::size_t used = std::strlen(room.part);
         std::size_t length = std::strlen(imageDocument);
         length = length > 0 ? length - 1 : 0;
-        if (length >= sizeof part - 16 - used) {
+        if (length >= sizeof room.part - 16 - used) {
             return nullptr;
         }
-        std::memcpy(part + used, imageDocument, length);
-        part[used + length] = '\0';
+        std::memcpy(room.part + used, imageDocument, length);
+        room.part[used + length] = '\0';
     }
     // After the document, which the writer did not write.
-    const std::size_t end = std::strlen(part);
-    part[end] = '}';
-    part[end + 1] = '\0';
-    return part;
+    const std::size_t end = std::strlen(room.part);
+    room.part[end] = '}';
+    room.part[end + 1] = '\0';
+    return room.part;
 }
 
-const char* composeArchiveEndJson(bool empty, int status)
+const char* composeArchiveEndJson(JsonRoom& room, bool empty, int status)
 {
-    Writer w(part, sizeof part);
+    Writer w(room.part, sizeof room.part);
     w.raw(empty ? "],\n  " : "\n  ],\n  ");
     w.member("status", status, true);
     w.raw("\n}\n");
-    return part;
+    return room.part;
 }

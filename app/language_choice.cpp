@@ -88,9 +88,8 @@ int chooseLanguage(const platform::LanguageSources& sources)
     return language >= 0 ? language : 0;
 }
 
-Voice userVoice(std::FILE* stream)
+Voice userVoice(std::FILE* stream, int& language)
 {
-    static int language = -1;
     if (language < 0) {
         language = chooseLanguage(platform::languageSources());
     }

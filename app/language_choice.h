@@ -16,9 +16,10 @@
 // The index into catalogueLanguages of the language `sources` choose.
 int chooseLanguage(const platform::LanguageSources& sources);
 
-// The user's language (chosen once), in the encoding text written to
-// `stream` (stdout or stderr) takes: UTF-8 on a Windows console, else the
-// locale's (platform::textEncoding).
-Voice userVoice(std::FILE* stream);
+// The user's language (chosen when `language` is still -1, and kept
+// there), in the encoding text written to `stream` (stdout or stderr)
+// takes: UTF-8 on a Windows console, else the locale's
+// (platform::textEncoding).
+Voice userVoice(std::FILE* stream, int& language);
 
 #endif

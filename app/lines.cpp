@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "error_words.h"
 #include "exit_status.h"
 #include "japanese_text.h"
 #include "language_choice.h"
@@ -12,15 +13,9 @@
 
 namespace {
 
-// One diagnostic line: room for the program name and a path as long as any
-// process argument can be, with room to spare.
-constexpr int lineSize = 320 * 1024;
-char lineBuffer[lineSize];
-// "PROGRAM: IMAGE: [disk K: ]interrupted: " for the disk being cut.
-char interruptPrefix[lineSize];
-int interruptPrefixLength = 0;
+constexpr int lineSize = ConsoleRoom::lineSize;
 
-int appendv(int used, const char* format, std::va_list arguments)
+int appendv(char* lineBuffer, int used, const char* format, std::va_list arguments)
 {
     const int room = lineSize - used;
     const int wrote = std::vsnprintf(lineBuffer + used, static_cast<std::size_t>(room), format, arguments);
@@ -30,17 +25,17 @@ int appendv(int used, const char* format, std::va_list arguments)
     return wrote < room ? used + wrote : lineSize - 1;
 }
 
-int append(int used, const char* format, ...) D88CUT_PRINTF(2, 3);
-int append(int used, const char* format, ...)
+int append(char* lineBuffer, int used, const char* format, ...) D88CUT_PRINTF(3, 4);
+int append(char* lineBuffer, int used, const char* format, ...)
 {
     std::va_list arguments;
     va_start(arguments, format);
-    used = appendv(used, format, arguments);
+    used = appendv(lineBuffer, used, format, arguments);
     va_end(arguments);
     return used;
 }
 
-void endLine(int used)
+void endLine(char* lineBuffer, int used)
 {
     // A line cut short by the buffer still ends as a line.
     if (used >= lineSize - 1) {
@@ -51,7 +46,7 @@ void endLine(int used)
 }
 
 // `text` at `at` of the line buffer, as far as it fits; the new end.
-int put(int at, const char* text, std::size_t length)
+int put(char* lineBuffer, int at, const char* text, std::size_t length)
 {
     const std::size_t room = static_cast<std::size_t>(lineSize - 2 - at);
     if (length > room) {
@@ -63,32 +58,26 @@ int put(int at, const char* text, std::size_t length)
 
 }  // namespace
 
-Console::Console(const char* name) : programName(name)
+Console::Console(const char* name, ConsoleRoom& storage) : room(storage), programName(name)
 {
+    room.quotes.next = 0;
+    room.language = -1;
     // A write error of an earlier run in the same process is not this one's.
     std::clearerr(stdout);
 }
 
-namespace {
-
-// Storage of its own: the image is named in every line of the run.
-char shownImage[64 * 1024 + 4096];
-
-}  // namespace
-
 void Console::setImage(const char* path)
 {
-    imageName = quoteName(path, localeIsUtf8(), shownImage, 64 * 1024);
+    imageName = quoteName(path, localeIsUtf8(), room.shownImage, 64 * 1024);
 }
 
 void Console::setImageIn(const char* path, const char* member)
 {
-    static char archive[64 * 1024];
-    static char inside[4096];
     const bool utf8 = localeIsUtf8();
-    std::snprintf(shownImage, sizeof shownImage, "%s: %s", quoteName(path, utf8, archive, sizeof archive),
-                  quoteName(member, utf8, inside, sizeof inside));
-    imageName = shownImage;
+    std::snprintf(room.shownImage, sizeof room.shownImage, "%s: %s",
+                  quoteName(path, utf8, room.archive, sizeof room.archive),
+                  quoteName(member, utf8, room.inside, sizeof room.inside));
+    imageName = room.shownImage;
 }
 
 void Console::setDisk(int index, int count)
@@ -124,32 +113,36 @@ void Console::out(const char* text)
 
 int Console::composePrefix()
 {
-    const int used = append(0, "%s: %s: ", programName, imageName);
-    return diskCount > 1 ? append(used, "disk %d: ", diskIndex + 1) : used;
+    const int used = append(room.line, 0, "%s: %s: ", programName, imageName);
+    if (diskCount <= 1) {
+        return used;
+    }
+    const int wrote = formatText(room.line + used, lineSize - used, words(voice(), Text::diskLead), {diskIndex + 1});
+    return wrote >= 0 ? used + wrote : lineSize - 1;
 }
 
 void Console::send(int used)
 {
-    endLine(used);
+    endLine(room.line, used);
     flushOutput();
-    platform::writeErrorLine(lineBuffer);
+    platform::writeErrorLine(room.line);
 }
 
 void Console::text(const char* format, ...)
 {
     std::va_list arguments;
     va_start(arguments, format);
-    const int used = appendv(0, format, arguments);
+    const int used = appendv(room.line, 0, format, arguments);
     va_end(arguments);
     send(used);
 }
 
 void Console::line(const char* format, ...)
 {
-    int used = append(0, "%s: ", programName);
+    int used = append(room.line, 0, "%s: ", programName);
     std::va_list arguments;
     va_start(arguments, format);
-    used = appendv(used, format, arguments);
+    used = appendv(room.line, used, format, arguments);
     va_end(arguments);
     send(used);
 }
@@ -158,20 +151,22 @@ void Console::aboutImage(const char* format, ...)
 {
     std::va_list arguments;
     va_start(arguments, format);
-    const int used = appendv(composePrefix(), format, arguments);
+    const int used = appendv(room.line, composePrefix(), format, arguments);
     va_end(arguments);
     send(used);
 }
 
 Voice Console::voice(std::FILE* stream) const
 {
-    return userVoice(stream);
+    return userVoice(stream, room.language);
 }
 
 void Console::say(Lead lead, Text sentence, long count, std::initializer_list<TextArgument> arguments)
 {
-    int used = lead == Lead::image ? composePrefix() : lead == Lead::program ? append(0, "%s: ", programName) : 0;
-    const int wrote = formatText(lineBuffer + used, lineSize - used, words(voice(), sentence, count), arguments);
+    int used = lead == Lead::image     ? composePrefix()
+               : lead == Lead::program ? append(room.line, 0, "%s: ", programName)
+                                       : 0;
+    const int wrote = formatText(room.line + used, lineSize - used, words(voice(), sentence, count), arguments);
     // A line cut short by the buffer still ends as a line (send).
     send(wrote >= 0 ? used + wrote : lineSize - 1);
 }
@@ -191,40 +186,40 @@ void Console::prepareInterrupt(const char* format, ...)
 {
     std::va_list arguments;
     va_start(arguments, format);
-    const int used = appendv(composePrefix(), format, arguments);
+    const int used = appendv(room.line, composePrefix(), format, arguments);
     va_end(arguments);
-    endLine(used);
+    endLine(room.line, used);
     // The platform layer keeps a copy; the buffer is free again.
-    platform::setInterruptLine(lineBuffer);
+    platform::setInterruptLine(room.line);
 }
 
 int Console::putInterruptPrefix()
 {
     if (prefixDisk != diskIndex || prefixImage != imageName) {
-        interruptPrefixLength = composePrefix();
-        std::memcpy(interruptPrefix, lineBuffer, static_cast<std::size_t>(interruptPrefixLength));
+        room.interruptPrefixLength = composePrefix();
+        std::memcpy(room.interruptPrefix, room.line, static_cast<std::size_t>(room.interruptPrefixLength));
         prefixDisk = diskIndex;
         prefixImage = imageName;
     }
-    return put(0, interruptPrefix, static_cast<std::size_t>(interruptPrefixLength));
+    return put(room.line, 0, room.interruptPrefix, static_cast<std::size_t>(room.interruptPrefixLength));
 }
 
 void Console::prepareInterrupt(Text sentence, long count, std::initializer_list<TextArgument> arguments)
 {
     const int at = putInterruptPrefix();
-    const int wrote = formatText(lineBuffer + at, lineSize - 1 - at, words(voice(), sentence, count), arguments);
-    endLine(wrote >= 0 ? at + wrote : lineSize - 1);
-    platform::setInterruptLine(lineBuffer);
+    const int wrote = formatText(room.line + at, lineSize - 1 - at, words(voice(), sentence, count), arguments);
+    endLine(room.line, wrote >= 0 ? at + wrote : lineSize - 1);
+    platform::setInterruptLine(room.line);
 }
 
 void Console::prepareInterruptParts(const char* const* parts, int count)
 {
     int at = putInterruptPrefix();
     for (int i = 0; i < count; ++i) {
-        at = put(at, parts[i], std::strlen(parts[i]));
+        at = put(room.line, at, parts[i], std::strlen(parts[i]));
     }
-    endLine(at);
-    platform::setInterruptLine(lineBuffer);
+    endLine(room.line, at);
+    platform::setInterruptLine(room.line);
 }
 
 void Console::japanese(std::FILE* stream, JapaneseLine text)
@@ -233,11 +228,11 @@ void Console::japanese(std::FILE* stream, JapaneseLine text)
         // What went out through the streams before comes first.
         flushOutput();
         std::fflush(stderr);
-        if (platform::writeConsoleText(stream, japaneseText(text, platform::TextEncoding::utf8))) {
+        if (platform::writeConsoleText(stream, japaneseText(text, voice(stream)))) {
             return;
         }
     }
-    const char* bytes = japaneseText(text, platform::textEncoding());
+    const char* bytes = japaneseText(text, voice(stream));
     if (stream == stdout) {
         out(bytes);
     } else {
@@ -262,6 +257,6 @@ int Console::finish(int status)
     if (outputError == 0) {
         return status;
     }
-    line("write error on standard output: %s", std::strerror(outputError));
+    say(Lead::program, Text::writeErrorOnOutput, {systemErrorWords(outputError, voice())});
     return statusTrouble;
 }

@@ -12,6 +12,7 @@
 #include "catalogue.h"
 #include "format_text.h"
 #include "japanese_text.h"
+#include "quote.h"
 
 #if defined(__GNUC__)
 #define D88CUT_PRINTF(formatIndex, firstArgument) __attribute__((format(printf, formatIndex, firstArgument)))
@@ -19,11 +20,34 @@
 #define D88CUT_PRINTF(formatIndex, firstArgument)
 #endif
 
+// The storage a Console writes its lines in: far too large for a stack, it
+// is part of the run's context.
+struct ConsoleRoom {
+    // One diagnostic line: room for the program name and a path as long as
+    // any process argument can be, with room to spare.
+    static constexpr int lineSize = 320 * 1024;
+    char line[lineSize];
+    // "PROGRAM: IMAGE: [disk K: ]interrupted: " for the disk being cut.
+    char interruptPrefix[lineSize];
+    int interruptPrefixLength;
+    // The image as it is named in every line of the run, and its parts
+    // when it is a member of an archive.
+    char shownImage[64 * 1024 + 4096];
+    char archive[64 * 1024];
+    char inside[4096];
+    // The names the lines quote.
+    QuoteRing quotes;
+    // The user's language, chosen once a run; -1 before.
+    int language;
+};
+
 class Console {
 public:
-    explicit Console(const char* programName);
+    Console(const char* programName, ConsoleRoom& room);
 
     const char* program() const { return programName; }
+    // `name` as a line prints it; valid for the next three calls.
+    const char* quoted(const char* name) { return ::quoted(room.quotes, name); }
     const char* image() const { return imageName; }
 
     // The image, and the disk (0-based `index` of `count`), that the lines
@@ -94,6 +118,7 @@ private:
     // error after what standard output holds.
     void send(int used);
 
+    ConsoleRoom& room;
     const char* programName;
     const char* imageName = "";
     int diskIndex = 0;

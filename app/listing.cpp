@@ -17,7 +17,8 @@ void Listing::row(int disk, const FileOutcome& file)
         headerWritten = true;
     }
     char detail[512];
-    const char* state = describeFileState(file, nullptr, detail, sizeof detail);
+    // The STATE column is for scripts; DETAIL is in the user's words.
+    const char* state = describeFileState(file, nullptr, detail, sizeof detail, console.voice(stdout));
     char line[640];
     int used = std::snprintf(line, sizeof line, "%4d %-6s %5d %5d %6d %-8s %s", disk, file.row->name,
                              file.row->size, file.row->track, file.row->sector, state, detail);
@@ -32,6 +33,7 @@ void Listing::row(int disk, const FileOutcome& file)
         --used;
     }
     line[used] = '\0';
-    console.out(line);
-    console.out("\n");
+    // Characters on a Windows console, as its detail may be Japanese.
+    console.outWords(line);
+    console.outWords("\n");
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "catalogue.h"
+#include "error_words.h"
 #include "explorer_policy.h"
 #include "format_text.h"
 #include "language.h"
@@ -13,85 +14,88 @@
 
 namespace {
 
-// Why a read ended, by ReadReport::Stop, where the words need no figures.
-const char* const readStopText[] = {
-    "read in full",
-    "not a run the reader takes",
-    "no disk selected",
-    "its track is absent from the disk",
-    "its track lies outside the disk",
-    "not on its track",
-    "the image ends before it",
-    "",  // sectorShort: with its figures
-    "the image ends inside it",
-    "",  // readError: with the system's reason
+// Why a read ended, by ReadReport::Stop; sectorShort and readError take
+// their figures and reason.
+const Text readStopText[] = {
+    Text::stopComplete,   Text::stopRefused,         Text::stopNoDisk,      Text::stopTrackAbsent,
+    Text::stopTrackOutside, Text::stopNotFound,      Text::stopImageEndsBefore, Text::stopSectorShort,
+    Text::stopImageEndsInside, Text::stopReadError,
 };
 static_assert(sizeof readStopText / sizeof readStopText[0] == ReadReport::readError + 1,
               "a text for every way a read can end");
 
 // What a command line can get wrong, by CommandLineProblem::Kind; each line
 // is followed by the hint at --help.
-const char* const wrongText[] = {
-    "",
-    "unknown option '%s'",
-    "option '%s' needs a directory",
-    "option '%s' needs a list of disks, such as 2, 1,3 or 2-4",
-    "option '%s' takes a list of disks from 1 to 64, such as 2, 1,3 or 2-4, not '%s'",
-    "%s cannot be given together with %s",
-    "'%s' after IMAGE is not a number; options come before IMAGE, and one image is taken at a time",
+const Text wrongText[] = {
+    Text::wrongUnknownOption, Text::wrongUnknownOption, Text::wrongNeedsDirectory, Text::wrongNeedsDisks,
+    Text::wrongDiskList,      Text::wrongTogether,      Text::wrongNotANumber,
 };
 static_assert(sizeof wrongText / sizeof wrongText[0] == CommandLineProblem::notANumber + 1,
               "a sentence for every wrong command line");
 static_assert(DiskSelection::maxDisk == 64, "the sentence of --disk names the highest disk");
 
-// What a name that was refused is; nullptr for a kind with no word of its own.
-const char* notAFileWords(platform::NodeKind kind)
+// A list of disks is digits, commas, hyphens and blanks; `value` that holds
+// anything else is no list at all (a directory, as unzip's -d takes).
+bool looksLikeList(const char* value)
+{
+    for (const char* at = value; *at != '\0'; ++at) {
+        if ((*at < '0' || *at > '9') && *at != ',' && *at != '-' && *at != ' ') {
+            return false;
+        }
+    }
+    return *value != '\0';
+}
+
+// The sentence for a name that was refused for what it is.
+Text notAFileText(platform::NodeKind kind)
 {
     switch (kind) {
+    case platform::NodeKind::terminal:
+        return Text::stdinTerminal;
     case platform::NodeKind::fifo:
-        return "a FIFO";
+        return Text::notFileFifo;
     case platform::NodeKind::socket:
-        return "a socket";
+        return Text::notFileSocket;
     case platform::NodeKind::characterDevice:
-        return "a character device";
+        return Text::notFileCharacterDevice;
     case platform::NodeKind::blockDevice:
-        return "a block device";
+        return Text::notFileBlockDevice;
     default:
-        return nullptr;
+        return Text::notFile;
     }
 }
 
-// Why a part of a path is refused on Windows, after the part itself.
-const char* pathProblemWords(platform::PathProblem problem)
+// Why a part of a path is refused on Windows: of the directory, or of the
+// image.
+Text pathProblemText(platform::PathProblem problem, bool directory)
 {
     switch (problem) {
     case platform::PathProblem::trailingSpace:
-        return "ends in a space, which Windows drops from a name";
+        return directory ? Text::directoryTrailingSpace : Text::imageTrailingSpace;
     case platform::PathProblem::trailingDot:
-        return "ends in a dot, which Windows drops from a name";
+        return directory ? Text::directoryTrailingDot : Text::imageTrailingDot;
     default:
-        return "is a device name on Windows (NUL, CON, PRN, AUX, COM1-COM9, LPT1-LPT9, with any extension), not a "
-               "file name";
+        return directory ? Text::directoryDeviceName : Text::imageDeviceName;
     }
 }
 
-// The words for a file's note, as the listing and the JSON document give
-// them; "" for none.
-const char* noteWords(FileOutcome::Note note)
+// The words for a file's note, as the lines, the listing and the JSON
+// document give them; "" for none.
+const char* noteWords(FileOutcome::Note note, const Voice& voice)
 {
     switch (note) {
     case FileOutcome::isImage:
-        return "the image itself";
+        return words(voice, Text::noteIsImage);
     case FileOutcome::heldByDirectory:
-        return "a directory of that name exists";
+        return words(voice, Text::noteDirectory);
     case FileOutcome::heldByFifo:
-        return "a FIFO of that name exists";
+        return words(voice, Text::noteFifo);
     case FileOutcome::heldByOther:
-        return "something that is not a file has that name";
+        return words(voice, Text::noteOther);
     case FileOutcome::danglingLink:
-        return "a symbolic link of that name exists, to nothing";
+        return words(voice, Text::noteDangling);
     case FileOutcome::noFreeName:
-        return "no free temporary file name";
+        return words(voice, Text::noteNoFreeName);
     default:
         return "";
     }
@@ -99,15 +103,43 @@ const char* noteWords(FileOutcome::Note note)
 
 // "; its temporary file T could not be removed: REASON" for a file whose
 // temporary file stayed, into `text`; "" for one whose did not.
-const char* temporaryLeftWords(const FileOutcome& file, OutputFolder* folder, char* text, int size)
+const char* temporaryLeftWords(const FileOutcome& file, OutputFolder* folder, char* text, int size,
+                               const Voice& voice)
 {
     text[0] = '\0';
     if (file.temporaryError != 0 && folder != nullptr) {
-        std::snprintf(text, static_cast<std::size_t>(size), "; its temporary file %s could not be removed: %s",
-                      quoted(folder->temporaryPathOf(file.row->name, file.temporaryAttempt)),
-                      std::strerror(file.temporaryError));
+        char shown[QuoteRing::slotSize];
+        formatText(text, size, words(voice, Text::temporaryLeft),
+                   {quoteName(folder->temporaryPathOf(file.row->name, file.temporaryAttempt), localeIsUtf8(), shown,
+                              sizeof shown),
+                    systemErrorWords(file.temporaryError, voice)});
     }
     return text;
+}
+
+// The directory as the lines name it: "." for the current one.
+const char* shownDirectory(Console& console, const char* directory)
+{
+    return console.quoted(*directory != '\0' ? directory : ".");
+}
+
+// What a disk's identification sector is, when the disk is not the known
+// disk.
+Text idSectorText(const DiskOutcome& disk)
+{
+    switch (idSectorOf(disk)) {
+    case IdSector::absent:
+        return disk.id.stop == ReadReport::trackAbsent || disk.id.stop == ReadReport::trackOutside
+                   ? Text::idNoTrackZero
+                   : Text::idNoSector;
+    case IdSector::shortened:
+        return Text::idShort;
+    case IdSector::damaged:
+        return Text::idDamagedUnsigned;
+    case IdSector::present:
+        break;
+    }
+    return Text::idOtherSignature;
 }
 
 }  // namespace
@@ -121,160 +153,118 @@ void usage(Console& console)
 
 void wrongCommandLine(Console& console, const CommandLineProblem& problem)
 {
-    console.line(wrongText[problem.kind], problem.what, problem.other != nullptr ? problem.other : "");
-    console.text("Try '%s --help'.", console.program());
+    const char* other = problem.other != nullptr ? problem.other : "";
+    const Text text = problem.kind == CommandLineProblem::notDisks && !looksLikeList(other)
+                          ? Text::wrongDiskListNotList
+                          : wrongText[problem.kind];
+    console.say(Console::Lead::program, text, {problem.what, other});
+    console.say(Console::Lead::none, Text::tryHelp, {console.program()});
 }
 
 void openFailed(Console& console, int error)
 {
     console.japanese(stderr, JapaneseLine::openFailure);
-    console.aboutImage("%s", std::strerror(error));
+    console.aboutImage("%s", systemErrorWords(error, console.voice()));
 }
 
 void notAFile(Console& console, platform::NodeKind kind)
 {
     console.japanese(stderr, JapaneseLine::openFailure);
-    switch (kind) {
-    case platform::NodeKind::terminal:
-        console.aboutImage("standard input is a terminal; give the image through a pipe or a redirect: d88cut - < "
-                           "IMAGE");
-        break;
-    case platform::NodeKind::fifo:
-        console.aboutImage("a FIFO, not a file; nothing was read (to read what comes through it: d88cut - < %s)",
-                           console.image());
-        break;
-    default:
-        if (notAFileWords(kind) != nullptr) {
-            console.aboutImage("%s, not a file; nothing was read", notAFileWords(kind));
-        } else {
-            console.aboutImage("not a file; nothing was read");
-        }
-        break;
-    }
+    console.say(Console::Lead::image, notAFileText(kind), {console.image()});
 }
 
 void pathRefused(Console& console, const RunOutcome& outcome, const char* directory)
 {
-    const char* part = quoted(outcome.pathPart);
-    const char* words = pathProblemWords(outcome.pathProblem);
+    const char* part = console.quoted(outcome.pathPart);
+    const Text text = pathProblemText(outcome.pathProblem, outcome.pathIsDirectory);
     if (outcome.pathIsDirectory) {
-        console.line("%s: '%s' %s; nothing was made", quoted(directory), part, words);
+        console.say(Console::Lead::program, text, {console.quoted(directory), part});
         return;
     }
     console.japanese(stderr, JapaneseLine::openFailure);
-    console.aboutImage("'%s' %s; nothing was read", part, words);
+    console.say(Console::Lead::image, text, {part});
 }
 
 void waitingForDirectory(Console& console, const char* directory)
 {
-    console.line("%s: waiting for another d88cut writing there", quoted(*directory != '\0' ? directory : "."));
+    console.say(Console::Lead::program, Text::waitingForDirectory, {shownDirectory(console, directory)});
 }
 
 void directoryUnlockable(Console& console, const char* directory)
 {
-    console.line("%s: cannot lock it (no permission to read it); another d88cut could write there at the same time",
-                 quoted(*directory != '\0' ? directory : "."));
+    console.say(Console::Lead::program, Text::directoryUnlockable, {shownDirectory(console, directory)});
 }
 
 void folderNotHeld(Console& console, const char* directory, int error)
 {
-    console.line("%s: cannot hold it open (%s); it could be renamed or removed while this run writes",
-                 quoted(*directory != '\0' ? directory : "."), std::strerror(error));
+    console.say(Console::Lead::program, Text::folderNotHeld,
+                {shownDirectory(console, directory), systemErrorWords(error, console.voice())});
 }
 
 void leftoversRemoved(Console& console, const char* directory, int count)
 {
-    console.line("%s: removed %d temporary file%s left by an earlier run that was stopped",
-                 quoted(*directory != '\0' ? directory : "."), count, count == 1 ? "" : "s");
+    console.say(Console::Lead::program, Text::leftoversRemoved, count, {shownDirectory(console, directory), count});
 }
 
 void notD88(Console& console, const ImageVerdict& verdict)
 {
     char why[512];
-    describeVerdict(verdict, why, sizeof why);
-    console.aboutImage("not a D88 image: %s; nothing was cut", why);
+    describeVerdict(verdict, why, sizeof why, console.voice());
+    console.say(Console::Lead::image, Text::notD88, {why});
 }
 
 void forcedImplausible(Console& console, const ImageVerdict& verdict)
 {
     char why[512];
-    describeVerdict(verdict, why, sizeof why);
-    console.aboutImage("warning: does not look like a D88 image: %s; cutting it anyway, as asked", why);
+    describeVerdict(verdict, why, sizeof why, console.voice());
+    console.say(Console::Lead::image, Text::forcedImplausible, {why});
 }
 
-void notKnown(Console& console, int disks, bool offerForce)
+void notKnown(Console& console, const DiskOutcome& only, int disks, bool offerForce)
 {
     if (disks == 1) {
-        console.aboutImage("its disk is not the known disk; nothing was cut%s",
-                           offerForce ? " (-f cuts it anyway)" : "");
+        console.say(Console::Lead::image, offerForce ? Text::notKnownOneOffer : Text::notKnownOne,
+                    {words(console.voice(), idSectorText(only))});
     } else {
-        console.aboutImage("none of its %d disks is the known disk; nothing was cut%s", disks,
-                           offerForce ? " (-f cuts every disk anyway)" : "");
+        console.say(Console::Lead::image, offerForce ? Text::notKnownManyOffer : Text::notKnownMany, {disks});
     }
 }
 
-void forcedNotKnown(Console& console, const int* disks, int count, int diskCount)
+void forcedNotKnown(Console& console, const DiskOutcome& disk)
 {
-    if (diskCount == 1) {
-        console.aboutImage("warning: its disk is not the known disk (its identification sector lacks the "
-                           "signature); cut anyway, as asked");
-        return;
-    }
-    if (count == 1) {
-        console.aboutImage("warning: disk %d is not the known disk (its identification sector lacks the "
-                           "signature); cut anyway, as asked",
-                           disks[0] + 1);
-        return;
-    }
-    // Up to eight disks by number, more by their count.
-    constexpr int named = 8;
-    if (count > named) {
-        console.aboutImage("warning: %d of its %d disks are not the known disk (their identification sectors lack "
-                           "the signature); cut anyway, as asked",
-                           count, diskCount);
-        return;
-    }
-    char list[named * 8];
-    int used = 0;
-    for (int i = 0; i < count; ++i) {
-        const char* joint = i == 0 ? "" : i == count - 1 ? " and " : ", ";
-        used += std::snprintf(list + used, sizeof list - static_cast<std::size_t>(used), "%s%d", joint, disks[i] + 1);
-    }
-    console.aboutImage("warning: disks %s are not the known disk (their identification sectors lack the "
-                       "signature); cut anyway, as asked",
-                       list);
+    console.say(Console::Lead::image, Text::forcedNotKnown, {words(console.voice(), idSectorText(disk))});
 }
 
 void idCutShort(Console& console, const ReadReport& id)
 {
-    char reason[512];
-    describeReadFailure(id, reason, sizeof reason);
-    console.aboutImage("identification %s; the image is cut short", reason);
+    char sector[96];
+    char why[160];
+    const Voice voice = console.voice();
+    describeSector(id.sector, sector, sizeof sector, voice);
+    describeStop(id, why, sizeof why, voice);
+    console.say(Console::Lead::image, Text::idCutShort, {sector, why});
 }
 
 }  // namespace say
 
 namespace {
 
-// ": SENTENCE\n" of the catalogue for a test of `taken` disks of which
-// `notWhole` files are not whole, into `line`.
+// The sentence of the catalogue for a test of `taken` disks of which
+// `notWhole` files are not whole.
 void notWholeSentence(const Voice& voice, int taken, int notWhole, char* line, int size)
 {
-    line[0] = ':';
-    line[1] = ' ';
-    const int room = size - 3;
     const int files = taken * cutCount;
-    int used = 0;
     if (taken == 1) {
-        used = notWhole >= files ? formatText(line + 2, room, words(voice, Text::testNoneWhole), {})
-                                 : formatText(line + 2, room, words(voice, Text::testSomeNotWhole, notWhole), {notWhole});
+        if (notWhole >= files) {
+            formatText(line, size, words(voice, Text::testNoneWhole), {});
+        } else {
+            formatText(line, size, words(voice, Text::testSomeNotWhole, notWhole), {notWhole});
+        }
+    } else if (notWhole >= files) {
+        formatText(line, size, words(voice, Text::testNoneWholeOfDisks), {files, taken});
     } else {
-        used = notWhole >= files
-                   ? formatText(line + 2, room, words(voice, Text::testNoneWholeOfDisks), {files, taken})
-                   : formatText(line + 2, room, words(voice, Text::testSomeNotWholeOfDisks, notWhole),
-                                {notWhole, files, taken});
+        formatText(line, size, words(voice, Text::testSomeNotWholeOfDisks, notWhole), {notWhole, files, taken});
     }
-    std::memcpy(line + 2 + (used >= 0 ? used : room - 1), "\n", 2);
 }
 
 }  // namespace
@@ -283,20 +273,23 @@ namespace say {
 
 void testVerdict(Console& console, int taken, int notWhole, bool changed)
 {
+    const Voice voice = console.voice(stdout);
     char line[256];
     if (taken == 0) {
-        std::snprintf(line, sizeof line, ": no disk was taken\n");
+        formatText(line, sizeof line, words(voice, Text::testNoDisk), {});
     } else if (changed) {
-        std::snprintf(line, sizeof line, ": the image changed while it was read; test it again\n");
+        formatText(line, sizeof line, words(voice, Text::testChanged), {});
     } else if (taken == 1 && notWhole == 0) {
-        std::snprintf(line, sizeof line, ": all fifty files are whole\n");
+        formatText(line, sizeof line, words(voice, Text::testAllWhole), {});
     } else if (notWhole == 0) {
-        std::snprintf(line, sizeof line, ": all fifty files of each of the %d disks taken are whole\n", taken);
+        formatText(line, sizeof line, words(voice, Text::testAllWholeOfDisks), {taken});
     } else {
-        notWholeSentence(console.voice(stdout), taken, notWhole, line, sizeof line);
+        notWholeSentence(voice, taken, notWhole, line, sizeof line);
     }
     console.outWords(console.image());
+    console.outWords(": ");
     console.outWords(line);
+    console.outWords("\n");
 }
 
 void diskPastLast(Console& console, int highest, int disks)
@@ -304,52 +297,69 @@ void diskPastLast(Console& console, int highest, int disks)
     console.say(Console::Lead::image, Text::diskPastLast, disks, {highest, disks});
 }
 
-void chosenNotKnown(Console& console, const int* chosen, int count, bool offerForce)
+void chosenNotKnown(Console& console, const RunOutcome& outcome, const int* chosen, int count, bool offerForce)
 {
     if (count == 1) {
-        console.aboutImage("disk %d is not the known disk; nothing was cut%s", chosen[0] + 1,
-                           offerForce ? " (-f cuts it anyway)" : "");
+        console.say(Console::Lead::image, offerForce ? Text::chosenNotKnownOneOffer : Text::chosenNotKnownOne,
+                    {chosen[0] + 1, words(console.voice(), idSectorText(outcome.disks[chosen[0]]))});
     } else {
-        console.aboutImage("none of the %d disks chosen is the known disk; nothing was cut%s", count,
-                           offerForce ? " (-f cuts every disk anyway)" : "");
+        console.say(Console::Lead::image, offerForce ? Text::chosenNotKnownManyOffer : Text::chosenNotKnownMany,
+                    {count});
     }
 }
 
 void moreDisks(Console& console, int indexed)
 {
-    console.aboutImage("holds more than %d disks; only the first %d were read", indexed, indexed);
+    console.say(Console::Lead::image, Text::moreDisks, {indexed});
 }
 
 void changed(Console& console)
 {
-    console.aboutImage("the image changed while it was read; the files cut from it may mix old and new data");
+    console.say(Console::Lead::image, Text::imageChanged, {});
+}
+
+void filesReplaced(Console& console, int last, int first, int earlier)
+{
+    if (earlier == 1) {
+        console.say(Console::Lead::image, Text::filesReplaced, {last + 1, first + 1});
+        return;
+    }
+    console.say(Console::Lead::image, Text::filesReplacedOfMany, {last + 1, earlier, first + 1});
 }
 
 void headerUnreadable(Console& console, int error)
 {
-    console.aboutImage("cannot read the disk header: %s",
-                       error != 0 ? std::strerror(error) : "the image is shorter than when it was opened");
+    if (error == 0) {
+        console.say(Console::Lead::image, Text::headerShorter, {});
+        return;
+    }
+    console.say(Console::Lead::image, Text::headerUnreadable, {systemErrorWords(error, console.voice())});
 }
 
 void idReadError(Console& console, const ReadReport& id)
 {
-    char reason[512];
-    describeReadFailure(id, reason, sizeof reason);
-    console.aboutImage("identification %s", reason);
+    char sector[96];
+    char why[160];
+    const Voice voice = console.voice();
+    describeSector(id.sector, sector, sizeof sector, voice);
+    describeStop(id, why, sizeof why, voice);
+    console.say(Console::Lead::image, Text::idReadError, {sector, why});
 }
 
 void idDamaged(Console& console, const ReadReport& id)
 {
     char sector[96];
-    char status[32];
-    describeSector(id.damaged, sector, sizeof sector);
-    console.aboutImage("warning: identification sector %s was read with %s; the disk is taken as the known disk",
-                       sector, describeDriveStatus(id.damagedStatus, status, sizeof status));
+    char status[64];
+    const Voice voice = console.voice();
+    describeSector(id.damaged, sector, sizeof sector, voice);
+    console.say(Console::Lead::image, Text::idDamaged,
+                {sector, describeDriveStatus(id.damagedStatus, status, sizeof status, voice)});
 }
 
-void directoryFailed(Console& console, const char* directory, const char* reason)
+void directoryFailed(Console& console, const char* directory, int error)
 {
-    console.line("%s: cannot make the directory: %s", quoted(directory), reason);
+    console.say(Console::Lead::program, Text::directoryFailed,
+                {console.quoted(directory), systemErrorWords(error, console.voice())});
 }
 
 void recognised(Console& console)
@@ -359,27 +369,31 @@ void recognised(Console& console)
 
 void cutting(Console& console, const char* name)
 {
-    console.out("cutting ... ");
-    console.out(name);
-    console.out("\n");
+    char line[64];
+    const int used = formatText(line, sizeof line - 1, words(console.voice(stdout), Text::cutting), {name});
+    const int end = used >= 0 ? used : static_cast<int>(sizeof line) - 2;
+    line[end] = '\n';
+    line[end + 1] = '\0';
+    console.outWords(line);
 }
 
 void writeNoted(Console& console, OutputFolder& folder, const FileOutcome& file)
 {
+    const Voice voice = console.voice();
     char left[1024];
-    temporaryLeftWords(file, &folder, left, sizeof left);
-    const char* shown = quoted(folder.pathOf(file.row->name));
+    temporaryLeftWords(file, &folder, left, sizeof left, voice);
+    const char* shown = console.quoted(folder.pathOf(file.row->name));
     switch (file.note) {
     case FileOutcome::isImage:
-        console.aboutImage("%s is the image itself; not replaced", shown);
+        console.say(Console::Lead::image, Text::isImageNotReplaced, {shown});
         return;
     case FileOutcome::heldByDirectory:
     case FileOutcome::heldByFifo:
     case FileOutcome::heldByOther:
-        console.line("%s: not written: %s (--keep-old-files)%s", shown, noteWords(file.note), left);
+        console.say(Console::Lead::program, Text::heldNotWritten, {shown, noteWords(file.note, voice), left});
         return;
     case FileOutcome::danglingLink:
-        console.line("%s: not replaced: %s (--keep-old-files)%s", shown, noteWords(file.note), left);
+        console.say(Console::Lead::program, Text::danglingNotReplaced, {shown, noteWords(file.note, voice), left});
         return;
     case FileOutcome::plainly:
     case FileOutcome::noFreeName:
@@ -387,21 +401,24 @@ void writeNoted(Console& console, OutputFolder& folder, const FileOutcome& file)
     }
     switch (file.state) {
     case FileOutcome::notWritten:
-        console.line("cannot write %s: %s%s", shown,
-                     file.note == FileOutcome::noFreeName ? noteWords(file.note) : file.writeReasonInFull, left);
+        console.say(Console::Lead::program, Text::cannotWrite,
+                    {shown,
+                     file.note == FileOutcome::noFreeName ? noteWords(file.note, voice)
+                                                          : writeFailureWords(file, voice),
+                     left});
         break;
     case FileOutcome::kept:
         if (file.temporaryError != 0) {
-            console.line("cannot write %s: a file of that name exists and was kept%s", shown, left);
+            console.say(Console::Lead::program, Text::keptTemporaryLeft, {shown, left});
         } else {
-            console.line("%s: not replaced: a file of that name exists (--keep-old-files)", shown);
+            console.say(Console::Lead::program, Text::keptPlain, {shown});
         }
         break;
     default:
         if (file.temporaryError != 0) {
-            console.line("%s: cut, but its temporary file %s could not be removed: %s", shown,
-                         quoted(folder.temporaryPathOf(file.row->name, file.temporaryAttempt)),
-                         std::strerror(file.temporaryError));
+            console.say(Console::Lead::program, Text::cutTemporaryLeft,
+                        {shown, console.quoted(folder.temporaryPathOf(file.row->name, file.temporaryAttempt)),
+                         systemErrorWords(file.temporaryError, voice)});
         }
         break;
     }
@@ -409,35 +426,40 @@ void writeNoted(Console& console, OutputFolder& folder, const FileOutcome& file)
 
 void damage(Console& console, const char* name, const ReadReport& report)
 {
-    char words[256];
-    describeDamage(report, words, sizeof words, console.voice());
-    console.aboutImage("warning: %s: %s; written as the image holds it", name, words);
+    char text[256];
+    describeDamage(report, text, sizeof text, console.voice());
+    console.say(Console::Lead::image, Text::fileDamaged, {name, text});
 }
 
 void notCut(Console& console, const char* name, const ReadReport& report)
 {
-    char reason[512];
-    describeReadFailure(report, reason, sizeof reason);
-    console.aboutImage("%s not cut: %s", name, reason);
+    char sector[96];
+    char why[160];
+    const Voice voice = console.voice();
+    describeSector(report.sector, sector, sizeof sector, voice);
+    describeStop(report, why, sizeof why, voice);
+    console.say(Console::Lead::image, Text::notCut, {name, sector, why});
 }
 
 void noneCut(Console& console, const char* firstName, const ReadReport& firstReport)
 {
-    char reason[512];
-    describeReadFailure(firstReport, reason, sizeof reason);
-    console.aboutImage("none of the fifty files could be cut (%s: %s)", firstName, reason);
+    char sector[96];
+    char why[160];
+    const Voice voice = console.voice();
+    describeSector(firstReport.sector, sector, sizeof sector, voice);
+    describeStop(firstReport, why, sizeof why, voice);
+    console.say(Console::Lead::image, Text::noneCut, {firstName, sector, why});
 }
 
 void interruptBeforeAnyFile(Console& console, bool writes)
 {
-    console.prepareInterrupt("%s", writes ? "interrupted before a file was cut" : "interrupted");
+    console.prepareInterrupt(writes ? Text::interruptedBeforeFile : Text::interrupted, 1, {});
 }
 
 void interruptDuring(Console& console, const char* name, int after)
 {
     if (after == 0) {
-        const char* const parts[] = {"interrupted: ", name, " was not cut"};
-        console.prepareInterruptParts(parts, 3);
+        console.prepareInterrupt(Text::interruptedDuringLast, 1, {name});
         return;
     }
     console.prepareInterrupt(Text::interruptedWithFilesAfter, after, {name, after});
@@ -445,7 +467,7 @@ void interruptDuring(Console& console, const char* name, int after)
 
 void interruptBetweenFiles(Console& console)
 {
-    console.prepareInterrupt("interrupted; no file was being written");
+    console.prepareInterrupt(Text::interruptedBetween, 1, {});
 }
 
 void help(Console& console)
@@ -459,19 +481,18 @@ const char versionText[] = "d88cut " D88CUT_VERSION "\n";
 
 }  // namespace say
 
-void describeStop(const ReadReport& report, char* text, int size)
+void describeStop(const ReadReport& report, char* text, int size, const Voice& voice)
 {
-    const std::size_t room = static_cast<std::size_t>(size);
     switch (report.stop) {
     case ReadReport::sectorShort:
-        std::snprintf(text, room, "holds %d bytes, fewer than the %d of its size code", report.dataSize,
-                      report.sector.n >= 0 && report.sector.n <= 23 ? 128 << report.sector.n : 0);
+        formatText(text, size, words(voice, Text::stopSectorShort, report.dataSize),
+                   {report.dataSize, report.sector.n >= 0 && report.sector.n <= 23 ? 128 << report.sector.n : 0});
         break;
     case ReadReport::readError:
-        std::snprintf(text, room, "read error: %s", std::strerror(report.errorNumber));
+        formatText(text, size, words(voice, Text::stopReadError), {systemErrorWords(report.errorNumber, voice)});
         break;
     default:
-        std::snprintf(text, room, "%s", readStopText[report.stop]);
+        formatText(text, size, words(voice, readStopText[report.stop]), {});
         break;
     }
 }
@@ -479,97 +500,91 @@ void describeStop(const ReadReport& report, char* text, int size)
 void describeDamage(const ReadReport& report, char* text, int size, const Voice& voice)
 {
     char sector[96];
-    char status[32];
-    describeSector(report.damaged, sector, sizeof sector);
-    const char* drive = describeDriveStatus(report.damagedStatus, status, sizeof status);
+    char status[64];
+    describeSector(report.damaged, sector, sizeof sector, voice);
+    const char* drive = describeDriveStatus(report.damagedStatus, status, sizeof status, voice);
     if (report.damagedCount > 1) {
         const int more = report.damagedCount - 1;
         formatText(text, size, words(voice, Text::readWithDamageAndMore, more), {sector, drive, more});
         return;
     }
-    std::snprintf(text, static_cast<std::size_t>(size), "sector %s was read with %s", sector, drive);
+    formatText(text, size, words(voice, Text::readWithDamage), {sector, drive});
 }
 
-void describeSector(const SectorAddress& sector, char* text, int size)
+void describeSector(const SectorAddress& sector, char* text, int size, const Voice& voice)
 {
-    std::snprintf(text, static_cast<std::size_t>(size), "(track %d, C %d, H %d, R %d, N %d)", sector.track,
-                  sector.c, sector.h, sector.r, sector.n);
+    formatText(text, size, words(voice, Text::sectorAddress), {sector.track, sector.c, sector.h, sector.r, sector.n});
 }
 
-const char* describeDriveStatus(int status, char* text, int size)
+const char* describeDriveStatus(int status, char* text, int size, const Voice& voice)
 {
     switch (status) {
     case DriveStatus::idCrcError:
-        return "a CRC error in the ID field";
+        return words(voice, Text::driveIdCrcError);
     case DriveStatus::dataCrcError:
-        return "a CRC error in the data field";
+        return words(voice, Text::driveDataCrcError);
     case DriveStatus::noAddressMark:
-        return "no address mark";
+        return words(voice, Text::driveNoAddressMark);
     case DriveStatus::noDataMark:
-        return "no data mark";
-    default:
-        std::snprintf(text, static_cast<std::size_t>(size), "drive status 0x%02X", static_cast<unsigned>(status));
+        return words(voice, Text::driveNoDataMark);
+    default: {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(status) & 0xFFu);
+        formatText(text, size, words(voice, Text::driveStatus), {hex});
         return text;
     }
+    }
 }
 
-void describeReadFailure(const ReadReport& report, char* text, int size)
+void describeReadFailure(const ReadReport& report, char* text, int size, const Voice& voice)
 {
     char sector[96];
-    describeSector(report.sector, sector, sizeof sector);
+    describeSector(report.sector, sector, sizeof sector, voice);
     char why[160];
-    describeStop(report, why, sizeof why);
-    std::snprintf(text, static_cast<std::size_t>(size), "sector %s: %s", sector, why);
+    describeStop(report, why, sizeof why, voice);
+    formatText(text, size, words(voice, Text::readFailure), {sector, why});
 }
 
-const char* describeFileState(const FileOutcome& file, OutputFolder* folder, char* detail, int size)
+const char* describeFileState(const FileOutcome& file, OutputFolder* folder, char* detail, int size,
+                              const Voice& voice)
 {
     detail[0] = '\0';
+    char left[1024];
+    temporaryLeftWords(file, folder, left, sizeof left, voice);
     switch (file.state) {
     case FileOutcome::notCut:
-        describeReadFailure(file.read, detail, size);
+        describeReadFailure(file.read, detail, size, voice);
         return "not-cut";
     case FileOutcome::damaged:
-        describeDamage(file.read, detail, size);
+        describeDamage(file.read, detail, size, voice);
         return "damaged";
-    case FileOutcome::kept: {
-        char left[1024];
+    case FileOutcome::kept:
         std::snprintf(detail, static_cast<std::size_t>(size), "%s%s",
-                      file.note != FileOutcome::plainly ? noteWords(file.note) : "a file of that name exists",
-                      temporaryLeftWords(file, folder, left, sizeof left));
+                      file.note != FileOutcome::plainly ? noteWords(file.note, voice)
+                                                        : words(voice, Text::noteFileExists),
+                      left);
         return "kept";
-    }
-    case FileOutcome::notWritten: {
-        char left[1024];
+    case FileOutcome::notWritten:
         std::snprintf(detail, static_cast<std::size_t>(size), "%s%s",
-                      file.note != FileOutcome::plainly ? noteWords(file.note) : file.writeReason,
-                      temporaryLeftWords(file, folder, left, sizeof left));
+                      file.note != FileOutcome::plainly ? noteWords(file.note, voice) : writeFailureWords(file, voice),
+                      left);
         return "not-written";
-    }
     default:
-        if (file.temporaryError != 0) {
-            char left[1024];
-            std::snprintf(detail, static_cast<std::size_t>(size), "%s", temporaryLeftWords(file, folder, left, sizeof left) + 2);
-        }
+        // The words of the temporary file that stayed, without their lead.
+        std::snprintf(detail, static_cast<std::size_t>(size), "%s", left[0] != '\0' ? left + 2 : "");
         return "cut";
     }
 }
 
-const char explorerUsageText[] =
-    "d88cut cuts the fifty files of the known disk out of a D88 disk image.\n"
-    "\n"
-    "To use it, drop a D88 image (a .d88 file) onto d88cut.exe: its files go\n"
-    "into a folder beside the image, named after it. Several images may be\n"
-    "dropped at once.\n"
-    "\n"
-    "Or run it from a console (cmd or PowerShell), in the folder the files\n"
-    "are to go to:\n"
-    "\n"
-    "    d88cut.exe IMAGE\n"
-    "\n"
-    "There, d88cut.exe --help tells more.\n";
+const char* explorerUsage(const Voice& voice)
+{
+    return words(voice, Text::explorerUsage);
+}
 
-const char explorerPromptText[] = "\nPress Enter to close this window.";
+const char* explorerPrompt(const Voice& voice)
+{
+    return words(voice, Text::explorerPrompt);
+}
 
 namespace {
 
@@ -610,15 +625,51 @@ void endAsLine(int used, char* text, int size)
 
 }  // namespace
 
-void describeExplorerStart(const char* image, const char* folder, bool first, char* text, int size)
+void describeExplorerStart(const char* image, const char* folder, bool first, char* text, int size,
+                           const Voice& voice)
 {
-    if (size < 2) {
+    if (size < 3) {
         return;
     }
-    const int used =
-        std::snprintf(text, static_cast<std::size_t>(size), "%sCutting %s into %s\n", first ? "" : "\n", image, folder);
-    endAsLine(used, text, size);
+    // A blank line between one image's lines and the next's.
+    const int lead = first ? 0 : 1;
+    text[0] = '\n';
+    const int used = sentenceLine(text + lead, size - lead, words(voice, Text::explorerStart), {image, folder});
+    endAsLine(used < 0 ? -1 : used + lead, text, size);
 }
+
+namespace {
+
+// The sentence of an image's summary, by how its run ended.
+Text summaryText(const explorer::ImageSummary& s)
+{
+    if (s.folder == nullptr) {
+        return Text::explorerNoFolder;
+    }
+    if (s.archive && s.status == statusNoneTaken && s.headline == Headline::notD88) {
+        return Text::explorerArchiveWithoutImage;
+    }
+    switch (s.headline) {
+    case Headline::complete:
+        return s.forced > 0 ? Text::explorerCompleteForced : Text::explorerComplete;
+    case Headline::damaged:
+        return Text::explorerDamaged;
+    case Headline::someNotCut:
+        return Text::explorerSomeNotCut;
+    case Headline::notD88:
+        // A pipe is no advice for someone who dropped a file.
+        return isArchive(s.kind) ? Text::explorerArchiveNotImage : Text::explorerNotD88;
+    case Headline::noneKnown:
+        return s.cutShort ? Text::explorerCutShort : s.disks == 1 ? Text::explorerNotKnown : Text::explorerNoneKnown;
+    case Headline::changed:
+        return Text::explorerChanged;
+    case Headline::trouble:
+        break;
+    }
+    return s.folderHolds ? Text::explorerTroubleSomeCut : Text::explorerTroubleNoneCut;
+}
+
+}  // namespace
 
 void describeExplorerImage(const explorer::ImageSummary& s, char* text, int size, const Voice& voice)
 {
@@ -626,56 +677,29 @@ void describeExplorerImage(const explorer::ImageSummary& s, char* text, int size
         return;
     }
     const char* name = fileName(s.image);
-    const std::size_t room = static_cast<std::size_t>(size);
+    const Text sentence = summaryText(s);
+    const long count = sentence == Text::explorerDamaged ? s.damaged : sentence == Text::explorerSomeNotCut ? s.notCut : 1;
+    const char* said = words(voice, sentence, count);
     int used = 0;
-    if (s.folder == nullptr) {
-        used = std::snprintf(text, room, "%s: no folder can be named after it; nothing was cut\n", name);
-    } else if (s.archive && s.status == statusNoneTaken && s.headline == Headline::notD88) {
-        used = std::snprintf(text, room, "%s: nothing was cut: the archive holds no D88 image, see the line above\n",
-                             name);
-    } else {
-        switch (s.headline) {
-        case Headline::complete:
-            used = std::snprintf(text, room, "%s: the fifty files are in %s\n", name, s.folder);
-            break;
-        case Headline::damaged:
-            used = sentenceLine(text, size, words(voice, Text::explorerDamaged, s.damaged), {name, s.folder, s.damaged});
-            break;
-        case Headline::someNotCut:
-            used = sentenceLine(text, size, words(voice, Text::explorerSomeNotCut, s.notCut), {name, s.notCut, s.folder});
-            break;
-        case Headline::notD88:
-            // A pipe is no advice for someone who dropped a file.
-            used = isArchive(s.kind) ? std::snprintf(text, room,
-                                                     "%s: nothing was cut: not a D88 image: %s; unpack it first, then "
-                                                     "drop the D88 image it holds onto d88cut.exe\n",
-                                                     name, kindWords(s.kind))
-                                     : std::snprintf(text, room, "%s: nothing was cut: not a D88 image: %s\n", name, s.why);
-            break;
-        case Headline::noneKnown:
-            if (s.cutShort) {
-                used = std::snprintf(text, room, "%s: nothing was cut: the image is cut short\n", name);
-            } else if (s.disks == 1) {
-                used = std::snprintf(text, room, "%s: nothing was cut: its disk is not the known disk\n", name);
-            } else {
-                used = std::snprintf(text, room, "%s: nothing was cut: none of its %d disks is the known disk\n", name,
-                                     s.disks);
-            }
-            break;
-        case Headline::changed:
-            used = std::snprintf(text, room,
-                                 "%s: the image changed while it was read, see the lines above; drop it again once "
-                                 "nothing writes to it\n",
-                                 name);
-            break;
-        case Headline::trouble:
-            used = s.folderHolds ? std::snprintf(text, room,
-                                                 "%s: not all went well, see the lines above; any files cut are in %s\n",
-                                                 name, s.folder)
-                                 : std::snprintf(text, room, "%s: not all went well, see the lines above; nothing was cut\n",
-                                                 name);
-            break;
-        }
+    switch (sentence) {
+    case Text::explorerDamaged:
+        used = sentenceLine(text, size, said, {name, s.folder, s.damaged});
+        break;
+    case Text::explorerSomeNotCut:
+        used = sentenceLine(text, size, said, {name, s.notCut, s.folder});
+        break;
+    case Text::explorerArchiveNotImage:
+        used = sentenceLine(text, size, said, {name, kindWords(s.kind, voice)});
+        break;
+    case Text::explorerNotD88:
+        used = sentenceLine(text, size, said, {name, s.why});
+        break;
+    case Text::explorerNoneKnown:
+        used = sentenceLine(text, size, said, {name, s.disks});
+        break;
+    default:
+        used = sentenceLine(text, size, said, {name, s.folder != nullptr ? s.folder : ""});
+        break;
     }
     endAsLine(used, text, size);
 }

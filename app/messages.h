@@ -37,24 +37,30 @@ void folderNotHeld(Console& console, const char* directory, int error);
 void leftoversRemoved(Console& console, const char* directory, int count);
 void notD88(Console& console, const ImageVerdict& verdict);
 void forcedImplausible(Console& console, const ImageVerdict& verdict);
-// `offerForce`: the line ends by saying that -f cuts it anyway.
-void notKnown(Console& console, int disks, bool offerForce);
-// Disks (0-based, `count` of them, of `diskCount`) that were cut because
-// the run was forced, though they lack the signature.
-void forcedNotKnown(Console& console, const int* disks, int count, int diskCount);
+// `offerForce`: the line ends by saying that -f cuts it anyway; `only`:
+// the disk of an image of one, whose identification sector it names.
+void notKnown(Console& console, const DiskOutcome& only, int disks, bool offerForce);
+// A disk cut because the run was forced, though it is not the known disk:
+// what its identification sector is.
+void forcedNotKnown(Console& console, const DiskOutcome& disk);
 void moreDisks(Console& console, int indexed);
 // --disk named disk `highest`, past the last of `disks`.
 void diskPastLast(Console& console, int highest, int disks);
 // None of the disks --disk chose (0-based, `count` of them) is the known disk.
-void chosenNotKnown(Console& console, const int* chosen, int count, bool offerForce);
+// `outcome` holds the disks, for what the identification sector of the one
+// chosen is.
+void chosenNotKnown(Console& console, const RunOutcome& outcome, const int* chosen, int count, bool offerForce);
 void changed(Console& console);
+// The files of disk `last` (0-based) replaced those of the `earlier` disks
+// taken before it, the first of them `first`.
+void filesReplaced(Console& console, int last, int first, int earlier);
 
 // A disk.
 void headerUnreadable(Console& console, int error);
 void idReadError(Console& console, const ReadReport& id);
 void idDamaged(Console& console, const ReadReport& id);
 void idCutShort(Console& console, const ReadReport& id);
-void directoryFailed(Console& console, const char* directory, const char* reason);
+void directoryFailed(Console& console, const char* directory, int error);
 void recognised(Console& console);
 
 // The closing line of a test, on standard output: "IMAGE: all fifty files
@@ -84,7 +90,7 @@ void memberNotSpooled(Console& console, int error);
 void memberNested(Console& console, ContentKind kind);
 void memberNotImage(Console& console, ContentKind kind);
 void archiveBroken(Console& console, const char* reason);
-// `held`: the members' names, joined by ", ".
+// `held`: the members' names, joined by ", "; "" for an empty archive.
 void archiveWithoutImage(Console& console, ArchiveKind kind, const char* held);
 void tooManyImages(Console& console, int cut);
 
@@ -93,18 +99,19 @@ void tooManyImages(Console& console, int cut);
 // The kind of an archive: "zip", "lzh", "7z", ..., for scripts; and in
 // words: "a ZIP archive", "an LZH archive", "a gzip file".
 const char* archiveKindName(ArchiveKind kind);
-const char* archiveKindWords(ArchiveKind kind);
+const char* archiveKindWords(ArchiveKind kind, const Voice& voice = englishVoice);
 // What kept a member from being read, for the JSON document: "protected by
 // a password", "larger than a D88 image can be", or the system's reason
 // (`error`) for a temporary file that could not be written.
 void describeMemberProblem(ArchiveMember::State state, int error, char* text, int size);
 
 // Why a read ended, in words, for a line that names the sector first:
-// "sector (track T, C c, H h, R r, N n): REASON". Writes into `text`.
-void describeReadFailure(const ReadReport& report, char* text, int size);
+// "sector (track T, C c, H h, R r, N n): REASON". Writes into `text`. Here
+// and below, in `voice`'s words: English for the JSON document.
+void describeReadFailure(const ReadReport& report, char* text, int size, const Voice& voice = englishVoice);
 
 // Why a read ended, without the sector: "its track is absent from the disk".
-void describeStop(const ReadReport& report, char* text, int size);
+void describeStop(const ReadReport& report, char* text, int size, const Voice& voice = englishVoice);
 
 // The words for a run that came from damaged sectors: "sector (...) was read
 // with STATUS[ (and M more damaged sectors)]" as `voice` says it. Writes
@@ -112,15 +119,16 @@ void describeStop(const ReadReport& report, char* text, int size);
 void describeDamage(const ReadReport& report, char* text, int size, const Voice& voice = englishVoice);
 
 // The sector in the form "(track T, C c, H h, R r, N n)".
-void describeSector(const SectorAddress& sector, char* text, int size);
+void describeSector(const SectorAddress& sector, char* text, int size, const Voice& voice = englishVoice);
 
 // A drive status that is an error, in words ("a CRC error in the data
 // field", ..., "drive status 0x5A").
-const char* describeDriveStatus(int status, char* text, int size);
+const char* describeDriveStatus(int status, char* text, int size, const Voice& voice = englishVoice);
 
 // The word for a file's state as the listing and the JSON document give it
 // (cut, damaged, not-cut, kept, not-written), and its detail into `detail`.
-const char* describeFileState(const FileOutcome& file, OutputFolder* folder, char* detail, int size);
+const char* describeFileState(const FileOutcome& file, OutputFolder* folder, char* detail, int size,
+                              const Voice& voice = englishVoice);
 
 // Explorer's window: what a double-click shows, the prompt it waits at, the
 // line before each image, the summary of each image and of the files that
@@ -128,9 +136,10 @@ const char* describeFileState(const FileOutcome& file, OutputFolder* folder, cha
 namespace explorer {
 struct ImageSummary;
 }
-extern const char explorerUsageText[];
-extern const char explorerPromptText[];
-void describeExplorerStart(const char* image, const char* folder, bool first, char* text, int size);
+const char* explorerUsage(const Voice& voice);
+const char* explorerPrompt(const Voice& voice);
+void describeExplorerStart(const char* image, const char* folder, bool first, char* text, int size,
+                           const Voice& voice = englishVoice);
 // The summary's sentences and the line on the files left over are in
 // `voice`'s words.
 void describeExplorerImage(const explorer::ImageSummary& summary, char* text, int size,

@@ -10,6 +10,19 @@
 
 namespace {
 
+// "-X" for every byte X, for a short option that is not one of the tool's.
+struct ShortOptionNames {
+    char names[256][3];
+    constexpr ShortOptionNames() : names{}
+    {
+        for (int i = 0; i < 256; ++i) {
+            names[i][0] = '-';
+            names[i][1] = static_cast<char>(i);
+        }
+    }
+};
+constexpr ShortOptionNames shortOptionNames;
+
 static_assert(DiskSelection::maxDisk == maxDisks, "--disk names any disk the image reader indexes");
 
 // '+': options end at the first argument that is not one (the image), so
@@ -131,10 +144,9 @@ bool takeOption(int option, int previous, char** argv, Options& options)
             options = wrongCommandLine(CommandLineProblem::unknownOption, argv[previous]);
             return false;
         }
-        // Named alone, in storage that outlives the parse.
-        static char shortName[3] = {'-', '?', '\0'};
-        shortName[1] = static_cast<char>(optopt);
-        options = wrongCommandLine(CommandLineProblem::unknownOption, shortName);
+        // Named alone, from a table that outlives the parse.
+        options = wrongCommandLine(CommandLineProblem::unknownOption,
+                                   shortOptionNames.names[static_cast<unsigned char>(optopt)]);
         return false;
     }
     }

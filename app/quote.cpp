@@ -132,16 +132,11 @@ const char* quoteName(const char* name, bool utf8, char* out, int size)
     return out;
 }
 
-const char* quoted(const char* name)
+const char* quoted(QuoteRing& ring, const char* name)
 {
-    // A line names at most three paths.
-    constexpr int slots = 4;
-    constexpr int slotSize = 64 * 1024;
-    static char storage[slots][slotSize];
-    static int next = 0;
-    char* out = storage[next];
-    next = (next + 1) % slots;
-    return quoteName(name, localeIsUtf8(), out, slotSize);
+    char* out = ring.storage[ring.next];
+    ring.next = (ring.next + 1) % QuoteRing::slots;
+    return quoteName(name, localeIsUtf8(), out, QuoteRing::slotSize);
 }
 
 bool localeIsUtf8()

@@ -19,8 +19,17 @@ const char* quoteName(const char* name, bool utf8, char* out, int size);
 // Whether names are taken as UTF-8: the user's locale is a UTF-8 one.
 bool localeIsUtf8();
 
-// `name` as a line prints it, in the user's locale; in storage of its own
+// The storage quoted names are kept in, in turn: a line names at most
+// three paths.
+struct QuoteRing {
+    static constexpr int slots = 4;
+    static constexpr int slotSize = 64 * 1024;
+    char storage[slots][slotSize];
+    int next;
+};
+
+// `name` as a line prints it, in the user's locale; in a slot of `ring`
 // that stays valid for the next three calls.
-const char* quoted(const char* name);
+const char* quoted(QuoteRing& ring, const char* name);
 
 #endif

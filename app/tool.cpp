@@ -1,44 +1,26 @@
 #include "tool.h"
 
 #include <cstdio>
-#include <new>
+#include <cstring>
 
 #include "archive_run.h"
 #include "console_report.h"
 #include "cutter.h"
 #include "exit_status.h"
 #include "json_report.h"
+#include "language.h"
 #include "messages.h"
 #include "options.h"
 #include "platform.h"
+#include "run_context.h"
 
 namespace {
 
 // Used when the process was started without even a program name.
 const char fallbackProgramName[] = "d88cut";
 
-// The outcome of the run under way, or of the last one: made afresh for
-// every run in storage of its own (it is far too large for a stack). Its
-// members are set as they are declared, and no more: the disks' outcomes
-// are made as the scan reaches them.
-alignas(RunOutcome) unsigned char outcomeStorage[sizeof(RunOutcome)];
-const RunOutcome* lastOutcome = nullptr;
-bool lastReadArchive = false;
-
-RunOutcome& freshOutcome()
-{
-    RunOutcome* outcome = new (outcomeStorage) RunOutcome;
-    lastOutcome = outcome;
-    return *outcome;
-}
-
-// The directory the run writes into, made afresh the same way.
-alignas(OutputFolder) unsigned char folderStorage[sizeof(OutputFolder)];
-
-OutputFolder& freshFolder(const char* directory)
-{
-    return *new (folderStorage) OutputFolder(directory);
-}
+// The process's one run context: a run makes its parts afresh.
+RunContext context;
 
 RunPolicy policyOf(const Options& options)
 {
@@ -47,6 +29,8 @@ RunPolicy policyOf(const Options& options)
     // writing none.
     policy.mode = options.list || options.json ? RunPolicy::list : options.test ? RunPolicy::test : RunPolicy::write;
     policy.image = options.image;
+    // "-" is standard input; an image of that name is given as "./-".
+    policy.standardInput = options.image != nullptr && std::strcmp(options.image, "-") == 0;
     policy.directory = options.directory;
     policy.keep = options.keep;
     policy.forced = options.forced;
@@ -74,10 +58,11 @@ int runTool(int argc, char** argv)
 
 int runToolWith(int argc, char** argv, const ToolFront& front)
 {
-    const char* programName = argc > 0 && argv[0] != nullptr ? argv[0] : fallbackProgramName;
-    Console console(programName);
-    lastOutcome = nullptr;
-    lastReadArchive = false;
+    const char* programName =
+        argc > 0 && argv[0] != nullptr ? platform::programName(argv[0]) : fallbackProgramName;
+    Console console(programName, context.console);
+    context.lastOutcome = nullptr;
+    context.lastReadArchive = false;
     if (argc < 1 || argv[0] == nullptr) {
         say::usage(console);
         return statusTrouble;
@@ -103,16 +88,16 @@ int runToolWith(int argc, char** argv, const ToolFront& front)
     console.setImage(options.image);
     platform::installInterruptHandling();
     say::interruptBeforeAnyFile(console, policy.writes());
-    RunOutcome& outcome = freshOutcome();
-    OutputFolder& folder = freshFolder(policy.writes() ? policy.directory : nullptr);
+    RunOutcome& outcome = freshOutcome(context);
+    OutputFolder& folder = freshFolder(context, policy.writes() ? policy.directory : nullptr);
     const ConsoleStyle style = styleOf(options, front);
     // A file of another kind may be an archive that holds images.
     if (openImage(policy, outcome, nullptr) && !outcome.plausible()) {
-        ArchiveRunSetting setting{freshOutcome, freshFolder, style, options.json};
+        ArchiveRunSetting setting{context, style, options.json};
         std::FILE* file = diskImage.releaseFile();
         const int status = runArchive(file, policy, console, setting);
         if (status >= 0) {
-            lastReadArchive = true;
+            context.lastReadArchive = true;
             return console.finish(status);
         }
         openImage(policy, outcome, file);
@@ -122,24 +107,29 @@ int runToolWith(int argc, char** argv, const ToolFront& front)
     // at process exit.
     runOpenedImage(policy, outcome, reporter, folder);
     if (options.json) {
-        putJson(console, composeOutcomeJson(outcome, options.image, exitStatus(outcome)));
+        putJson(console, composeOutcomeJson(context.json, outcome, &folder, options.image, exitStatus(outcome)));
         return console.finish(exitStatus(outcome));
     }
     // The document carries the status the run ends with, a write error on
     // standard output included.
     const int status = console.finish(exitStatus(outcome));
     if (front.keepDocument) {
-        composeOutcomeJson(outcome, options.image, status);
+        composeOutcomeJson(context.json, outcome, &folder, options.image, status);
     }
     return status;
 }
 
 const RunOutcome* lastRunOutcome()
 {
-    return lastOutcome;
+    return context.lastOutcome;
 }
 
 bool lastRunReadArchive()
 {
-    return lastReadArchive;
+    return context.lastReadArchive;
+}
+
+const char* lastOutcomeJson()
+{
+    return lastOutcomeJson(context.json);
 }

@@ -69,16 +69,15 @@ void cutFile(const CutRow& row, const RunPolicy& policy, FileOutcome& file, cons
         return;
     }
     observer.fileRead(disk, file);
-    const char* reason = nullptr;
-    const WriteOutcome written = folder.write(row.name, transferBuffer, row.size, policy.keep, reason);
+    int error = 0;
+    const WriteOutcome written = folder.write(row.name, transferBuffer, row.size, policy.keep, error);
     file.temporaryError = folder.temporaryError();
     file.temporaryAttempt = folder.temporaryAttempt();
     const WriteResult& result = writeResults[static_cast<int>(written)];
     file.state = result.whole ? whole : result.state;
     file.note = result.note;
     if (written == WriteOutcome::failed) {
-        file.writeReasonInFull = reason != nullptr ? reason : "";
-        std::snprintf(file.writeReason, sizeof file.writeReason, "%s", file.writeReasonInFull);
+        file.writeError = error;
     }
 }
 

@@ -74,10 +74,10 @@ void scanDisks(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observ
         }
         ++outcome.taken;
         if (policy.writes()) {
-            const char* reason = folder.make();
-            if (reason != nullptr) {
+            const int error = folder.make();
+            if (error != 0) {
                 disk.directoryFailed = true;
-                std::snprintf(outcome.directoryReason, sizeof outcome.directoryReason, "%s", reason);
+                outcome.directoryError = error;
                 observer.diskTaken(outcome, disk);
                 return;
             }

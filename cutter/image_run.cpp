@@ -34,7 +34,9 @@ bool openImage(const RunPolicy& policy, RunOutcome& outcome, std::FILE* opened)
         }
         return false;
     }
-    outcome.opened = opened != nullptr ? diskImage.openFile(opened) : diskImage.open(policy.image);
+    outcome.opened = opened != nullptr       ? diskImage.openFile(opened)
+                     : policy.standardInput ? diskImage.openStandardInput()
+                                            : diskImage.open(policy.image);
     if (!outcome.opened) {
         outcome.openError = diskImage.getLastError();
         outcome.refused = opened != nullptr ? platform::NodeKind::regular : platform::refusedKind();
@@ -50,7 +52,6 @@ bool openImage(const RunPolicy& policy, RunOutcome& outcome, std::FILE* opened)
 
 void runOpenedImage(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observer, OutputFolder& folder)
 {
-    outcome.folder = &folder;
     if (!outcome.opened) {
         observer.imageOpened(outcome);
         observer.imageDone(outcome);

@@ -2,7 +2,7 @@
 
 bool RunOutcome::trouble() const
 {
-    if (!opened || changed || diskPastLast || directoryReason[0] != '\0') {
+    if (!opened || changed || diskPastLast || directoryError != 0) {
         return true;
     }
     for (int i = 0; i < visited; ++i) {
@@ -30,4 +30,28 @@ int RunOutcome::filesWith(FileOutcome::State state) const
         count += disks[i].taken ? disks[i].filesWith(state) : 0;
     }
     return count;
+}
+
+namespace {
+
+// Bytes 1-17 of the identification sector hold the signature.
+constexpr int idSignatureEnd = 18;
+
+}  // namespace
+
+IdSector idSectorOf(const DiskOutcome& disk)
+{
+    switch (disk.id.stop) {
+    case ReadReport::complete:
+        if (disk.idLength < idSignatureEnd) {
+            return IdSector::shortened;
+        }
+        return disk.id.damagedCount > 0 ? IdSector::damaged : IdSector::present;
+    case ReadReport::sectorShort:
+    case ReadReport::imageEndsBefore:
+    case ReadReport::imageEndsInside:
+        return IdSector::shortened;
+    default:
+        return IdSector::absent;
+    }
 }

@@ -19,16 +19,14 @@ struct FileOutcome {
         damaged,     // read in full, from sectors the drive reported damaged (and written)
         notCut,      // its sectors did not give it: `read` says where and why
         kept,        // a file of that name exists and was kept (keep)
-        notWritten,  // read in full, but the file could not be written: `writeReason`
+        notWritten,  // read in full, but the file could not be written: `writeError`
     };
     const CutRow* row = nullptr;
     State state = pending;
     // How its sectors were read: the damage among them, or where the run broke.
     ReadReport read{};
-    // Why it was not written, in the system's words; `writeReasonInFull`
-    // holds all of it until the next file is written.
-    char writeReason[160] = "";
-    const char* writeReasonInFull = nullptr;
+    // Why it was not written: the system's error (platform::systemErrorText).
+    int writeError = 0;
     // What else there is to say of its writing.
     enum Note {
         plainly,          // nothing
@@ -92,7 +90,6 @@ private:
 class OutputFolder;
 
 struct RunOutcome {
-    OutputFolder* folder = nullptr;  // where the run wrote, for the words of its paths
     bool opened = false;        // the image could be opened and indexed
     int openError = 0;          // errno when it could not
     // When it was not opened for not being a file: what it is (a FIFO, a
@@ -114,7 +111,7 @@ struct RunOutcome {
     bool changed = false;       // the image changed while it was read
     int visited = 0;            // disks the scan reached, in order
     bool diskPastLast = false;  // --disk named a disk past the last: nothing was read
-    char directoryReason[256] = "";  // why the output directory could not be made
+    int directoryError = 0;     // the system's error when the output directory could not be made
     int taken = 0;              // disks taken as the known disk
     DiskOutcomes disks;  // disks[0] to disks[visited - 1]
 
@@ -162,5 +159,11 @@ public:
 protected:
     ~RunObserver() = default;
 };
+
+// What a disk's identification sector is: absent (no track 0, or no
+// C 0 H 0 R 1 N 1 sector on it), cut short, read from a damaged sector, or
+// present and whole.
+enum class IdSector { absent, shortened, damaged, present };
+IdSector idSectorOf(const DiskOutcome& disk);
 
 #endif

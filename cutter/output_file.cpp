@@ -36,9 +36,10 @@ const char temporaryFormat[] = "%.16s.d88cut-%d.tmp";
 const char temporaryInfix[] = ".d88cut-";
 const char temporarySuffix[] = ".tmp";
 
-const char* systemReason(int error)
+// The error of a call that failed, never 0.
+int systemError(int error)
 {
-    return std::strerror(error != 0 ? error : EIO);
+    return error != 0 ? error : EIO;
 }
 
 // With keepExisting, what the name that was there is.
@@ -111,12 +112,12 @@ bool OutputFolder::removeTemporary()
     return removed;
 }
 
-// Removes the temporary file after a failure; `reason` goes on as the
-// reason of the failure, and lastTemporaryError tells when the file stayed.
-const char* OutputFolder::giveUp(const char* reason)
+// Removes the temporary file after a failure; `error` goes on as the
+// error of the failure, and lastTemporaryError tells when the file stayed.
+int OutputFolder::giveUp(int error)
 {
     removeTemporary();
-    return reason;
+    return error;
 }
 
 void OutputFolder::setImage(const platform::FileState* image)
@@ -179,14 +180,14 @@ bool OutputFolder::mayBeImage(const char* name)
     return false;
 }
 
-const char* OutputFolder::make()
+int OutputFolder::make()
 {
     if (made || working == nullptr || *working == '\0') {
-        return nullptr;
+        return 0;
     }
-    const char* reason = platform::makeDirectories(working);
-    made = reason == nullptr;
-    return reason;
+    const int error = platform::makeDirectories(working);
+    made = error == 0;
+    return error;
 }
 
 platform::LockResult OutputFolder::lock(bool wait)
@@ -199,7 +200,7 @@ platform::LockResult OutputFolder::lock(bool wait)
     }
     if (result == platform::LockResult::gone) {
         made = false;
-        if (make() != nullptr) {
+        if (make() != 0) {
             return platform::LockResult::failed;
         }
         result = platform::lockDirectory(at, wait);
@@ -245,30 +246,30 @@ const char* OutputFolder::temporaryPathOf(const char* name, int attempt)
 }
 
 // Writes the bytes in one write and closes the file, synced first when
-// asked; the reason of a failure, else nullptr.
-const char* OutputFolder::put(int output, const unsigned char* data, int length)
+// asked; the error of a failure, else 0.
+int OutputFolder::put(int output, const unsigned char* data, int length)
 {
     errno = 0;
     if (!platform::writeOutput(output, data, static_cast<std::size_t>(length)) ||
         (syncing && !platform::syncOutput(output))) {
         const int error = errno;
         platform::closeOutput(output);
-        return systemReason(error);
+        return systemError(error);
     }
     errno = 0;
     if (!platform::closeOutput(output)) {
-        return systemReason(errno);
+        return systemError(errno);
     }
-    return nullptr;
+    return 0;
 }
 
-int OutputFolder::createTemporary(const char* name, WriteOutcome& outcome, const char*& reason)
+int OutputFolder::createTemporary(const char* name, WriteOutcome& outcome, int& error)
 {
     outcome = WriteOutcome::failed;
     int output = -1;
     for (int attempt = 0; attempt < maxTemporaryNames && output < 0; ++attempt) {
         if (!compose(temporaryPath, workingPrefix, temporaryFormat, name, attempt)) {
-            reason = systemReason(ENAMETOOLONG);
+            error = systemError(ENAMETOOLONG);
             return -1;
         }
         attemptInUse = attempt;
@@ -279,13 +280,13 @@ int OutputFolder::createTemporary(const char* name, WriteOutcome& outcome, const
         platform::setTemporaryFile(temporaryPath);
         errno = 0;
         output = platform::createExclusive(temporaryPath);
-        const int error = errno;
+        const int createError = errno;
         if (output < 0) {
             platform::setTemporaryFile(nullptr);
         }
         platform::releaseInterrupts();
-        if (output < 0 && error != EEXIST) {
-            reason = systemReason(error);
+        if (output < 0 && createError != EEXIST) {
+            error = systemError(createError);
             return -1;
         }
     }
@@ -295,16 +296,16 @@ int OutputFolder::createTemporary(const char* name, WriteOutcome& outcome, const
     return output;
 }
 
-WriteOutcome OutputFolder::giveName(bool keepExisting, const char*& reason)
+WriteOutcome OutputFolder::giveName(bool keepExisting, int& error)
 {
     platform::holdInterrupts();
     bool existed = false;
     int fromLeftError = 0;
-    const char* failure = keepExisting ? platform::renameNoReplace(temporaryPath, finalPath, existed, fromLeftError)
-                                       : platform::replaceFile(temporaryPath, finalPath);
+    const int failure = keepExisting ? platform::renameNoReplace(temporaryPath, finalPath, existed, fromLeftError)
+                                     : platform::replaceFile(temporaryPath, finalPath);
     WriteOutcome outcome = WriteOutcome::written;
-    if (failure != nullptr) {
-        reason = giveUp(failure);
+    if (failure != 0) {
+        error = giveUp(failure);
         outcome = WriteOutcome::failed;
     } else if (existed) {
         outcome = heldBy(platform::kindOfName(finalPath));
@@ -323,13 +324,13 @@ WriteOutcome OutputFolder::giveName(bool keepExisting, const char*& reason)
 }
 
 WriteOutcome OutputFolder::write(const char* name, const unsigned char* data, int length, bool keepExisting,
-                                 const char*& reason)
+                                 int& error)
 {
-    reason = nullptr;
+    error = 0;
     lastTemporaryError = 0;
     attemptInUse = 0;
     if (!compose(finalPath, workingPrefix, "%s", name, 0)) {
-        reason = systemReason(ENAMETOOLONG);
+        error = systemError(ENAMETOOLONG);
         return WriteOutcome::failed;
     }
     // The image is read through to the end of the run; an output of its
@@ -338,18 +339,18 @@ WriteOutcome OutputFolder::write(const char* name, const unsigned char* data, in
         return WriteOutcome::isImage;
     }
     WriteOutcome outcome = WriteOutcome::failed;
-    const int output = createTemporary(name, outcome, reason);
+    const int output = createTemporary(name, outcome, error);
     if (output < 0) {
         return outcome;
     }
 
-    reason = put(output, data, length);
-    if (reason != nullptr) {
-        reason = giveUp(reason);
+    error = put(output, data, length);
+    if (error != 0) {
+        error = giveUp(error);
         return WriteOutcome::failed;
     }
 
-    outcome = giveName(keepExisting, reason);
+    outcome = giveName(keepExisting, error);
     if (outcome == WriteOutcome::written || outcome == WriteOutcome::writtenTemporaryLeft) {
         wroteAny = true;
     }

@@ -19,7 +19,7 @@ enum class WriteOutcome {
     heldByOther,           // another non-file holds the name: nothing written (keepExisting)
     isImage,               // the name is the image itself: not replaced
     noFreeName,            // every temporary name tried is taken: nothing written
-    failed,                // `reason` says why; any earlier file is untouched
+    failed,                // `error` says why; any earlier file is untouched
 };
 
 // The directory one run writes its files into, and what the run did there.
@@ -43,10 +43,10 @@ public:
     void setSyncing(bool sync) { syncing = sync; }
 
     // Makes the directory, with its parents, unless it is there already.
-    // Returns nullptr when it is a directory, else the reason as text. The
+    // Returns 0 when it is a directory, else the system's error. The
     // directories it made go again at finish() when no file was written
     // into them, and at an interrupt.
-    const char* make();
+    int make();
 
     // The directory as given, for lines; "" for the current one.
     const char* given() const { return directory != nullptr ? directory : ""; }
@@ -80,12 +80,12 @@ public:
     // gives it the name `name`: over an earlier file, or, with
     // `keepExisting`, only where there is none. A name that is the image (by
     // its identity, so also through a link) is left alone. On failure any
-    // earlier `name` is untouched, `reason` says why in the system's words,
+    // earlier `name` is untouched, `error` is the system's error,
     // and no temporary file is left unless temporaryError() says it could
     // not be removed. An interrupt while the file is being written removes
     // the temporary file.
     WriteOutcome write(const char* name, const unsigned char* data, int length, bool keepExisting,
-                       const char*& reason);
+                       int& error);
 
     // After write: errno of the removal of a temporary file that stayed,
     // whatever the outcome, else 0; and the attempt number its name was made
@@ -109,13 +109,13 @@ private:
     static bool compose(char* path, const Prefix& prefix, const char* format, const char* name, int attempt);
     bool removeTemporary();
     static bool isLeftover(const char* name);
-    const char* put(int output, const unsigned char* data, int length);
-    const char* giveUp(const char* reason);
+    int put(int output, const unsigned char* data, int length);
+    int giveUp(int error);
     // Creates the temporary file of `name` under the first free temporary
-    // name: its descriptor, or -1 with `outcome` and `reason` saying why.
-    int createTemporary(const char* name, WriteOutcome& outcome, const char*& reason);
+    // name: its descriptor, or -1 with `outcome` and `error` saying why.
+    int createTemporary(const char* name, WriteOutcome& outcome, int& error);
     // Gives the written temporary file its final name.
-    WriteOutcome giveName(bool keepExisting, const char*& reason);
+    WriteOutcome giveName(bool keepExisting, int& error);
     // Whether the output `name` may be the image, by one look at the whole
     // directory taken at the first write; only such a name is asked of the
     // file system by itself.

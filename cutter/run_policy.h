@@ -28,6 +28,7 @@ struct RunPolicy {
     };
     Mode mode = write;
     const char* image = nullptr;      // the image as given
+    bool standardInput = false;       // the image is read from standard input
     const char* directory = nullptr;  // where the files go; nullptr for the current directory
     bool keep = false;                // never replace a file that exists
     bool forced = false;              // every disk is taken as the known disk

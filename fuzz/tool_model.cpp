@@ -101,6 +101,25 @@ DiskRuns modelDisk(Model& model)
     if (model.report.damagedCount > 0) {
         disk.idWarning = "warning: identification " + damageText(model.report) + "; the disk is taken as the known disk";
     }
+    switch (model.report.stop) {
+    case ReadReport::complete:
+        disk.idWords = idLength < 18                     ? "its identification sector is cut short"
+                       : model.report.damagedCount > 0 ? "its identification sector is damaged and lacks the signature"
+                                                        : "its identification sector holds another signature";
+        break;
+    case ReadReport::sectorShort:
+    case ReadReport::imageEndsBefore:
+    case ReadReport::imageEndsInside:
+        disk.idWords = "its identification sector is cut short";
+        break;
+    case ReadReport::trackAbsent:
+    case ReadReport::trackOutside:
+        disk.idWords = "it has no track 0";
+        break;
+    default:
+        disk.idWords = "its track 0 holds no sector C 0, H 0, R 1, N 1";
+        break;
+    }
     model.setSectorRange(1, 5);
     disk.cutBytes.resize(cuts.size());
     std::string firstFailure;
@@ -242,7 +261,8 @@ Expectation expectRun(const ImageRuns& runs, Mode mode, bool forced, const std::
     bool someDamaged = false;
     bool allCutShort = true;
     int notWhole = 0;
-    std::vector<int> lacking;
+    int takenFirst = 0;
+    int takenLast = 0;
     for (int index = 0; index < count; ++index) {
         const DiskRuns& disk = runs.disks[static_cast<std::size_t>(index)];
         const std::string prefix = count > 1 ? image + "disk " + std::to_string(index + 1) + ": " : image;
@@ -255,9 +275,8 @@ Expectation expectRun(const ImageRuns& runs, Mode mode, bool forced, const std::
             continue;
         }
         allCutShort = false;
-        if (!disk.signature) {
-            lacking.push_back(index + 1);
-        }
+        takenFirst = taken == 0 ? index + 1 : takenFirst;
+        takenLast = index + 1;
         ++taken;
         someNotCut = someNotCut || !disk.allDelivered;
         // Kept files are the earlier cut's: their damage is not this run's.
@@ -268,6 +287,12 @@ Expectation expectRun(const ImageRuns& runs, Mode mode, bool forced, const std::
         if (!forced && !disk.idWarning.empty()) {
             expected.err.push_back(prefix + disk.idWarning);
         }
+        // A file that does not look like an image was said to be cut anyway
+        // already.
+        if (!disk.signature && runs.plausible) {
+            expected.err.push_back(prefix + "warning: the disk is not the known disk (" + disk.idWords +
+                                   "); cut anyway, as asked");
+        }
         if (mode == Mode::list) {
             if (expected.out.empty()) {
                 expected.out.push_back(listHeader);
@@ -277,8 +302,11 @@ Expectation expectRun(const ImageRuns& runs, Mode mode, bool forced, const std::
             }
             continue;
         }
+        // The files kept get no cutting line.
         if (mode == Mode::cut || mode == Mode::keep) {
             expected.out.push_back(recognitionLine);
+        }
+        if (mode == Mode::cut) {
             expected.out.insert(expected.out.end(), disk.out.begin(), disk.out.end());
         }
         if (mode == Mode::keep) {
@@ -306,35 +334,14 @@ Expectation expectRun(const ImageRuns& runs, Mode mode, bool forced, const std::
             }
         }
     }
-    // Disks cut only because the run was forced, in one line; a file that
-    // does not look like an image was said to be cut anyway already.
-    if (!lacking.empty() && runs.plausible) {
-        const std::string tail = " (their identification sectors lack the signature); cut anyway, as asked";
-        if (count == 1) {
-            expected.err.push_back(image + "warning: its disk is not the known disk (its identification sector "
-                                           "lacks the signature); cut anyway, as asked");
-        } else if (lacking.size() == 1) {
-            expected.err.push_back(image + "warning: disk " + std::to_string(lacking[0]) +
-                                   " is not the known disk (its identification sector lacks the signature); cut "
-                                   "anyway, as asked");
-        } else if (lacking.size() > 8) {
-            expected.err.push_back(image + "warning: " + std::to_string(lacking.size()) + " of its " +
-                                   std::to_string(count) + " disks are not the known disk" + tail);
-        } else {
-            std::string list;
-            for (std::size_t i = 0; i < lacking.size(); ++i) {
-                list += (i == 0 ? "" : i + 1 == lacking.size() ? " and " : ", ") + std::to_string(lacking[i]);
-            }
-            expected.err.push_back(image + "warning: disks " + list + " are not the known disk" + tail);
-        }
-    }
     if (taken == 0) {
         if (allCutShort) {
             // Each disk's line said it already.
         } else if (!runs.plausible) {
             expected.err.push_back(notD88);
         } else if (count == 1) {
-            expected.err.push_back(image + "its disk is not the known disk; nothing was cut (-f cuts it anyway)");
+            expected.err.push_back(image + "its disk is not the known disk (" + runs.disks[0].idWords +
+                                   "); nothing was cut (-f cuts it anyway)");
         } else {
             expected.err.push_back(image + "none of its " + std::to_string(count) +
                                    " disks is the known disk; nothing was cut (-f cuts every disk anyway)");
@@ -342,6 +349,15 @@ Expectation expectRun(const ImageRuns& runs, Mode mode, bool forced, const std::
         expected.status = statusNoneTaken;
     } else {
         expected.status = someNotCut || someDamaged ? statusSomeNotCut : statusComplete;
+    }
+    // Disks cut one after another under the same names: whose files remain
+    // (a test says what the cut would).
+    if ((mode == Mode::cut || mode == Mode::quiet || mode == Mode::test) && taken >= 2) {
+        const std::string earlier = taken == 2 ? "disk " + std::to_string(takenFirst) + "'s"
+                                               : "those of the " + std::to_string(taken - 1) + " disks taken before it";
+        expected.err.push_back(image + "disk " + std::to_string(takenLast) + "'s files replace " + earlier +
+                               "; --disk " + std::to_string(takenFirst) + " cuts disk " + std::to_string(takenFirst) +
+                               " alone");
     }
     if (mode == Mode::test) {
         std::string line;

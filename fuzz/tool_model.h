@@ -33,6 +33,9 @@ struct DiskRuns {
     // The line for an identification sector the image ends before or
     // inside, said when the disk is not taken; or empty.
     std::string idCutShort;
+    // What the identification sector is, as the line of a disk that is not
+    // the known disk says it.
+    std::string idWords;
     // Some cut delivered in full came from damaged sectors.
     bool someDamaged = false;
     std::vector<Bytes> cutBytes;

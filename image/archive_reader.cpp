@@ -11,23 +11,18 @@
 
 namespace {
 
-// What libarchive reads the file through: the stream, in pieces of this.
-constexpr int pieceSize = 64 * 1024;
-unsigned char piece[pieceSize];
-// A member's data on its way to its temporary file.
-unsigned char chunk[pieceSize];
-
 la_ssize_t readPiece(struct archive*, void* data, const void** buffer)
 {
-    std::FILE* file = static_cast<std::FILE*>(data);
-    *buffer = piece;
-    const std::size_t got = std::fread(piece, 1, sizeof piece, file);
+    ArchiveFeed* feed = static_cast<ArchiveFeed*>(data);
+    std::FILE* file = feed->file;
+    *buffer = feed->piece;
+    const std::size_t got = std::fread(feed->piece, 1, sizeof feed->piece, file);
     return got == 0 && std::ferror(file) != 0 ? -1 : static_cast<la_ssize_t>(got);
 }
 
 la_int64_t seekTo(struct archive*, void* data, la_int64_t offset, int whence)
 {
-    std::FILE* file = static_cast<std::FILE*>(data);
+    std::FILE* file = static_cast<ArchiveFeed*>(data)->file;
     // Offsets past what a long holds cannot be sought (an archive beyond
     // 2 GiB on a system with a 32-bit long).
     if (offset != static_cast<long>(offset) || std::fseek(file, static_cast<long>(offset), whence) != 0) {
@@ -71,10 +66,9 @@ void copyText(char* to, int size, const char* text)
 }
 
 // The locale the names are read in: UTF-8 while an archive is open, so that
-// libarchive gives every name as UTF-8; the one before it afterwards.
-char localeBefore[64] = "";
-
-void readNamesAsUtf8()
+// libarchive gives every name as UTF-8; the one before it (`localeBefore`)
+// afterwards.
+void readNamesAsUtf8(char (&localeBefore)[64])
 {
     const char* before = std::setlocale(LC_CTYPE, nullptr);
     copyText(localeBefore, sizeof localeBefore, before != nullptr ? before : "C");
@@ -83,7 +77,7 @@ void readNamesAsUtf8()
     }
 }
 
-void restoreLocale()
+void restoreLocale(char (&localeBefore)[64])
 {
     if (localeBefore[0] != '\0') {
         std::setlocale(LC_CTYPE, localeBefore);
@@ -211,7 +205,8 @@ struct archive* ArchiveReader::start(std::FILE* opened, bool single)
     if (made == nullptr) {
         return nullptr;
     }
-    archive_read_set_callback_data(made, opened);
+    feed.file = opened;
+    archive_read_set_callback_data(made, &feed);
     // An archive of which not even one member's header can be read is left
     // to the image check's words for its kind.
     const int first = archive_read_open1(made) == ARCHIVE_OK ? archive_read_next_header(made, &current)
@@ -236,12 +231,12 @@ struct archive* ArchiveReader::start(std::FILE* opened, bool single)
 bool ArchiveReader::open(std::FILE* opened)
 {
     close();
-    readNamesAsUtf8();
+    readNamesAsUtf8(localeBefore);
     locked = false;
     handle = start(opened, false);
     if (handle == nullptr) {
         // A plain file (raw, not compressed) or none libarchive reads.
-        restoreLocale();
+        restoreLocale(localeBefore);
         std::clearerr(opened);
         std::fseek(opened, 0, SEEK_SET);
         return false;
@@ -353,5 +348,5 @@ void ArchiveReader::close()
     archiveKind = ArchiveKind::none;
     pending = false;
     locked = false;
-    restoreLocale();
+    restoreLocale(localeBefore);
 }

@@ -60,6 +60,12 @@ struct ArchiveMember {
     char reason[maxArchiveReason];  // libarchive's words, for damaged
 };
 
+// What libarchive reads an archive's file through: the stream, in pieces.
+struct ArchiveFeed {
+    std::FILE* file;
+    unsigned char piece[64 * 1024];
+};
+
 class ArchiveReader {
 public:
     ArchiveReader() = default;
@@ -103,6 +109,11 @@ private:
     bool locked = false;
     bool broken = false;
     char brokenReason[maxArchiveReason] = "";
+    ArchiveFeed feed{};
+    // A member's data on its way to its temporary file.
+    unsigned char chunk[64 * 1024];
+    // The locale before an archive was opened, while one is.
+    char localeBefore[64] = "";
 };
 
 #endif

@@ -28,10 +28,6 @@ bool isDamaged(int status)
     return status != DriveStatus::normal && status != DriveStatus::deletedData;
 }
 
-// Every image a reader of this process opens gets a number of its own, for
-// the track notes to know whose they are.
-std::uint64_t openedImages = 0;
-
 bool isByte(int value)
 {
     return value >= 0 && value <= 255;
@@ -48,7 +44,6 @@ D88Image::D88Image()
       lastError(0),
       report{ReadReport::noDisk, noSector, -1, 0, 0, noSector, 0},
       foundStatus(DriveStatus::normal),
-      notesOwner(0),
       windowUses(0),
       lastWindow(0),
       diskCount(0),
@@ -92,6 +87,19 @@ bool D88Image::open(const char* path)
     }
     errno = 0;
     const platform::ReadHandle opened = platform::openImageFile(path, openedState, knownState);
+    if (opened == platform::noReadHandle) {
+        lastError = failure();
+        knownState = false;
+        return false;
+    }
+    return index(opened);
+}
+
+bool D88Image::openStandardInput()
+{
+    close();
+    errno = 0;
+    const platform::ReadHandle opened = platform::openStandardInputImage(openedState, knownState);
     if (opened == platform::noReadHandle) {
         lastError = failure();
         knownState = false;
@@ -150,7 +158,7 @@ void D88Image::take(platform::ReadHandle opened)
     for (Window& window : windows) {
         window.length = -1;
     }
-    notesOwner = ++openedImages;
+    notes.clear();
     // Nothing of a disk selected on an earlier image may be read through
     // this one.
     clearSelection();
@@ -439,21 +447,20 @@ void D88Image::noteDamage()
 
 D88Image::Lookup D88Image::lookUp(std::int64_t start, bool validId, std::uint32_t id)
 {
-    trackNotes::claim(notesOwner);
-    int note = trackNotes::find(start);
+    int note = notes.find(start);
     if (note < 0) {
-        note = trackNotes::begin(start);
+        note = notes.begin(start);
     }
-    trackNotes::touch(note);
+    notes.touch(note);
     // The first record in walk order with this ID; a header's ID bytes are
     // never outside 0..255, so such an ID is met nowhere and the walk goes
     // to the end of the track.
-    const int found = validId ? trackNotes::search(note, 0, id) : -1;
+    const int found = validId ? notes.search(note, 0, id) : -1;
     if (found >= 0) {
-        return Lookup{Lookup::found, trackNotes::record(note, found), 0};
+        return Lookup{Lookup::found, notes.record(note, found), 0};
     }
-    if (!trackNotes::isOpen(note)) {
-        return Lookup{trackNotes::end(note) == trackNotes::End::lastRecord ? Lookup::notInTrack : Lookup::imageEnds,
+    if (!notes.isOpen(note)) {
+        return Lookup{notes.end(note) == trackNotes::End::lastRecord ? Lookup::notInTrack : Lookup::imageEnds,
                       trackNotes::Record{}, 0};
     }
     return walk(note, validId, id);
@@ -461,21 +468,21 @@ D88Image::Lookup D88Image::lookUp(std::int64_t start, bool validId, std::uint32_
 
 D88Image::Lookup D88Image::walk(int note, bool validId, std::uint32_t id)
 {
-    trackNotes::grow(note);
-    Walk walk{note, trackNotes::next(note), trackNotes::length(note), 0, 0, validId ? &id : nullptr};
-    trackNotes::beginSweep(note, walk.position);
+    notes.grow(note);
+    Walk walk{note, notes.next(note), notes.length(note), 0, 0, validId ? &id : nullptr};
+    notes.beginSweep(note, walk.position);
     // The spacing of the records seen last: a walk over records far apart
     // reads their headers alone rather than a window's worth of bytes that
     // are not needed. Over records close together, a header that is not
     // read yet is read with the data before it, which a lookup will want.
-    walk.lastSize = walk.index > 0 ? trackNotes::record(note, walk.index - 1).dataSize : 0;
-    walk.sizeBefore = walk.index > 1 ? trackNotes::record(note, walk.index - 2).dataSize : walk.lastSize;
+    walk.lastSize = walk.index > 0 ? notes.record(note, walk.index - 1).dataSize : 0;
+    walk.sizeBefore = walk.index > 1 ? notes.record(note, walk.index - 2).dataSize : walk.lastSize;
     // count is at most 65535, so the walk ends after at most that many
     // records whatever the headers say.
     Lookup result{Lookup::found, trackNotes::Record{}, 0};
     while (!takeNoted(walk, result) && !readNext(walk, result) && !readRun(walk, result)) {
     }
-    trackNotes::setNext(note, walk.position);
+    notes.setNext(note, walk.position);
     return result;
 }
 
@@ -491,23 +498,23 @@ bool D88Image::takeNoted(Walk& walk, Lookup& result)
     // Records another walk has noted are taken from its note: the records
     // after one are the same whichever track reaches them.
     int from = 0;
-    const int source = trackNotes::holder(walk.position, from);
+    const int source = notes.holder(walk.position, from);
     if (source < 0 || source == walk.note) {
         return false;
     }
-    trackNotes::setSource(walk.note, source);
-    trackNotes::touch(walk.note);
+    notes.setSource(walk.note, source);
+    notes.touch(walk.note);
     bool ended = false;
     bool met = false;
-    const int taken = trackNotes::take(source, from, walk.id, ended, met);
+    const int taken = notes.take(source, from, walk.id, ended, met);
     if (taken == 0) {
         return false;
     }
     walk.index += taken;
-    const trackNotes::Record last = trackNotes::record(walk.note, walk.index - 1);
+    const trackNotes::Record last = notes.record(walk.note, walk.index - 1);
     passed(walk, last);
     if (ended) {
-        trackNotes::close(walk.note, trackNotes::End::lastRecord);
+        notes.close(walk.note, trackNotes::End::lastRecord);
     }
     if (met) {
         result = Lookup{Lookup::found, last, 0};
@@ -534,7 +541,7 @@ bool D88Image::readNext(Walk& walk, Lookup& result)
             result = Lookup{Lookup::readError, trackNotes::Record{}, ioError};
             return true;
         }
-        trackNotes::close(walk.note, trackNotes::End::imageEnds);
+        notes.close(walk.note, trackNotes::End::imageEnds);
         result = Lookup{Lookup::imageEnds, trackNotes::Record{}, 0};
         return true;
     }
@@ -545,7 +552,7 @@ bool D88Image::readRun(Walk& walk, Lookup& result)
 {
     // Where no other walk's records lie, the headers a window holds are
     // taken one after another.
-    const std::int64_t clear = trackNotes::clearBelow();
+    const std::int64_t clear = notes.clearBelow();
     while (walk.position < clear) {
         const unsigned char* header = held(walk.position, SectorHeader::size);
         if (header == nullptr) {
@@ -563,17 +570,17 @@ bool D88Image::step(Walk& walk, const trackNotes::Record& record, Lookup& result
     // A header that declares 0 sectors ends the track before its own
     // record.
     if (record.count == 0) {
-        trackNotes::close(walk.note, trackNotes::End::lastRecord);
+        notes.close(walk.note, trackNotes::End::lastRecord);
         result = Lookup{Lookup::notInTrack, trackNotes::Record{}, 0};
         return true;
     }
-    trackNotes::add(record);
+    notes.add(record);
     passed(walk, record);
     // The last record of the track by this header's own count; headers
     // that disagree never send the walk on past it.
     const bool last = walk.index++ >= record.count - 1;
     if (last) {
-        trackNotes::close(walk.note, trackNotes::End::lastRecord);
+        notes.close(walk.note, trackNotes::End::lastRecord);
     }
     if (walk.id != nullptr && record.id == *walk.id) {
         result = Lookup{Lookup::found, record, 0};

@@ -61,6 +61,10 @@ public:
     // tells why. With a null path: closes the image.
     bool open(const char* path);
 
+    // The same for standard input, read through to its end into an unnamed
+    // temporary file first.
+    bool openStandardInput();
+
     // Closes any open image, then indexes the file already open on
     // `handle` (an unnamed temporary file, say), which the reader then owns
     // and closes. Fails as open does.
@@ -189,8 +193,8 @@ private:
     // records may lie.
     bool readRun(Walk& walk, Lookup& result);
     // The walk passes `record`: true when that ends the lookup.
-    static bool step(Walk& walk, const trackNotes::Record& record, Lookup& result);
-    static void passed(Walk& walk, const trackNotes::Record& record);
+    bool step(Walk& walk, const trackNotes::Record& record, Lookup& result);
+    void passed(Walk& walk, const trackNotes::Record& record);
     static trackNotes::Record recordOf(std::int64_t position, const unsigned char* header);
     // Counts the sector last found among the damaged ones if its status is
     // an error; for sectors that were taken whole.
@@ -240,8 +244,6 @@ private:
     int lastError;
     ReadReport report;
     int foundStatus;
-    // What the track notes are kept for: this reader with this image open.
-    std::uint64_t notesOwner;
     // Uses of the windows so far, for the one used longest ago.
     unsigned windowUses;
     int lastWindow;
@@ -255,6 +257,8 @@ private:
     int mediaType;
     char diskName[DiskHeader::nameLength + 1];
     Window windows[windowCount];
+    // The tracks walked in the open image.
+    trackNotes::Pool notes;
 };
 
 #endif

@@ -5,59 +5,10 @@
 
 namespace trackNotes {
 
-namespace {
-
-// Room for four whole walks; a plain disk's notes take a few hundred.
-constexpr int poolRecords = 4 * (maxRecords + 1);
-constexpr int maxNotes = 256;
-
-// The records of all notes, column by column, each note's records together
-// and in walk order, anywhere in the pool: a note that needs room to grow is
-// moved to a stretch no other note's records take.
-std::int32_t positions[poolRecords];
-std::uint32_t ids[poolRecords];
-std::uint16_t counts[poolRecords];
-std::uint16_t dataSizes[poolRecords];
-std::uint8_t statuses[poolRecords];
-
-struct Note {
-    bool used;
-    bool open;
-    std::int64_t start;
-    std::int64_t next;
-    int first;
-    int length;
-    End end;
-    unsigned lastUse;
-    std::uint32_t serial;
-    int source;
-    std::uint32_t sourceSerial;
-    std::int64_t scanned;  // records searched through one at a time
-};
-
-Note notes[maxNotes];
-int growing = -1;
-unsigned uses = 0;
-std::uint32_t serials = 0;
-std::uint64_t currentOwner = 0;
-
-// The notes a walk under way may meet, by where their records lie: the
-// next to be passed, and those the walk stands inside.
-struct Span {
-    std::int64_t low;
-    std::int64_t high;
-    int note;
-};
-Span spans[maxNotes];
-int spanCount = 0;
-int nextSpan = 0;
-Span inside[maxNotes];
-int insideCount = 0;
-
 // The place of `position` among the records of `note`; -1 when no record
 // starts there. Positions grow along a walk: every record is at least a
 // header long.
-int indexOf(const Note& note, std::int64_t position)
+int Pool::indexOf(const Note& note, std::int64_t position) const
 {
     int low = 0;
     int high = note.length - 1;
@@ -76,7 +27,7 @@ int indexOf(const Note& note, std::int64_t position)
     return -1;
 }
 
-void dropAll()
+void Pool::dropAll()
 {
     for (Note& note : notes) {
         note.used = false;
@@ -84,7 +35,7 @@ void dropAll()
     growing = -1;
 }
 
-void drop(int note)
+void Pool::drop(int note)
 {
     notes[note].used = false;
     if (growing == note) {
@@ -93,7 +44,7 @@ void drop(int note)
 }
 
 // Drops the note used longest ago but `keep`; false when there is none.
-bool dropOldest(int keep)
+bool Pool::dropOldest(int keep)
 {
     int oldest = -1;
     for (int i = 0; i < maxNotes; ++i) {
@@ -108,7 +59,7 @@ bool dropOldest(int keep)
     return true;
 }
 
-void moveRecords(int to, int from, int n)
+void Pool::moveRecords(int to, int from, int n)
 {
     const std::size_t size = static_cast<std::size_t>(n);
     std::memmove(positions + to, positions + from, size * sizeof positions[0]);
@@ -119,7 +70,7 @@ void moveRecords(int to, int from, int n)
 }
 
 // Free records after those of `note`, up to the next note's.
-int roomAfter(int note)
+int Pool::roomAfter(int note) const
 {
     const int end = notes[note].first + notes[note].length;
     int limit = poolRecords;
@@ -134,7 +85,7 @@ int roomAfter(int note)
 
 // The start of `need` records that no note but `except` takes; -1 when
 // there are none.
-int gapFor(int need, int except)
+int Pool::gapFor(int need, int except) const
 {
     // Quickly, past every note.
     int top = 0;
@@ -169,33 +120,13 @@ int gapFor(int need, int except)
     }
 }
 
-// For the note searched through most often, the first place of each ID in
-// it, kept as the note grows: a lookup there takes one probe instead of a
-// pass over the note.
-struct Indexed {
-    std::uint32_t id;
-    int index;
-    std::uint32_t stamp;  // the index this entry is part of; else empty
-};
-constexpr int indexBits = 17;
-constexpr std::uint32_t indexMask = (1u << indexBits) - 1;
-Indexed idIndex[1u << indexBits];
-std::uint32_t indexStamp = 0;
-int indexNote = -1;
-std::uint32_t indexSerial = 0;
-int indexedLength = 0;
-// A note gets the index once it has been searched through this many times
-// over, and is long enough for that to cost more than the index.
-constexpr int passesBeforeIndex = 16;
-constexpr int shortestIndexed = 1024;
-
-bool indexed(int note)
+bool Pool::indexed(int note) const
 {
     return note == indexNote && notes[note].used && notes[note].serial == indexSerial;
 }
 
 // Adds the records noted since to the index.
-void extendIndex()
+void Pool::extendIndex()
 {
     const Note& note = notes[indexNote];
     for (; indexedLength < note.length; ++indexedLength) {
@@ -210,7 +141,7 @@ void extendIndex()
     }
 }
 
-int indexedSearch(std::uint32_t id)
+int Pool::indexedSearch(std::uint32_t id)
 {
     extendIndex();
     std::uint32_t slot = (id * 0x9E3779B1u) >> (32 - indexBits);
@@ -223,7 +154,7 @@ int indexedSearch(std::uint32_t id)
     return -1;
 }
 
-void startIndex(int note)
+void Pool::startIndex(int note)
 {
     indexNote = note;
     indexSerial = notes[note].serial;
@@ -231,18 +162,13 @@ void startIndex(int note)
     ++indexStamp;
 }
 
-}  // namespace
-
-void claim(std::uint64_t owner)
+void Pool::clear()
 {
-    if (owner != currentOwner) {
-        dropAll();
-        indexNote = -1;
-        currentOwner = owner;
-    }
+    dropAll();
+    indexNote = -1;
 }
 
-int find(std::int64_t start)
+int Pool::find(std::int64_t start) const
 {
     for (int i = 0; i < maxNotes; ++i) {
         if (notes[i].used && notes[i].start == start) {
@@ -252,7 +178,7 @@ int find(std::int64_t start)
     return -1;
 }
 
-void beginSweep(int walking, std::int64_t position)
+void Pool::beginSweep(int walking, std::int64_t position)
 {
     spanCount = 0;
     nextSpan = 0;
@@ -271,7 +197,7 @@ void beginSweep(int walking, std::int64_t position)
     }
 }
 
-std::int64_t clearBelow()
+std::int64_t Pool::clearBelow() const
 {
     if (insideCount > 0) {
         return 0;
@@ -279,7 +205,7 @@ std::int64_t clearBelow()
     return nextSpan < spanCount ? spans[nextSpan].low : INT64_MAX;
 }
 
-int holder(std::int64_t position, int& index)
+int Pool::holder(std::int64_t position, int& index)
 {
     while (nextSpan < spanCount && spans[nextSpan].low <= position) {
         inside[insideCount++] = spans[nextSpan++];
@@ -299,7 +225,7 @@ int holder(std::int64_t position, int& index)
     return -1;
 }
 
-int begin(std::int64_t start)
+int Pool::begin(std::int64_t start)
 {
     int slot = -1;
     for (int i = 0; i < maxNotes && slot < 0; ++i) {
@@ -316,7 +242,7 @@ int begin(std::int64_t start)
     return slot;
 }
 
-void grow(int note)
+void Pool::grow(int note)
 {
     Note& n = notes[note];
     if (roomAfter(note) < maxRecords - n.length) {
@@ -332,7 +258,7 @@ void grow(int note)
     growing = note;
 }
 
-void add(const Record& record)
+void Pool::add(const Record& record)
 {
     if (growing < 0 || notes[growing].length >= maxRecords) {
         return;
@@ -347,7 +273,7 @@ void add(const Record& record)
     ++note.length;
 }
 
-int take(int source, int from, const std::uint32_t* id, bool& ended, bool& found)
+int Pool::take(int source, int from, const std::uint32_t* id, bool& ended, bool& found)
 {
     ended = false;
     found = false;
@@ -383,17 +309,17 @@ int take(int source, int from, const std::uint32_t* id, bool& ended, bool& found
     return n;
 }
 
-std::int64_t next(int note)
+std::int64_t Pool::next(int note) const
 {
     return notes[note].next;
 }
 
-void setNext(int note, std::int64_t position)
+void Pool::setNext(int note, std::int64_t position)
 {
     notes[note].next = position;
 }
 
-void close(int note, End end)
+void Pool::close(int note, End end)
 {
     notes[note].open = false;
     notes[note].end = end;
@@ -402,7 +328,7 @@ void close(int note, End end)
     }
 }
 
-void touch(int note)
+void Pool::touch(int note)
 {
     Note& n = notes[note];
     n.lastUse = ++uses;
@@ -411,34 +337,34 @@ void touch(int note)
     }
 }
 
-void setSource(int note, int source)
+void Pool::setSource(int note, int source)
 {
     notes[note].source = source;
     notes[note].sourceSerial = notes[source].serial;
 }
 
-bool isOpen(int note)
+bool Pool::isOpen(int note) const
 {
     return notes[note].open;
 }
 
-int length(int note)
+int Pool::length(int note) const
 {
     return notes[note].length;
 }
 
-End end(int note)
+End Pool::end(int note) const
 {
     return notes[note].end;
 }
 
-Record record(int note, int index)
+Record Pool::record(int note, int index) const
 {
     const int at = notes[note].first + index;
     return Record{positions[at], ids[at], counts[at], dataSizes[at], statuses[at]};
 }
 
-int search(int note, int from, std::uint32_t id)
+int Pool::search(int note, int from, std::uint32_t id)
 {
     if (from == 0 && indexed(note)) {
         return indexedSearch(id);

@@ -7,9 +7,9 @@
 // one; and a walk meeting a record another walk has noted takes that walk's
 // records from there instead of reading them again.
 //
-// The notes live in static storage shared by every reader of the process,
-// and there is a bounded number of them: when a note needs room, the notes
-// used longest ago are dropped. A walk holds at most maxRecords records, so
+// The notes of a reader live in a pool of its own, and there is a bounded
+// number of them: when a note needs room, the notes used longest ago are
+// dropped. A walk holds at most maxRecords records, so
 // room for one whole walk is always kept.
 #ifndef D88CUT_IMAGE_TRACK_NOTES_H
 #define D88CUT_IMAGE_TRACK_NOTES_H
@@ -43,64 +43,147 @@ struct Record {
     int status;
 };
 
-// Drops every note when `owner` is not the reader the notes were taken for
-// (another reader, or the same reader with another image open), and makes
-// the notes `owner`'s.
-void claim(std::uint64_t owner);
+// The notes of one reader.
+class Pool {
+public:
+    Pool() { clear(); }
 
-// The note of the track starting at `start`, or -1.
-int find(std::int64_t start);
+    // Drops every note: the reader has another image open.
+    void clear();
 
-// Makes ready for a walk of `walking` that goes on from `position`: the
-// notes it may meet are those with records at or past it.
-void beginSweep(int walking, std::int64_t position);
+    // The note of the track starting at `start`, or -1.
+    int find(std::int64_t start) const;
 
-// A note other than the walking one that holds a record starting at
-// `position`, and the record's place in it (`index`); -1 when none does.
-// Between two beginSweep calls, `position` only grows.
-int holder(std::int64_t position, int& index);
+    // Makes ready for a walk of `walking` that goes on from `position`: the
+    // notes it may meet are those with records at or past it.
+    void beginSweep(int walking, std::int64_t position);
 
-// Below this position the walk meets no other note's records: holder()
-// would find none there. 0 while the walk stands among another note's
-// records.
-std::int64_t clearBelow();
+    // A note other than the walking one that holds a record starting at
+    // `position`, and the record's place in it (`index`); -1 when none does.
+    // Between two beginSweep calls, `position` only grows.
+    int holder(std::int64_t position, int& index);
 
-// Starts a note for the track at `start`, with no records yet, its walk not
-// ended. Returns the new note.
-int begin(std::int64_t start);
+    // Below this position the walk meets no other note's records: holder()
+    // would find none there. 0 while the walk stands among another note's
+    // records.
+    std::int64_t clearBelow() const;
 
-// Makes `note` the one that records are added to, with room for a whole
-// walk; notes used longest ago are dropped for the room.
-void grow(int note);
+    // Starts a note for the track at `start`, with no records yet, its walk not
+    // ended. Returns the new note.
+    int begin(std::int64_t start);
 
-// Adds a record to the growing note.
-void add(const Record& record);
+    // Makes `note` the one that records are added to, with room for a whole
+    // walk; notes used longest ago are dropped for the room.
+    void grow(int note);
 
-// Adds to the growing note the records of `source` from index `from` on,
-// as a walk of the growing note's track would meet them: up to and with
-// the first whose ID is `*id` (`found`; none when `id` is nullptr), or the one the count rule ends the
-// walk at (`ended`), or the last of `source`. Returns how many it added.
-int take(int source, int from, const std::uint32_t* id, bool& ended, bool& found);
+    // Adds a record to the growing note.
+    void add(const Record& record);
 
-// Where the walk of `note` goes on: the position of its next header.
-std::int64_t next(int note);
-void setNext(int note, std::int64_t position);
+    // Adds to the growing note the records of `source` from index `from` on,
+    // as a walk of the growing note's track would meet them: up to and with
+    // the first whose ID is `*id` (`found`; none when `id` is nullptr), or the one the count rule ends the
+    // walk at (`ended`), or the last of `source`. Returns how many it added.
+    int take(int source, int from, const std::uint32_t* id, bool& ended, bool& found);
 
-// Ends the walk of `note`.
-void close(int note, End end);
+    // Where the walk of `note` goes on: the position of its next header.
+    std::int64_t next(int note) const;
+    void setNext(int note, std::int64_t position);
 
-// Marks `note` used now, and with it the note it last took records from.
-void touch(int note);
-void setSource(int note, int source);
+    // Ends the walk of `note`.
+    void close(int note, End end);
 
-bool isOpen(int note);
-int length(int note);
-End end(int note);
-Record record(int note, int index);
+    // Marks `note` used now, and with it the note it last took records from.
+    void touch(int note);
+    void setSource(int note, int source);
 
-// The first record at index `from` or later in `note` whose ID is `id`; -1
-// when there is none.
-int search(int note, int from, std::uint32_t id);
+    bool isOpen(int note) const;
+    int length(int note) const;
+    End end(int note) const;
+    Record record(int note, int index) const;
+
+    // The first record at index `from` or later in `note` whose ID is `id`; -1
+    // when there is none.
+    int search(int note, int from, std::uint32_t id);
+
+private:
+    // Room for four whole walks; a plain disk's notes take a few hundred.
+    static constexpr int poolRecords = 4 * (maxRecords + 1);
+    static constexpr int maxNotes = 256;
+
+    struct Note {
+        bool used;
+        bool open;
+        std::int64_t start;
+        std::int64_t next;
+        int first;
+        int length;
+        End end;
+        unsigned lastUse;
+        std::uint32_t serial;
+        int source;
+        std::uint32_t sourceSerial;
+        std::int64_t scanned;  // records searched through one at a time
+    };
+    // The notes a walk under way may meet, by where their records lie: the
+    // next to be passed, and those the walk stands inside.
+    struct Span {
+        std::int64_t low;
+        std::int64_t high;
+        int note;
+    };
+    // For the note searched through most often, the first place of each ID
+    // in it, kept as the note grows: a lookup there takes one probe instead
+    // of a pass over the note.
+    struct Indexed {
+        std::uint32_t id;
+        int index;
+        std::uint32_t stamp;  // the index this entry is part of; else empty
+    };
+    static constexpr int indexBits = 17;
+    static constexpr std::uint32_t indexMask = (1u << indexBits) - 1;
+    // A note gets the index once it has been searched through this many
+    // times over, and is long enough for that to cost more than the index.
+    static constexpr int passesBeforeIndex = 16;
+    static constexpr int shortestIndexed = 1024;
+
+    int indexOf(const Note& note, std::int64_t position) const;
+    void dropAll();
+    void drop(int note);
+    bool dropOldest(int keep);
+    void moveRecords(int to, int from, int n);
+    int roomAfter(int note) const;
+    int gapFor(int need, int except) const;
+    bool indexed(int note) const;
+    void extendIndex();
+    int indexedSearch(std::uint32_t id);
+    void startIndex(int note);
+
+    // The records of all notes, column by column, each note's records
+    // together and in walk order, anywhere in the pool: a note that needs
+    // room to grow is moved to a stretch no other note's records take.
+    std::int32_t positions[poolRecords];
+    std::uint32_t ids[poolRecords];
+    std::uint16_t counts[poolRecords];
+    std::uint16_t dataSizes[poolRecords];
+    std::uint8_t statuses[poolRecords];
+
+    Note notes[maxNotes] = {};
+    int growing = -1;
+    unsigned uses = 0;
+    std::uint32_t serials = 0;
+
+    Span spans[maxNotes];
+    int spanCount = 0;
+    int nextSpan = 0;
+    Span inside[maxNotes];
+    int insideCount = 0;
+
+    Indexed idIndex[1u << indexBits] = {};
+    std::uint32_t indexStamp = 0;
+    int indexNote = -1;
+    std::uint32_t indexSerial = 0;
+    int indexedLength = 0;
+};
 
 }  // namespace trackNotes
 

@@ -22,8 +22,8 @@ void waitForEnter(const char* prompt);
 // Shows UTF-8 text: as characters on a console, else as bytes.
 void show(const char* text);
 
-// One process argument in UTF-8, in storage reused by the next call.
-const char* utf8Argument(const wchar_t* argument);
+// One process argument in UTF-8, into `text` (`size` bytes); `text`.
+const char* utf8Argument(const wchar_t* argument, char* text, int size);
 
 }  // namespace platform
 

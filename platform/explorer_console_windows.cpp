@@ -69,14 +69,10 @@ void waitForEnter(const char* prompt)
     }
 }
 
-const char* utf8Argument(const wchar_t* argument)
+const char* utf8Argument(const wchar_t* argument, char* text, int size)
 {
-    // A path of the longest form Windows takes, three bytes a unit.
-    static char text[3 * 32768 + 1];
-    const int length = argument == nullptr
-                           ? 0
-                           : WideCharToMultiByte(CP_UTF8, 0, argument, -1, text, static_cast<int>(sizeof text),
-                                                 nullptr, nullptr);
+    const int length =
+        argument == nullptr ? 0 : WideCharToMultiByte(CP_UTF8, 0, argument, -1, text, size, nullptr, nullptr);
     if (length == 0) {
         text[0] = '\0';
     }

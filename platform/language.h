@@ -25,6 +25,11 @@ LanguageSources languageSources();
 // rather than a man page.
 bool manualIsReadme();
 
+// The program's name as the lines begin with it: on Windows its file name
+// without its folder or ".exe" (argv[0] is the whole path there); elsewhere
+// `argv0` as it was given.
+const char* programName(const char* argv0);
+
 }  // namespace platform
 
 #endif

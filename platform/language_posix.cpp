@@ -18,6 +18,11 @@ LanguageSources languageSources()
     return sources;
 }
 
+const char* programName(const char* argv0)
+{
+    return argv0;
+}
+
 bool manualIsReadme()
 {
     return false;

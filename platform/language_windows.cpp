@@ -3,8 +3,10 @@
 #ifdef _WIN32
 
 #include "language.h"
+#include "process_state.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include <windows.h>
 
@@ -12,21 +14,40 @@ namespace platform {
 
 LanguageSources languageSources()
 {
-    // The interface's language by its ISO 639 code ("ja"), read once.
-    static char code[16] = "";
-    static bool known = false;
-    if (!known) {
+    char* const code = process.languageCode;
+    constexpr int codeSize = sizeof process.languageCode;
+    if (!process.languageKnown) {
         const LCID locale = MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT);
-        if (GetLocaleInfoA(locale, LOCALE_SISO639LANGNAME, code, sizeof code) == 0) {
+        if (GetLocaleInfoA(locale, LOCALE_SISO639LANGNAME, code, codeSize) == 0) {
             code[0] = '\0';
         }
-        known = true;
+        process.languageKnown = true;
     }
     LanguageSources sources;
     sources.language = std::getenv("LANGUAGE");
     sources.lang = std::getenv("LANG");
     sources.system = code[0] != '\0' ? code : nullptr;
     return sources;
+}
+
+const char* programName(const char* argv0)
+{
+    static char name[256];
+    const char* start = argv0;
+    for (const char* at = argv0; *at != '\0'; ++at) {
+        if (*at == '\\' || *at == '/' || *at == ':') {
+            start = at + 1;
+        }
+    }
+    std::size_t length = std::strlen(start);
+    if (length >= sizeof name) {
+        return start;
+    }
+    std::memcpy(name, start, length + 1);
+    if (length > 4 && _stricmp(name + length - 4, ".exe") == 0) {
+        name[length - 4] = '\0';
+    }
+    return name[0] != '\0' ? name : argv0;
 }
 
 bool manualIsReadme()

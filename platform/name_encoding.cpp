@@ -23,7 +23,7 @@ const char* terminalName(const char* utf8, char* out, int size)
     if (turn == reinterpret_cast<iconv_t>(-1)) {
         return out;
     }
-    static char from[4096];
+    char from[4096];
     std::snprintf(from, sizeof from, "%s", utf8);
     char* in = from;
     std::size_t inLeft = std::strlen(from);

@@ -19,10 +19,11 @@ namespace platform {
 
 #ifdef _WIN32
 // The process arguments as Windows hands them to wmain, in UTF-16, turned
-// into UTF-8 in static storage. At most maxArguments are kept; `argc` is set
-// to their count.
-constexpr int maxArguments = 64;
-char** utf8Arguments(int& argc, wchar_t** argv);
+// into UTF-8: the first `most` of them, into `text` (`size` bytes), each
+// pointed at from `arguments` (room for `most` + 1, the last a null
+// pointer). `argc` is set to the count kept; an argument that does not fit
+// is kept as "".
+char** utf8Arguments(int& argc, wchar_t** argv, char** arguments, int most, char* text, int size);
 #endif
 
 // What holds a name, or what an open file is.
@@ -34,7 +35,7 @@ enum class NodeKind {
     socket,           // a socket
     characterDevice,  // a character device (a terminal, /dev/null; a Windows device)
     blockDevice,      // a block device
-    terminal,         // standard input at a terminal (for "-")
+    terminal,         // standard input at a terminal
     danglingLink,     // a symbolic link to nothing
     other,            // anything else, or a name that cannot be looked at
 };
@@ -44,20 +45,20 @@ enum class NodeKind {
 // Only a file that can be read as one is opened: a FIFO, a socket or a
 // character device is refused at once (errno ESPIPE) and refusedKind()
 // says which it was.
-//
-// "-" is standard input: whatever it is, it is read through to its end
-// into an unnamed temporary file, which is then opened; standard input at
-// a terminal is refused (refusedKind() gives NodeKind::terminal), and more
-// than maxStandardInput bytes fail with EFBIG. An image named "-" is given
-// as "./-".
 std::FILE* openForReading(const char* path);
 
-// The most of standard input that "-" takes: the most the reader can
-// address.
+// Standard input, whatever it is, read through to its end into an unnamed
+// temporary file, which is then opened; standard input at a terminal is
+// refused (refusedKind() gives NodeKind::terminal), and more than
+// maxStandardInput bytes fail with EFBIG.
+std::FILE* openStandardInput();
+
+// The most of standard input that openStandardInput takes: the most the
+// reader can address.
 constexpr std::int64_t maxStandardInput = 2147483647;
 
-// The kind of file the last openForReading refused for not being one that
-// can be read as a file; NodeKind::regular when it refused none.
+// The kind of file the last open (of a path or of standard input) refused
+// for not being one that can be read as a file; NodeKind::regular when it refused none.
 NodeKind refusedKind();
 
 // What identifies an open file and its state: when any of it differs later,
@@ -74,7 +75,7 @@ struct FileState {
     std::int64_t changedNanoseconds;
 };
 
-// When the last openForReading read "-" from a file (not a pipe), that
+// When the last open read standard input from a file (not a pipe), that
 // file's identity (device and identity alone), taken before it was read:
 // the spool holds its bytes, but an output of the file's name would
 // replace the image itself.
@@ -89,10 +90,14 @@ bool fileState(std::FILE* file, FileState& state);
 using ReadHandle = std::intptr_t;
 constexpr ReadHandle noReadHandle = -1;
 
-// Opens `path` as openForReading does (the same refusals, "-" the same
-// spooled standard input), for positioned reads. `state` is the file's state
-// as it was opened when `stateKnown`. noReadHandle with errno set on failure.
+// Opens `path` as openForReading does (the same refusals), for positioned
+// reads. `state` is the file's state as it was opened when `stateKnown`.
+// noReadHandle with errno set on failure.
 ReadHandle openImageFile(const char* path, FileState& state, bool& stateKnown);
+
+// Standard input as openStandardInput spools it, for positioned reads, the
+// same way.
+ReadHandle openStandardInputImage(FileState& state, bool& stateKnown);
 
 // A handle of its own on the file `file` is open on (an unnamed temporary
 // file, say), which stays open when the stream is closed; noReadHandle with
@@ -163,11 +168,16 @@ PathProblem pathProblem(const char* path, const char*& part, int& partLength);
 // fit or cannot be made.
 bool absolutePath(const char* path, char* out, int size);
 
-// Makes the directory `path` and any missing parents. Returns nullptr when
-// `path` is a directory afterwards, else the reason as text. The
-// directories it made (not those that were there) are noted, for
+// A system error as one number: an errno value, or on Windows a
+// GetLastError code negated (one that has an errno of its own comes as
+// that errno). Its text in the system's words (strerror, or
+// FormatMessageW on Windows), for an error the catalogue does not word.
+const char* systemErrorText(int error);
+
+// Makes the directory `path` and any missing parents. Returns 0 when `path`
+// is a directory afterwards, else the system's error. The directories it made (not those that were there) are noted, for
 // removeMadeDirectories and for an interrupt, which removes them too.
-const char* makeDirectories(const char* path);
+int makeDirectories(const char* path);
 
 // How many directories makeDirectories has made and noted since the last
 // removeMadeDirectories or forgetMadeDirectories.
@@ -210,17 +220,16 @@ bool syncOutput(int output);
 bool closeOutput(int output);
 
 // Renames `from` over `to`, replacing an existing `to` in one step. Returns
-// nullptr on success, else the reason as text.
-const char* replaceFile(const char* from, const char* to);
+// 0 on success, else the system's error.
+int replaceFile(const char* from, const char* to);
 
 // Gives the file `from` the name `to` only if no file of that name exists,
 // in one step (a hard link, a rename that never replaces); `from` is gone
-// afterwards on success. Returns nullptr on success; sets `existed` when
-// `to` was there, leaving it and `from` as they were; else the reason as
-// text. When `to` was linked but `from` could not be removed after it,
+// afterwards on success. Returns 0 on success; sets `existed` when `to`
+// was there, leaving it and `from` as they were; else the system's error. When `to` was linked but `from` could not be removed after it,
 // that is success with `fromLeftError` set to the errno of the removal
 // (else 0).
-const char* renameNoReplace(const char* from, const char* to, bool& existed, int& fromLeftError);
+int renameNoReplace(const char* from, const char* to, bool& existed, int& fromLeftError);
 
 // Removes the file `path`; false with errno set when it could not be
 // removed.
@@ -238,9 +247,9 @@ void writeErrorLine(const char* line);
 // The encodings the two Japanese texts are written in.
 enum class TextEncoding { shiftJis, utf8, eucJp };
 
-// The user's encoding for the two Japanese texts: UTF-8 in a UTF-8 locale
-// (and in the browser), EUC-JP in an EUC-JP locale, else (C, POSIX, a
-// Shift_JIS locale, Windows) the Shift_JIS bytes. A locale that cannot be
+// The user's encoding for the tool's text: UTF-8 in a UTF-8 locale (and in
+// the browser, and on Windows, where names are UTF-8 too), EUC-JP in an
+// EUC-JP locale, else (C, POSIX, a Shift_JIS locale) the Shift_JIS bytes. A locale that cannot be
 // set (one that is not installed) is taken by the codeset its name gives
 // in the first of LC_ALL, LC_CTYPE and LANG that is set. Reads the locale
 // once.

@@ -3,6 +3,7 @@
 #ifndef _WIN32
 
 #include "platform.h"
+#include "process_state.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -27,22 +28,11 @@ namespace platform {
 
 namespace {
 
-NodeKind lastRefused = NodeKind::regular;
-
-// The output directory the run holds open, or -1: relative names of its
-// files are taken in it. An interrupt reaches it.
-volatile std::sig_atomic_t heldDescriptor = -1;
-bool heldReadable = false;
-
 int heldOrCurrent()
 {
-    const int fd = heldDescriptor;
+    const int fd = process.heldDescriptor;
     return fd >= 0 ? fd : AT_FDCWD;
 }
-
-// The file standard input was when "-" was last read, when it was one.
-bool inputWasFile = false;
-FileState inputFile;
 
 NodeKind kindOfMode(mode_t mode)
 {
@@ -65,13 +55,6 @@ NodeKind kindOfMode(mode_t mode)
         return NodeKind::blockDevice;
     }
     return NodeKind::other;
-}
-
-std::FILE* refuse(NodeKind kind)
-{
-    lastRefused = kind;
-    errno = ESPIPE;
-    return nullptr;
 }
 
 // Writes all `count` bytes to `fd`; false with errno set when it cannot.
@@ -106,16 +89,16 @@ std::FILE* readStandardInput()
     // so that no output takes its place.
     struct stat input;
     if (fstat(STDIN_FILENO, &input) == 0 && S_ISREG(input.st_mode)) {
-        inputFile = FileState{static_cast<std::uint64_t>(input.st_dev), static_cast<std::uint64_t>(input.st_ino), 0,
-                              0, 0, 0, 0};
-        inputWasFile = true;
+        process.inputFile = FileState{static_cast<std::uint64_t>(input.st_dev),
+                                      static_cast<std::uint64_t>(input.st_ino), 0, 0, 0, 0, 0};
+        process.inputWasFile = true;
     }
     std::FILE* spool = std::tmpfile();
     if (spool == nullptr) {
         return nullptr;
     }
     const int to = fileno(spool);
-    static unsigned char chunk[64 * 1024];
+    unsigned char chunk[64 * 1024];
     std::int64_t total = 0;
     for (;;) {
         const ssize_t got = read(STDIN_FILENO, chunk, sizeof chunk);
@@ -164,8 +147,8 @@ std::FILE* readStandardInput()
 namespace {
 
 // The descriptor of `path` opened for reading, when it is a file (or a block
-// device); -1 with errno set, and lastRefused for what it is when it is
-// refused for not being one. `info` is its state as it was opened.
+// device); -1 with errno set, and the kind refused noted when it is refused
+// for not being one. `info` is its state as it was opened.
 int openFileDescriptor(const char* path, struct stat& info)
 {
     // Without blocking: a FIFO with no writer would hold open() forever.
@@ -224,13 +207,15 @@ void stateOf(const struct stat& info, FileState& state)
 
 }  // namespace
 
+std::FILE* spoolStandardInput()
+{
+    return readStandardInput();
+}
+
 std::FILE* openForReading(const char* path)
 {
-    lastRefused = NodeKind::regular;
-    inputWasFile = false;
-    if (std::strcmp(path, "-") == 0) {
-        return readStandardInput();
-    }
+    process.lastRefused = NodeKind::regular;
+    process.inputWasFile = false;
     struct stat info;
     const int fd = openFileDescriptor(path, info);
     if (fd < 0) {
@@ -247,21 +232,9 @@ std::FILE* openForReading(const char* path)
 
 ReadHandle openImageFile(const char* path, FileState& state, bool& stateKnown)
 {
-    lastRefused = NodeKind::regular;
-    inputWasFile = false;
+    process.lastRefused = NodeKind::regular;
+    process.inputWasFile = false;
     stateKnown = false;
-    if (std::strcmp(path, "-") == 0) {
-        std::FILE* spool = readStandardInput();
-        if (spool == nullptr) {
-            return noReadHandle;
-        }
-        const ReadHandle handle = readHandleOf(spool);
-        const int error = errno;
-        std::fclose(spool);
-        errno = error;
-        stateKnown = handle != noReadHandle && fileState(handle, state);
-        return handle;
-    }
     struct stat info;
     const int fd = openFileDescriptor(path, info);
     if (fd < 0) {
@@ -274,7 +247,12 @@ ReadHandle openImageFile(const char* path, FileState& state, bool& stateKnown)
 
 ReadHandle readHandleOf(std::FILE* file)
 {
-    const int fd = fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
+    int fd = fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0 && errno == EINVAL) {
+        // A system that knows no F_DUPFD_CLOEXEC (the browser's): a plain
+        // copy, which no program is started to inherit there.
+        fd = dup(fileno(file));
+    }
     return fd >= 0 ? fd : noReadHandle;
 }
 
@@ -326,19 +304,6 @@ bool fileState(ReadHandle handle, FileState& state)
     }
     stateOf(info, state);
     return true;
-}
-
-NodeKind refusedKind()
-{
-    return lastRefused;
-}
-
-bool standardInputFile(FileState& state)
-{
-    if (inputWasFile) {
-        state = inputFile;
-    }
-    return inputWasFile;
 }
 
 bool fileState(std::FILE* file, FileState& state)
@@ -426,35 +391,17 @@ bool absolutePath(const char* path, char* out, int size)
 
 namespace {
 
-// Room for any path the tool makes: a directory as long as the system
-// takes one, and a file name in it.
-constexpr int maxPath = 8192;
-
-// The directories makeDirectories made: prefixes of madePath, shallowest
-// first, by their lengths. An interrupt reads them; they change only while
-// interrupts are held.
-char madePath[maxPath];
-int madeLengths[maxPath / 2];
-volatile std::sig_atomic_t madeCount = 0;
-
 // Removes the made directories, deepest first, that are empty. Async-signal
 // safe; the path is cut at each in turn and not kept.
 void removeMade()
 {
-    for (int i = madeCount - 1; i >= 0; --i) {
-        madePath[madeLengths[i]] = '\0';
-        rmdir(madePath);
+    for (int i = process.madeCount - 1; i >= 0; --i) {
+        process.madePath[process.madeLengths[i]] = '\0';
+        rmdir(process.madePath);
     }
 }
 
 }  // namespace
-
-bool sameFileState(const FileState& a, const FileState& b)
-{
-    return a.device == b.device && a.identity == b.identity && a.size == b.size &&
-           a.modifiedSeconds == b.modifiedSeconds && a.modifiedNanoseconds == b.modifiedNanoseconds &&
-           a.changedSeconds == b.changedSeconds && a.changedNanoseconds == b.changedNanoseconds;
-}
 
 bool isDirectory(const char* path)
 {
@@ -462,21 +409,26 @@ bool isDirectory(const char* path)
     return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-const char* makeDirectories(const char* path)
+const char* systemErrorText(int error)
 {
-    static char partial[maxPath];
+    return std::strerror(error > 0 ? error : EIO);
+}
+
+int makeDirectories(const char* path)
+{
+    char partial[maxPathUnits];
     const std::size_t length = std::strlen(path);
     if (length == 0) {
-        return std::strerror(ENOENT);
+        return ENOENT;
     }
     if (length >= sizeof partial) {
-        return std::strerror(ENAMETOOLONG);
+        return ENAMETOOLONG;
     }
     std::memcpy(partial, path, length + 1);
     // Those of an earlier call stay, and are no longer noted.
     holdInterrupts();
-    madeCount = 0;
-    std::memcpy(madePath, path, length + 1);
+    process.madeCount = 0;
+    std::memcpy(process.madePath, path, length + 1);
     releaseInterrupts();
     // Each parent in turn, then the directory itself; one that exists
     // already is fine, whatever made it.
@@ -495,39 +447,26 @@ const char* makeDirectories(const char* path)
         const bool made = mkdir(partial, 0777) == 0;
         const int error = errno;
         if (made) {
-            madeLengths[madeCount] = static_cast<int>(i);
-            madeCount = madeCount + 1;
+            noteMadeDirectory(static_cast<int>(i));
         }
         releaseInterrupts();
         if (!made && error != EEXIST) {
             partial[i] = kept;
-            return std::strerror(error);
+            return error;
         }
         partial[i] = kept;
     }
     if (!isDirectory(path)) {
-        return std::strerror(errno == 0 || errno == EEXIST ? ENOTDIR : errno);
+        return errno == 0 || errno == EEXIST ? ENOTDIR : errno;
     }
-    return nullptr;
-}
-
-int madeDirectoryCount()
-{
-    return madeCount;
+    return 0;
 }
 
 void removeMadeDirectories()
 {
     holdInterrupts();
     removeMade();
-    madeCount = 0;
-    releaseInterrupts();
-}
-
-void forgetMadeDirectories()
-{
-    holdInterrupts();
-    madeCount = 0;
+    process.madeCount = 0;
     releaseInterrupts();
 }
 
@@ -553,15 +492,15 @@ bool closeOutput(int output)
 }
 
 // rename replaces an existing target in one step.
-const char* replaceFile(const char* from, const char* to)
+int replaceFile(const char* from, const char* to)
 {
     if (renameat(heldOrCurrent(), from, heldOrCurrent(), to) == 0) {
-        return nullptr;
+        return 0;
     }
-    return std::strerror(errno);
+    return errno;
 }
 
-const char* renameNoReplace(const char* from, const char* to, bool& existed, int& fromLeftError)
+int renameNoReplace(const char* from, const char* to, bool& existed, int& fromLeftError)
 {
     existed = false;
     fromLeftError = 0;
@@ -571,7 +510,7 @@ const char* renameNoReplace(const char* from, const char* to, bool& existed, int
     struct stat info;
     if (fstatat(heldOrCurrent(), to, &info, AT_SYMLINK_NOFOLLOW) == 0) {
         existed = true;
-        return nullptr;
+        return 0;
     }
     return replaceFile(from, to);
 #else
@@ -581,11 +520,11 @@ const char* renameNoReplace(const char* from, const char* to, bool& existed, int
         if (unlinkat(at, from, 0) != 0) {
             fromLeftError = errno != 0 ? errno : EIO;
         }
-        return nullptr;
+        return 0;
     }
     if (errno == EEXIST) {
         existed = true;
-        return nullptr;
+        return 0;
     }
     const int linkError = errno;
 #if defined(__linux__) && defined(SYS_renameat2)
@@ -593,14 +532,14 @@ const char* renameNoReplace(const char* from, const char* to, bool& existed, int
     // rename without replacing.
     constexpr unsigned renameNoReplaceFlag = 1;  // RENAME_NOREPLACE
     if (syscall(SYS_renameat2, at, from, at, to, renameNoReplaceFlag) == 0) {
-        return nullptr;
+        return 0;
     }
     if (errno == EEXIST) {
         existed = true;
-        return nullptr;
+        return 0;
     }
 #endif
-    return std::strerror(linkError);
+    return linkError;
 #endif
 }
 
@@ -612,7 +551,7 @@ bool removeFile(const char* path)
 int removeMatching(const char* directory, bool (*matches)(const char* name))
 {
     // The directory held, else (the page, which holds none) the one named.
-    const char* at = heldDescriptor >= 0 ? "." : directory;
+    const char* at = process.heldDescriptor >= 0 ? "." : directory;
     const int fd = openat(heldOrCurrent(), at, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* entries = fd >= 0 ? fdopendir(fd) : nullptr;
     if (entries == nullptr) {
@@ -684,9 +623,8 @@ TextEncoding textEncoding()
 #if defined(__EMSCRIPTEN__)
     return TextEncoding::utf8;
 #else
-    static bool known = false;
-    static TextEncoding encoding = TextEncoding::shiftJis;
-    if (!known) {
+    TextEncoding& encoding = process.encoding;
+    if (!process.encodingKnown) {
         // The user's character set, read once; the tool itself goes on in
         // the C locale, so nothing else it prints changes with it.
         if (std::setlocale(LC_CTYPE, "") != nullptr) {
@@ -696,7 +634,7 @@ TextEncoding textEncoding()
             encoding = encodingOfEnvironment();
         }
         std::setlocale(LC_CTYPE, "C");
-        known = true;
+        process.encodingKnown = true;
     }
     return encoding;
 #endif
@@ -747,8 +685,8 @@ int openDirectory(const char* path, bool& readable)
 void hold(int fd, bool readable)
 {
     holdInterrupts();
-    heldDescriptor = fd;
-    heldReadable = readable;
+    process.heldDescriptor = fd;
+    process.heldReadable = readable;
     releaseInterrupts();
 }
 
@@ -807,7 +745,7 @@ LockResult lockDirectory(const char* path, bool wait)
 
 bool holdsDirectory()
 {
-    return heldDescriptor >= 0;
+    return process.heldDescriptor >= 0;
 }
 
 int holdError()
@@ -817,8 +755,8 @@ int holdError()
 
 bool syncDirectory()
 {
-    const int fd = heldDescriptor;
-    if (fd < 0 || !heldReadable) {
+    const int fd = process.heldDescriptor;
+    if (fd < 0 || !process.heldReadable) {
         return true;
     }
     return fsync(fd) == 0 || errno == EINVAL;
@@ -826,7 +764,7 @@ bool syncDirectory()
 
 void unlockDirectory()
 {
-    const int fd = heldDescriptor;
+    const int fd = process.heldDescriptor;
     if (fd >= 0) {
         hold(-1, false);
         close(fd);
@@ -841,25 +779,13 @@ void unlockDirectory()
 
 namespace {
 
-constexpr int maxInterruptLine = 16 * 1024;
-
-char interruptLines[2][maxInterruptLine];
-int interruptLineLengths[2];
-volatile std::sig_atomic_t interruptLineSlot = -1;
-
-char temporaryPaths[2][maxPath];
-volatile std::sig_atomic_t temporarySlot = -1;
-
-volatile std::sig_atomic_t holding = 0;
-volatile std::sig_atomic_t pendingSignal = 0;
-
 
 // Async-signal-safe calls only from here on.
 void removeTemporaryFile()
 {
-    const int path = temporarySlot;
+    const int path = process.temporarySlot;
     if (path >= 0) {
-        unlinkat(heldOrCurrent(), temporaryPaths[path], 0);
+        unlinkat(heldOrCurrent(), process.temporaryPaths[path], 0);
     }
 }
 
@@ -881,10 +807,10 @@ void restoreDefault(int signalNumber)
 {
     removeTemporaryFile();
     removeMade();
-    const int line = interruptLineSlot;
+    const int line = process.interruptLineSlot;
     if (line >= 0) {
-        const char* text = interruptLines[line];
-        int left = interruptLineLengths[line];
+        const char* text = process.interruptLines[line];
+        int left = process.interruptLineLengths[line];
         while (left > 0) {
             const ssize_t wrote = write(STDERR_FILENO, text, static_cast<std::size_t>(left));
             if (wrote <= 0) {
@@ -931,8 +857,8 @@ const int faultSignals[] = {SIGABRT, SIGBUS, SIGSEGV, SIGTRAP, SIGFPE, SIGILL,
 
 void onInterrupt(int signalNumber)
 {
-    if (holding) {
-        pendingSignal = signalNumber;
+    if (process.holding) {
+        process.pendingSignal = signalNumber;
         return;
     }
     actOnInterrupt(signalNumber);
@@ -1008,51 +934,35 @@ void installInterruptHandling()
 #endif
 }
 
-void setInterruptLine(const char* line)
-{
-    const int slot = interruptLineSlot == 0 ? 1 : 0;
-    std::size_t length = std::strlen(line);
-    if (length >= sizeof interruptLines[slot]) {
-        length = sizeof interruptLines[slot] - 1;
-        interruptLines[slot][length - 1] = '\n';
-        std::memcpy(interruptLines[slot], line, length - 1);
-    } else {
-        std::memcpy(interruptLines[slot], line, length);
-    }
-    interruptLines[slot][length] = '\0';
-    interruptLineLengths[slot] = static_cast<int>(length);
-    interruptLineSlot = slot;
-}
-
 void setTemporaryFile(const char* path)
 {
     if (path == nullptr) {
-        temporarySlot = -1;
+        process.temporarySlot = -1;
         return;
     }
-    const int slot = temporarySlot == 0 ? 1 : 0;
+    const int slot = process.temporarySlot == 0 ? 1 : 0;
     std::size_t length = std::strlen(path);
-    if (length >= sizeof temporaryPaths[slot]) {
+    if (length >= sizeof process.temporaryPaths[slot]) {
         // Longer than any path the tool can create: nothing to remove.
-        temporarySlot = -1;
+        process.temporarySlot = -1;
         return;
     }
-    std::memcpy(temporaryPaths[slot], path, length + 1);
-    temporarySlot = slot;
+    std::memcpy(process.temporaryPaths[slot], path, length + 1);
+    process.temporarySlot = slot;
 }
 
 void holdInterrupts()
 {
-    holding = holding + 1;
+    process.holding = process.holding + 1;
 }
 
 void releaseInterrupts()
 {
-    if (holding > 0) {
-        holding = holding - 1;
+    if (process.holding > 0) {
+        process.holding = process.holding - 1;
     }
-    const int signalNumber = pendingSignal;
-    if (holding == 0 && signalNumber != 0) {
+    const int signalNumber = process.pendingSignal;
+    if (process.holding == 0 && signalNumber != 0) {
         actOnInterrupt(signalNumber);
     }
 }

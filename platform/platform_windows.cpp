@@ -3,6 +3,7 @@
 #ifdef _WIN32
 
 #include "platform.h"
+#include "process_state.h"
 #include "windows_paths.h"
 
 #include <atomic>
@@ -23,20 +24,12 @@ using windows::rootLength;
 
 namespace {
 
-// Windows limits a command line to 32,767 UTF-16 units, so no argument, and
-// no path the tool makes of one, is longer than that.
-constexpr int maxCommandLine = 32767;
-constexpr int maxWidePath = maxCommandLine + 1;
-
-// Two paths are in use at a time at most (a rename).
-wchar_t widePaths[2][maxWidePath];
-
-// Turns the UTF-8 `path` into UTF-16 in widePaths[slot]. nullptr with errno
+// Turns the UTF-8 `path` into UTF-16 in process.widePaths[slot]. nullptr with errno
 // set when it is no valid UTF-8 (EINVAL) or does not fit (ENAMETOOLONG).
 wchar_t* widen(const char* path, int slot)
 {
-    wchar_t* wide = widePaths[slot];
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, maxWidePath) == 0) {
+    wchar_t* wide = process.widePaths[slot];
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, maxPathUnits) == 0) {
         errno = GetLastError() == ERROR_INSUFFICIENT_BUFFER ? ENAMETOOLONG : EINVAL;
         return nullptr;
     }
@@ -47,16 +40,17 @@ wchar_t* widen(const char* path, int slot)
 // rest of the line it ends up in; without its line end and final stop.
 const char* systemMessage(DWORD error)
 {
-    static wchar_t wideMessage[256];
-    static char message[3 * 256];
+    wchar_t wideMessage[256];
+    char* const message = process.systemMessage;
+    constexpr std::size_t messageSize = sizeof process.systemMessage;
     DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
                                   wideMessage, sizeof wideMessage / sizeof wideMessage[0], nullptr);
     while (length > 0 && (wideMessage[length - 1] == L'\r' || wideMessage[length - 1] == L'\n' ||
                           wideMessage[length - 1] == L'.' || wideMessage[length - 1] == L' ')) {
         wideMessage[--length] = L'\0';
     }
-    if (length == 0 || WideCharToMultiByte(CP_UTF8, 0, wideMessage, -1, message, sizeof message, nullptr, nullptr) == 0) {
-        std::snprintf(message, sizeof message, "error %lu", static_cast<unsigned long>(error));
+    if (length == 0 || WideCharToMultiByte(CP_UTF8, 0, wideMessage, -1, message, messageSize, nullptr, nullptr) == 0) {
+        std::snprintf(message, messageSize, "error %lu", static_cast<unsigned long>(error));
     }
     return message;
 }
@@ -86,6 +80,18 @@ int errorNumber(DWORD error)
     return EIO;
 }
 
+// A system error as the platform's functions return it: the errno of a
+// code that has one, so that the catalogue words it; else the code negated.
+int reportedError(DWORD error)
+{
+    for (const ErrorNumber& entry : errorNumbers) {
+        if (entry.error == error) {
+            return entry.number;
+        }
+    }
+    return -static_cast<int>(error);
+}
+
 bool isDirectory(const wchar_t* path)
 {
     const DWORD attributes = GetFileAttributesW(path);
@@ -99,7 +105,6 @@ bool isContinuationByte(char ch)
 
 // UTF-8 bytes of a text converted and written to the console in one go;
 // longer texts go in several.
-constexpr int consoleChunk = 1024;
 
 // Writes the UTF-8 `text` to the console `console` as UTF-16, in chunks
 // that end on a character boundary, converting through `wide` (consoleChunk
@@ -156,19 +161,15 @@ HANDLE consoleOf(std::FILE* stream)
 
 }  // namespace
 
-char** utf8Arguments(int& argc, wchar_t** argv)
+char** utf8Arguments(int& argc, wchar_t** argv, char** arguments, int most, char* text, int size)
 {
-    // Only the first maxArguments are kept: options and several images.
-    static char* arguments[maxArguments + 1];
-    // A UTF-16 unit takes at most three bytes of UTF-8 (a surrogate pair
-    // four for its two units), and all arguments come from one command line.
-    static char text[3 * maxCommandLine + maxArguments];
-    static char empty[1];
-
-    const int count = argc < 0 ? 0 : argc < maxArguments ? argc : maxArguments;
+    // The last byte is kept for the empty argument.
+    char* const empty = text + size - 1;
+    *empty = '\0';
+    const int count = argc < 0 ? 0 : argc < most ? argc : most;
     int used = 0;
     for (int i = 0; i < count; ++i) {
-        const int room = static_cast<int>(sizeof text) - used;
+        const int room = size - 1 - used;
         // Unpaired surrogates come out as U+FFFD.
         const int length = argv[i] == nullptr || room <= 0
                                ? 0
@@ -186,19 +187,6 @@ char** utf8Arguments(int& argc, wchar_t** argv)
 }
 
 namespace {
-
-NodeKind lastRefused = NodeKind::regular;
-
-// The file standard input was when "-" was last read, when it was one.
-bool inputWasFile = false;
-FileState inputFile;
-
-std::FILE* refuse(NodeKind kind)
-{
-    lastRefused = kind;
-    errno = ESPIPE;
-    return nullptr;
-}
 
 // A stream for reading on the open `handle`, which it then owns; nullptr
 // with errno set (and the handle closed) when none can be had.
@@ -227,8 +215,8 @@ void noteStandardInputFile(HANDLE in)
     BY_HANDLE_FILE_INFORMATION input;
     if (GetFileType(in) == FILE_TYPE_DISK && GetFileInformationByHandle(in, &input)) {
         const std::uint64_t index = (static_cast<std::uint64_t>(input.nFileIndexHigh) << 32) | input.nFileIndexLow;
-        inputFile = FileState{input.dwVolumeSerialNumber, index, 0, 0, 0, 0, 0};
-        inputWasFile = true;
+        process.inputFile = FileState{input.dwVolumeSerialNumber, index, 0, 0, 0, 0, 0};
+        process.inputWasFile = true;
     }
 }
 
@@ -236,8 +224,8 @@ void noteStandardInputFile(HANDLE in)
 // process ends); INVALID_HANDLE_VALUE with errno set when none can be had.
 HANDLE createSpool()
 {
-    static wchar_t folder[MAX_PATH + 1];
-    static wchar_t name[MAX_PATH + 1];
+    wchar_t folder[MAX_PATH + 1];
+    wchar_t name[MAX_PATH + 1];
     const DWORD folderLength = GetTempPathW(MAX_PATH + 1, folder);
     if (folderLength == 0 || folderLength > MAX_PATH || GetTempFileNameW(folder, L"d88", 0, name) == 0) {
         errno = errorNumber(GetLastError());
@@ -256,7 +244,7 @@ HANDLE createSpool()
 // Copies `in` to its end into `spool`: 0, or the errno number of what failed.
 int copyToEnd(HANDLE in, HANDLE spool)
 {
-    static unsigned char chunk[64 * 1024];
+    unsigned char chunk[64 * 1024];
     std::int64_t total = 0;
     for (;;) {
         DWORD got = 0;
@@ -356,8 +344,8 @@ std::uint64_t fileIndex(const BY_HANDLE_FILE_INFORMATION& info)
 namespace {
 
 // A handle on `path` opened for reading, when it is a file; nullptr with
-// errno set, and lastRefused for what it is when it is refused for not
-// being one.
+// errno set, and the kind refused noted when it is refused for not being
+// one.
 HANDLE openFileHandle(const char* path)
 {
     const wchar_t* wide = widen(path, 0);
@@ -365,9 +353,9 @@ HANDLE openFileHandle(const char* path)
         return nullptr;
     }
     // Made absolute once, as Windows would on every use.
-    static wchar_t full[maxWidePath];
-    const DWORD fullLength = GetFullPathNameW(wide, maxWidePath, full, nullptr);
-    const wchar_t* name = fullLength > 0 && fullLength < maxWidePath ? full : wide;
+    wchar_t full[maxPathUnits];
+    const DWORD fullLength = GetFullPathNameW(wide, maxPathUnits, full, nullptr);
+    const wchar_t* name = fullLength > 0 && fullLength < maxPathUnits ? full : wide;
     const HANDLE handle = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -397,36 +385,26 @@ HANDLE openFileHandle(const char* path)
 
 }  // namespace
 
+std::FILE* spoolStandardInput()
+{
+    return readStandardInput();
+}
+
 std::FILE* openForReading(const char* path)
 {
-    lastRefused = NodeKind::regular;
-    inputWasFile = false;
-    if (std::strcmp(path, "-") == 0) {
-        return readStandardInput();
-    }
+    process.lastRefused = NodeKind::regular;
+    process.inputWasFile = false;
     const HANDLE handle = openFileHandle(path);
     return handle != nullptr ? readingStream(handle) : nullptr;
 }
 
 ReadHandle openImageFile(const char* path, FileState& state, bool& stateKnown)
 {
-    lastRefused = NodeKind::regular;
-    inputWasFile = false;
+    process.lastRefused = NodeKind::regular;
+    process.inputWasFile = false;
     stateKnown = false;
-    ReadHandle opened = noReadHandle;
-    if (std::strcmp(path, "-") == 0) {
-        std::FILE* spool = readStandardInput();
-        if (spool == nullptr) {
-            return noReadHandle;
-        }
-        opened = readHandleOf(spool);
-        const int error = errno;
-        std::fclose(spool);
-        errno = error;
-    } else {
-        const HANDLE handle = openFileHandle(path);
-        opened = handle != nullptr ? reinterpret_cast<ReadHandle>(handle) : noReadHandle;
-    }
+    const HANDLE handle = openFileHandle(path);
+    const ReadHandle opened = handle != nullptr ? reinterpret_cast<ReadHandle>(handle) : noReadHandle;
     stateKnown = opened != noReadHandle && fileState(opened, state);
     return opened;
 }
@@ -480,19 +458,6 @@ void closeReadHandle(ReadHandle handle)
     }
 }
 
-NodeKind refusedKind()
-{
-    return lastRefused;
-}
-
-bool standardInputFile(FileState& state)
-{
-    if (inputWasFile) {
-        state = inputFile;
-    }
-    return inputWasFile;
-}
-
 bool fileState(std::FILE* file, FileState& state)
 {
     const intptr_t osHandle = _get_osfhandle(_fileno(file));
@@ -529,13 +494,6 @@ bool fileState(ReadHandle file, FileState& state)
         state.changedNanoseconds = 0;
     }
     return true;
-}
-
-bool sameFileState(const FileState& a, const FileState& b)
-{
-    return a.device == b.device && a.identity == b.identity && a.size == b.size &&
-           a.modifiedSeconds == b.modifiedSeconds && a.modifiedNanoseconds == b.modifiedNanoseconds &&
-           a.changedSeconds == b.changedSeconds && a.changedNanoseconds == b.changedNanoseconds;
 }
 
 bool isSameFile(const char* path, const FileState& state)
@@ -583,13 +541,13 @@ PathProblem pathProblem(const char* path, const char*& part, int& partLength)
 
 bool absolutePath(const char* path, char* out, int size)
 {
-    static wchar_t full[maxWidePath];
+    wchar_t full[maxPathUnits];
     const wchar_t* wide = widen(path, 0);
     if (wide == nullptr) {
         return false;
     }
-    const DWORD length = GetFullPathNameW(wide, maxWidePath, full, nullptr);
-    if (length == 0 || length >= maxWidePath) {
+    const DWORD length = GetFullPathNameW(wide, maxPathUnits, full, nullptr);
+    if (length == 0 || length >= maxPathUnits) {
         errno = length == 0 ? errorNumber(GetLastError()) : ENAMETOOLONG;
         return false;
     }
@@ -602,23 +560,12 @@ bool absolutePath(const char* path, char* out, int size)
 
 namespace {
 
-// The folders makeDirectories made: prefixes of madePath, shallowest
-// first, by their lengths. The interrupt handler reads them; they change
-// only while interrupts are held.
-wchar_t madePath[maxWidePath];
-int madeLengths[maxWidePath / 2];
-std::atomic<int> madeCount{0};
-
 // Removes the made folders, deepest first, that are empty; the path is cut
 // at each in turn and not kept.
-// The output folder held open while the run writes, which no one can
-// rename or remove meanwhile.
-HANDLE heldFolder = INVALID_HANDLE_VALUE;
-
 void letFolderGo()
 {
-    const HANDLE folder = heldFolder;
-    heldFolder = INVALID_HANDLE_VALUE;
+    const HANDLE folder = process.heldFolder;
+    process.heldFolder = INVALID_HANDLE_VALUE;
     if (folder != INVALID_HANDLE_VALUE) {
         CloseHandle(folder);
     }
@@ -628,30 +575,35 @@ void letFolderGo()
 // cannot be removed, even by the run that holds it.
 void removeMade()
 {
-    if (madeCount.load() > 0) {
+    if (process.madeCount.load() > 0) {
         letFolderGo();
     }
-    for (int i = madeCount.load() - 1; i >= 0; --i) {
-        madePath[madeLengths[i]] = L'\0';
-        RemoveDirectoryW(madePath);
+    for (int i = process.madeCount.load() - 1; i >= 0; --i) {
+        process.madePath[process.madeLengths[i]] = L'\0';
+        RemoveDirectoryW(process.madePath);
     }
 }
 
 }  // namespace
 
-const char* makeDirectories(const char* path)
+const char* systemErrorText(int error)
+{
+    return error < 0 ? systemMessage(static_cast<DWORD>(-error)) : std::strerror(error > 0 ? error : EIO);
+}
+
+int makeDirectories(const char* path)
 {
     if (path[0] == '\0') {
-        return std::strerror(ENOENT);
+        return ENOENT;
     }
     wchar_t* wide = widen(path, 0);
     if (wide == nullptr) {
-        return std::strerror(errno);
+        return errno;
     }
     // Those of an earlier call stay, and are no longer noted.
     holdInterrupts();
-    madeCount.store(0);
-    std::wcscpy(madePath, wide);
+    process.madeCount.store(0);
+    std::wcscpy(process.madePath, wide);
     releaseInterrupts();
     // Each parent in turn, then the directory itself; one that exists
     // already is fine, whatever made it.
@@ -673,41 +625,28 @@ const char* makeDirectories(const char* path)
         const bool made = CreateDirectoryW(wide, nullptr) != 0;
         const DWORD error = made ? 0 : GetLastError();
         if (made) {
-            madeLengths[madeCount.load()] = i;
-            madeCount.store(madeCount.load() + 1);
+            noteMadeDirectory(i);
         }
         releaseInterrupts();
         if (!made && !isDirectory(wide)) {
             wide[i] = kept;
-            return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? std::strerror(ENOTDIR)
-                                                                               : systemMessage(error);
+            return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? ENOTDIR
+                                                                               : reportedError(error);
         }
         wide[i] = kept;
     }
     if (!isDirectory(wide)) {
         const DWORD attributes = GetFileAttributesW(wide);
-        return attributes != INVALID_FILE_ATTRIBUTES ? std::strerror(ENOTDIR) : systemMessage(GetLastError());
+        return attributes != INVALID_FILE_ATTRIBUTES ? ENOTDIR : reportedError(GetLastError());
     }
-    return nullptr;
-}
-
-int madeDirectoryCount()
-{
-    return madeCount.load();
+    return 0;
 }
 
 void removeMadeDirectories()
 {
     holdInterrupts();
     removeMade();
-    madeCount.store(0);
-    releaseInterrupts();
-}
-
-void forgetMadeDirectories()
-{
-    holdInterrupts();
-    madeCount.store(0);
+    process.madeCount.store(0);
     releaseInterrupts();
 }
 
@@ -774,39 +713,39 @@ bool closeOutput(int output)
 }
 
 // Windows' rename refuses an existing target; MoveFileEx replaces it.
-const char* replaceFile(const char* from, const char* to)
+int replaceFile(const char* from, const char* to)
 {
     const wchar_t* wideFrom = widen(from, 0);
     const wchar_t* wideTo = wideFrom == nullptr ? nullptr : widen(to, 1);
     if (wideTo == nullptr) {
-        return std::strerror(errno);
+        return errno;
     }
     if (MoveFileExW(wideFrom, wideTo, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return nullptr;
+        return 0;
     }
-    return systemMessage(GetLastError());
+    return reportedError(GetLastError());
 }
 
 // Without MOVEFILE_REPLACE_EXISTING, MoveFileEx refuses a name that is
 // taken, in one step.
-const char* renameNoReplace(const char* from, const char* to, bool& existed, int& fromLeftError)
+int renameNoReplace(const char* from, const char* to, bool& existed, int& fromLeftError)
 {
     existed = false;
     fromLeftError = 0;
     const wchar_t* wideFrom = widen(from, 0);
     const wchar_t* wideTo = wideFrom == nullptr ? nullptr : widen(to, 1);
     if (wideTo == nullptr) {
-        return std::strerror(errno);
+        return errno;
     }
     if (MoveFileExW(wideFrom, wideTo, MOVEFILE_WRITE_THROUGH)) {
-        return nullptr;
+        return 0;
     }
     const DWORD error = GetLastError();
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
         existed = true;
-        return nullptr;
+        return 0;
     }
-    return systemMessage(error);
+    return reportedError(error);
 }
 
 bool removeFile(const char* path)
@@ -817,11 +756,11 @@ bool removeFile(const char* path)
 
 int removeMatching(const char* directory, bool (*matches)(const char* name))
 {
-    static wchar_t pattern[maxWidePath];
-    static wchar_t file[maxWidePath];
+    wchar_t pattern[maxPathUnits];
+    wchar_t file[maxPathUnits];
     const wchar_t* wide = widen(directory, 0);
     const std::size_t length = wide != nullptr ? std::wcslen(wide) : 0;
-    if (wide == nullptr || length + 3 > static_cast<std::size_t>(maxWidePath)) {
+    if (wide == nullptr || length + 3 > static_cast<std::size_t>(maxPathUnits)) {
         return 0;
     }
     std::wmemcpy(pattern, wide, length);
@@ -841,7 +780,7 @@ int removeMatching(const char* directory, bool (*matches)(const char* name))
         const bool named =
             WideCharToMultiByte(CP_UTF8, 0, found.cFileName, -1, name, sizeof name, nullptr, nullptr) != 0;
         if (!named || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !matches(name) ||
-            base + nameLength + 1 > static_cast<std::size_t>(maxWidePath)) {
+            base + nameLength + 1 > static_cast<std::size_t>(maxPathUnits)) {
             continue;
         }
         std::wmemcpy(file, pattern, base);
@@ -858,7 +797,7 @@ int removeMatching(const char* directory, bool (*matches)(const char* name))
 // gets the UTF-8 bytes as they are.
 void writeErrorLine(const char* line)
 {
-    static wchar_t wide[consoleChunk];
+    wchar_t wide[consoleChunk];
     const HANDLE console = consoleOf(stderr);
     if (console == nullptr) {
         std::fputs(line, stderr);
@@ -869,11 +808,11 @@ void writeErrorLine(const char* line)
     writeConsoleLine(console, line, wide);
 }
 
-// A Windows console takes characters, whatever its code page, and a file or
-// pipe gets the Shift_JIS bytes as ever.
+// A Windows console takes characters, whatever its code page; a file or
+// pipe gets UTF-8 throughout, as the names in its lines are.
 TextEncoding textEncoding()
 {
-    return TextEncoding::shiftJis;
+    return TextEncoding::utf8;
 }
 
 bool isConsole(std::FILE* stream)
@@ -883,7 +822,7 @@ bool isConsole(std::FILE* stream)
 
 bool writeConsoleText(std::FILE* stream, const char* utf8)
 {
-    static wchar_t wide[consoleChunk];
+    wchar_t wide[consoleChunk];
     const HANDLE console = consoleOf(stream);
     if (console == nullptr) {
         return false;
@@ -896,16 +835,14 @@ bool writeConsoleText(std::FILE* stream, const char* utf8)
 
 namespace {
 
-HANDLE lockMutex = nullptr;
-int heldError = 0;
 
 // The folder open, shared for reading and writing but not for deletion:
 // while the run writes, it cannot be renamed or removed.
 void holdFolder(const wchar_t* path)
 {
-    heldFolder = CreateFileW(path, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    heldError = heldFolder == INVALID_HANDLE_VALUE ? errorNumber(GetLastError()) : 0;
+    process.heldFolder = CreateFileW(path, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    process.heldError = process.heldFolder == INVALID_HANDLE_VALUE ? errorNumber(GetLastError()) : 0;
 }
 
 // "Global\d88cut-SERIAL-INDEX" in hexadecimal, into `name` (48 units).
@@ -968,7 +905,7 @@ LockResult lockDirectory(const char* path, bool wait)
         CloseHandle(mutex);
         return LockResult::gone;
     }
-    lockMutex = mutex;
+    process.lockMutex = mutex;
     holdFolder(wide);
     return LockResult::taken;
 }
@@ -981,7 +918,7 @@ bool holdsDirectory()
 
 int holdError()
 {
-    return heldError;
+    return process.heldError;
 }
 
 // A folder's entries go to the disk with the files' own.
@@ -992,13 +929,13 @@ bool syncDirectory()
 
 void unlockDirectory()
 {
-    if (lockMutex != nullptr) {
-        ReleaseMutex(lockMutex);
-        CloseHandle(lockMutex);
-        lockMutex = nullptr;
+    if (process.lockMutex != nullptr) {
+        ReleaseMutex(process.lockMutex);
+        CloseHandle(process.lockMutex);
+        process.lockMutex = nullptr;
     }
     letFolderGo();
-    heldError = 0;
+    process.heldError = 0;
 }
 
 // --- An interrupted run --------------------------------------------------
@@ -1012,22 +949,8 @@ void unlockDirectory()
 
 namespace {
 
-constexpr int maxInterruptLine = 16 * 1024;
-
-char interruptLines[2][maxInterruptLine];
-int interruptLineLengths[2];
-std::atomic<int> interruptLineSlot{-1};
-
-wchar_t temporaryPaths[2][maxWidePath];
-std::atomic<int> temporarySlot{-1};
-
 enum : int { nobody = 0, theTool = 1, theHandler = 2 };
-std::atomic<int> actor{nobody};
-// How deep the tool's holds nest; only the tool's thread touches it.
-int holdDepth = 0;
 
-// The handler's own conversion buffer: the tool may be writing a line.
-wchar_t handlerWide[consoleChunk];
 
 [[noreturn]] void waitForTheEnd()
 {
@@ -1038,21 +961,21 @@ wchar_t handlerWide[consoleChunk];
 
 void writeInterruptLine()
 {
-    const int line = interruptLineSlot.load();
-    if (line < 0 || interruptLineLengths[line] == 0) {
+    const int line = process.interruptLineSlot.load();
+    if (line < 0 || process.interruptLineLengths[line] == 0) {
         return;
     }
-    const char* text = interruptLines[line];
+    const char* text = process.interruptLines[line];
     const HANDLE console = consoleOf(stderr);
     if (console != nullptr) {
-        writeConsoleLine(console, text, handlerWide);
+        writeConsoleLine(console, text, process.handlerWide);
         return;
     }
     const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
     if (error == nullptr || error == INVALID_HANDLE_VALUE) {
         return;
     }
-    DWORD left = static_cast<DWORD>(interruptLineLengths[line]);
+    DWORD left = static_cast<DWORD>(process.interruptLineLengths[line]);
     while (left > 0) {
         DWORD wrote = 0;
         if (!WriteFile(error, text, left, &wrote, nullptr) || wrote == 0) {
@@ -1070,7 +993,7 @@ BOOL WINAPI onConsoleEvent(DWORD event)
     }
     for (;;) {
         int expected = nobody;
-        if (actor.compare_exchange_strong(expected, theHandler)) {
+        if (process.actor.compare_exchange_strong(expected, theHandler)) {
             break;
         }
         if (expected == theHandler) {
@@ -1079,9 +1002,9 @@ BOOL WINAPI onConsoleEvent(DWORD event)
         }
         Sleep(1);
     }
-    const int path = temporarySlot.load();
+    const int path = process.temporarySlot.load();
     if (path >= 0) {
-        DeleteFileW(temporaryPaths[path]);
+        DeleteFileW(process.temporaryPaths[path]);
     }
     removeMade();
     writeInterruptLine();
@@ -1096,9 +1019,9 @@ BOOL WINAPI onConsoleEvent(DWORD event)
 // default action.
 void onFault(int signalNumber)
 {
-    const int path = temporarySlot.load();
+    const int path = process.temporarySlot.load();
     if (path >= 0) {
-        DeleteFileW(temporaryPaths[path]);
+        DeleteFileW(process.temporaryPaths[path]);
     }
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);
@@ -1114,11 +1037,10 @@ void holdAtExit()
 
 void installInterruptHandling()
 {
-    static bool installed = false;
-    if (installed) {
+    if (process.handlingInstalled) {
         return;
     }
-    installed = true;
+    process.handlingInstalled = true;
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);
     // Only a signal in its default setting: a program running the tool
     // inside itself keeps its own.
@@ -1132,47 +1054,29 @@ void installInterruptHandling()
     std::atexit(holdAtExit);
 }
 
-void setInterruptLine(const char* line)
-{
-    holdInterrupts();
-    const int slot = interruptLineSlot.load() == 0 ? 1 : 0;
-    std::size_t length = std::strlen(line);
-    if (length >= sizeof interruptLines[slot]) {
-        length = sizeof interruptLines[slot] - 1;
-        std::memcpy(interruptLines[slot], line, length - 1);
-        interruptLines[slot][length - 1] = '\n';
-    } else {
-        std::memcpy(interruptLines[slot], line, length);
-    }
-    interruptLines[slot][length] = '\0';
-    interruptLineLengths[slot] = static_cast<int>(length);
-    interruptLineSlot.store(slot);
-    releaseInterrupts();
-}
-
 void setTemporaryFile(const char* path)
 {
     holdInterrupts();
     if (path == nullptr) {
-        temporarySlot.store(-1);
+        process.temporarySlot.store(-1);
     } else {
-        const int slot = temporarySlot.load() == 0 ? 1 : 0;
+        const int slot = process.temporarySlot.load() == 0 ? 1 : 0;
         // Not UTF-8, or longer than any path the tool can create: nothing to
         // remove.
-        const bool fits =
-            MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, temporaryPaths[slot], maxWidePath) != 0;
-        temporarySlot.store(fits ? slot : -1);
+        const bool fits = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, process.temporaryPaths[slot],
+                                              maxPathUnits) != 0;
+        process.temporarySlot.store(fits ? slot : -1);
     }
     releaseInterrupts();
 }
 
 void holdInterrupts()
 {
-    if (holdDepth++ > 0) {
+    if (process.holdDepth++ > 0) {
         return;
     }
     int expected = nobody;
-    if (!actor.compare_exchange_strong(expected, theTool)) {
+    if (!process.actor.compare_exchange_strong(expected, theTool)) {
         // The handler is ending the process.
         waitForTheEnd();
     }
@@ -1180,10 +1084,10 @@ void holdInterrupts()
 
 void releaseInterrupts()
 {
-    if (holdDepth == 0 || --holdDepth > 0) {
+    if (process.holdDepth == 0 || --process.holdDepth > 0) {
         return;
     }
-    actor.store(nobody);
+    process.actor.store(nobody);
 }
 
 }  // namespace platform

@@ -179,7 +179,10 @@ std::vector<DiagnosticCase> cases()
              return Prepared{bytes, {}};
          },
          {"IMAGE"}, 2, announced() + announced({"MB000", "MB001", "MB002", "MB003"}),
-         [](const std::string& p) { return withoutTrack12(p, 2); },
+         // The second disk's files take the names of the first's, and that is said.
+         [](const std::string& p) {
+             return withoutTrack12(p, 2) + diagnostic(p, 0, "disk 2's files replace disk 1's; --disk 1 cuts disk 1 alone");
+         },
          allNames()},
         {"a recognised disk that holds none of the files",
          [] {

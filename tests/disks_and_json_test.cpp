@@ -62,18 +62,21 @@ std::string replaced(std::string text, const std::string& image)
 
 TEST(ChoosingDisks, OnlyTheDisksNamedAreTaken)
 {
+    const std::string notKnown =
+        "disk 3 is not the known disk (its identification sector holds another signature); nothing was cut (-f cuts "
+        "it anyway)";
     const std::string damage =
         "warning: MA005: " + cutSector(49, 2) + " was read with a CRC error in the data field; written as the image holds it";
     const Chosen cases[] = {
         {"the first disk", {"-d", "1"}, 0, announced(), {}, &first},
         {"the damaged disk", {"--disk=2"}, 2, announced(), {{2, damage}}, &second},
-        {"a disk of another kind", {"-d3"}, 3, "", {{0, "disk 3 is not the known disk; nothing was cut (-f cuts it anyway)"}},
+        {"a disk of another kind", {"-d3"}, 3, "", {{0, notKnown}},
          nullptr},
         {"a disk named twice", {"-d", "3,3"}, 3, "",
-         {{0, "disk 3 is not the known disk; nothing was cut (-f cuts it anyway)"}}, nullptr},
+         {{0, notKnown}}, nullptr},
         {"forced, a disk of another kind", {"-f", "-d", "3"}, 0, announced(),
-         {{0, "warning: disk 3 is not the known disk (its identification sector lacks the signature); cut anyway, "
-              "as asked"}},
+         {{3, "warning: the disk is not the known disk (its identification sector holds another signature); cut "
+              "anyway, as asked"}},
          &third},
         {"one known disk and one of another kind", {"-d", "1,3"}, 0, announced(), {}, &first},
         {"a disk past the last", {"-d", "2-4"}, 1, "", {{0, "--disk names disk 4; the image holds 3 disks"}}, nullptr},
@@ -216,5 +219,6 @@ TEST(JsonDocument, SaysWhatTheListSaysAndIsJson)
                               "  \"kind\": {\"name\": \"zip\", \"words\": \"a ZIP archive\", \"advice\": \"unpack it "
                               "first, or pipe it in: unzip -p FILE | d88cut -\", \"reason\": \"a ZIP archive; "
                               "unpack it first, or pipe it in: unzip -p FILE | d88cut -\"},\n"
-                              "  \"disks\": 0,\n  \"moreDisks\": false,\n  \"changed\": false,\n  \"taken\": []\n}\n");
+                              "  \"disks\": 0,\n  \"idSectors\": [],\n  \"moreDisks\": false,\n  \"changed\": false,\n"
+                              "  \"taken\": []\n}\n");
 }

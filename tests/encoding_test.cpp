@@ -19,6 +19,9 @@ namespace {
 struct Texts {
     std::string recognition;
     std::string openFailure;
+    // The start of a cutting line, and the words of ENOENT.
+    std::string cutting = "cutting ... ";
+    std::string noEntry = "No such file or directory";
 };
 
 const Texts shiftJis = {support::recognitionText, support::openFailureText};
@@ -34,6 +37,20 @@ const Texts eucJp = {
     "\xa5\xd5\xa5\xa1\xa5\xa4\xa5\xeb\xa4\xf2\xa5\xaa\xa1\xbc\xa5\xd7"
     "\xa5\xf3\xa4\xc7\xa4\xad\xa4\xde\xa4\xbb\xa4\xf3.\n",
 };
+
+// A Japanese user's: the catalogue's Japanese words too, in the locale's
+// encoding. "切り出し中 ... ", "そのようなファイルやディレクトリはありません"
+const Texts eucJpJapanese = {eucJp.recognition, eucJp.openFailure,
+    "\xc0\xda\xa4\xea\xbd\xd0\xa4\xb7\xc3\xe6 ... ",
+    "\xa4\xbd\xa4\xce\xa4\xe8\xa4\xa6\xa4\xca\xa5\xd5\xa5\xa1\xa5\xa4\xa5\xeb\xa4\xe4\xa5\xc7\xa5\xa3\xa5"
+    "\xec\xa5\xaf\xa5\xc8\xa5\xea\xa4\xcf\xa4\xa2\xa4\xea\xa4\xde\xa4\xbb\xa4\xf3"};
+
+const Texts shiftJisJapanese = {shiftJis.recognition, shiftJis.openFailure,
+    "\x90\xd8\x82\xe8\x8fo\x82\xb5\x92\x86 ... ",
+    "\x82\xbb\x82\xcc\x82\xe6\x82\xa4\x82\xc8\x83t\x83@\x83"
+    "C\x83\x8b\x82\xe2\x83"
+    "f\x83"
+    "B\x83\x8c\x83N\x83g\x83\x8a\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1"};
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
@@ -52,7 +69,7 @@ void expectTexts(const Environment& environment, const Texts& texts)
     const RunResult cut = support::runTool({image}, options);
     std::string out = texts.recognition;
     for (const auto& known : fixture::knownCuts()) {
-        out += support::cuttingLine(known.name);
+        out += texts.cutting + known.name + "\n";
     }
     EXPECT_EQ(cut.status, 0);
     EXPECT_EQ(cut.out, out);
@@ -62,7 +79,7 @@ void expectTexts(const Environment& environment, const Texts& texts)
     const RunResult failed = support::runTool({missing}, options);
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.out, "");
-    EXPECT_EQ(failed.err, texts.openFailure + support::diagnostic(missing, 0, "No such file or directory"));
+    EXPECT_EQ(failed.err, texts.openFailure + support::diagnostic(missing, 0, texts.noEntry));
 }
 
 // The locale variables as a shell without them would leave them: empty
@@ -140,8 +157,8 @@ std::string generatedLocale(const support::ScratchDir& dir, const std::string& n
 
 }  // namespace
 
-// In an EUC-JP locale the texts go out in EUC-JP; in a Shift_JIS locale as
-// the Shift_JIS bytes they are.
+// In an EUC-JP locale the texts go out in EUC-JP, with the catalogue's
+// Japanese words; in a Shift_JIS locale as the Shift_JIS bytes they are.
 TEST(EncodingTest, GeneratedJapaneseLocales)
 {
     struct Case {
@@ -150,10 +167,10 @@ TEST(EncodingTest, GeneratedJapaneseLocales)
         const Texts& texts;
     };
     const Case cases[] = {
-        {"ja_JP.EUC-JP", "EUC-JP", eucJp},
+        {"ja_JP.EUC-JP", "EUC-JP", eucJpJapanese},
         // A name that gives no codeset: the locale's own says EUC-JP.
-        {"ja_XX", "EUC-JP", eucJp},
-        {"ja_JP.SJIS", "SHIFT_JIS", shiftJis},
+        {"ja_XX", "EUC-JP", eucJpJapanese},
+        {"ja_JP.SJIS", "SHIFT_JIS", shiftJisJapanese},
     };
     support::ScratchDir locales;
     std::string skipped;

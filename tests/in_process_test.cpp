@@ -75,7 +75,7 @@ TEST(InProcess, RunsShareNoState)
     EXPECT_EQ(forced.status, 0);
     EXPECT_EQ(forced.out, allCuttingLines());
     EXPECT_EQ(forced.err, "d88cut: " + other +
-                              ": warning: its disk is not the known disk (its identification sector lacks the "
+                              ": warning: the disk is not the known disk (its identification sector holds another "
                               "signature); cut anyway, as asked\n");
     EXPECT_EQ(support::listDir(first), support::allNames());
 
@@ -90,11 +90,11 @@ TEST(InProcess, RunsShareNoState)
     EXPECT_NE(document.find("\"outcome\": \"damaged\""), std::string::npos) << document;
     EXPECT_NE(document.find("\"state\": \"damaged\""), std::string::npos) << document;
 
-    // Keeping the files the last run wrote: each kept and named, no damage
-    // of this run's, nothing of the forced run.
+    // Keeping the files the last run wrote: each kept and named, with no
+    // cutting line, no damage of this run's, nothing of the forced run.
     const InProcessRun kept = runInProcess({"-k", "-C", second, damaged});
     EXPECT_EQ(kept.status, 0);
-    EXPECT_EQ(kept.out, allCuttingLines());
+    EXPECT_EQ(kept.out, support::recognitionText);
     std::string keptLines;
     for (const auto& cut : fixture::knownCuts()) {
         keptLines += "d88cut: " + second + "/" + cut.name + ": not replaced: a file of that name exists (--keep-old-files)\n";

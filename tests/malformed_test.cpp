@@ -49,7 +49,7 @@ struct MalformedCase {
     std::string notD88 = {};
     // Disks beyond the 64 the index holds.
     bool moreDisks = false;
-    // Forced, though the disk lacks the signature: said after the cut.
+    // Forced, though the disk has no track 0: said after its recognition.
     bool lacksSignature = false;
     // The fault library's settings the tool runs with, and the status a read
     // error gives instead of the one the missing cuts imply.
@@ -250,7 +250,7 @@ TEST_F(MalformedTest, EachMalformationHasItsExactOutcome)
         std::string out;
         std::string err;
         if (c.recognitions == 0) {
-            err = c.notD88.empty() ? support::notKnownText(path, c.disks)
+            err = c.notD88.empty() ? support::notKnownText(path, c.disks, "it has no track 0")
                                    : support::diagnostic(path, 0, "not a D88 image: " + c.notD88 + "; nothing was cut");
         } else if (!c.notD88.empty()) {
             err = support::diagnostic(path, 0, "warning: does not look like a D88 image: " + c.notD88 +
@@ -262,6 +262,11 @@ TEST_F(MalformedTest, EachMalformationHasItsExactOutcome)
         for (int i = 0; i < c.recognitions; ++i) {
             out += perDisk;
             const int disk = c.disks > 1 ? i + 1 : 0;
+            if (c.lacksSignature) {
+                err += support::diagnostic(path, disk,
+                                           "warning: the disk is not the known disk (it has no track 0); cut "
+                                           "anyway, as asked");
+            }
             if (noneCut) {
                 err += support::noneCutText(path, disk, c.missing.at("*"));
             }
@@ -271,10 +276,14 @@ TEST_F(MalformedTest, EachMalformationHasItsExactOutcome)
                 }
             }
         }
-        if (c.lacksSignature) {
-            err += support::diagnostic(path, 0,
-                                       "warning: its disk is not the known disk (its identification sector lacks "
-                                       "the signature); cut anyway, as asked");
+        // Disks taken one after another: whose files remain is said last.
+        if (c.recognitions == 2) {
+            err += support::diagnostic(path, 0, "disk 2's files replace disk 1's; --disk 1 cuts disk 1 alone");
+        } else if (c.recognitions > 2) {
+            err += support::diagnostic(path, 0, "disk " + std::to_string(c.recognitions) +
+                                                    "'s files replace those of the " +
+                                                    std::to_string(c.recognitions - 1) +
+                                                    " disks taken before it; --disk 1 cuts disk 1 alone");
         }
         EXPECT_EQ(result.out, out);
         EXPECT_EQ(result.err, err);

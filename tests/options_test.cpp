@@ -139,16 +139,18 @@ std::vector<OptionCase> cases()
 
         // What is done.
         {"-q: no recognition text, no cutting lines", complete, {"-q", "IMAGE"}, {}, 0, nothing, nothing, "", all},
-        // Forcing a disk that lacks the signature is said once the disk is cut.
+        // Forcing a disk of another signature is said once the disk is taken.
         {"-f cuts a disk of another kind", [] { return fixture::build(fixture::completeDisk(false)); },
          {"--force", "IMAGE"}, {}, 0, announcedAll,
          [](const std::string& p) {
              return diagnostic(p, 0,
-                               "warning: its disk is not the known disk (its identification sector lacks the "
+                               "warning: the disk is not the known disk (its identification sector holds another "
                                "signature); cut anyway, as asked");
          },
          "", all},
-        {"-k keeps every earlier file", complete, {"-k", "IMAGE"}, {}, 0, announcedAll,
+        // A file kept gets no cutting line.
+        {"-k keeps every earlier file", complete, {"-k", "IMAGE"}, {}, 0,
+         [](const std::string&) { return recognitionText; },
          [](const std::string&) {
              std::string err;
              for (const auto& cut : fixture::knownCuts()) {
@@ -248,6 +250,9 @@ std::vector<OptionCase> cases()
          none},
         {"--disk with a range from high to low", complete, {"--disk", "4-2", "IMAGE"}, {}, 1, nothing,
          wrong(notDisks("--disk", "4-2")), "", none},
+        // unzip's -d names a directory: the line points to -C.
+        {"-d with a directory", complete, {"-d", "out", "IMAGE"}, {}, 1, nothing,
+         wrong(notDisks("-d", "out") + " (to choose where the files go: -C DIR)"), "", none},
 
         // The Japanese texts in a UTF-8 locale: UTF-8 on both streams.
         {"a UTF-8 locale", complete, {"IMAGE"}, {{"LC_ALL", "C.UTF-8"}}, 0,

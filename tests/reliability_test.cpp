@@ -266,7 +266,7 @@ int inChild(int input, const std::function<int()>& child)
 // else 1, or the errno of a failed open.
 int readsAsImage(const std::string& expected)
 {
-    std::FILE* file = platform::openForReading("-");
+    std::FILE* file = platform::openStandardInput();
     if (file == nullptr) {
         return errno != 0 ? errno : 1;
     }
@@ -331,7 +331,7 @@ TEST(PlatformTest, StandardInputIsReadThroughToItsEndFromAPipeOrAFileButNotATerm
     ASSERT_GE(side, 0);
     EXPECT_EQ(inChild(side,
                       [] {
-                          return platform::openForReading("-") == nullptr && errno == ESPIPE &&
+                          return platform::openStandardInput() == nullptr && errno == ESPIPE &&
                                          platform::refusedKind() == NodeKind::terminal
                                      ? 0
                                      : 1;
@@ -387,7 +387,7 @@ TEST(PlatformTest, OnlyTheDirectoriesMadeAreTakenAwayAndOnlyWhenEmpty)
     ScratchDir dir;
     std::filesystem::create_directory(dir.file("there"));
     const std::string deep = dir.file("there/a/b/c");
-    ASSERT_EQ(platform::makeDirectories(deep.c_str()), nullptr);
+    ASSERT_EQ(platform::makeDirectories(deep.c_str()), 0);
     EXPECT_EQ(platform::madeDirectoryCount(), 3);
     platform::removeMadeDirectories();
     EXPECT_EQ(platform::madeDirectoryCount(), 0);
@@ -395,14 +395,14 @@ TEST(PlatformTest, OnlyTheDirectoriesMadeAreTakenAwayAndOnlyWhenEmpty)
     EXPECT_FALSE(std::filesystem::exists(dir.file("there/a")));
 
     // A directory that holds a file stays, and so do its parents.
-    ASSERT_EQ(platform::makeDirectories(deep.c_str()), nullptr);
+    ASSERT_EQ(platform::makeDirectories(deep.c_str()), 0);
     ASSERT_TRUE(writeText(dir.file("there/a/b/kept"), "x"));
     platform::removeMadeDirectories();
     EXPECT_FALSE(std::filesystem::exists(deep));
     EXPECT_TRUE(std::filesystem::exists(dir.file("there/a/b/kept")));
 
     // Made again where all is there: nothing was made, nothing goes.
-    ASSERT_EQ(platform::makeDirectories(dir.file("there/a/b").c_str()), nullptr);
+    ASSERT_EQ(platform::makeDirectories(dir.file("there/a/b").c_str()), 0);
     EXPECT_EQ(platform::madeDirectoryCount(), 0);
     platform::removeMadeDirectories();
     EXPECT_TRUE(std::filesystem::exists(dir.file("there/a/b/kept")));
@@ -416,7 +416,7 @@ TEST(PlatformTest, AnInterruptTakesAwayTheDirectoriesMadeThatAreStillEmpty)
     if (child == 0) {
         platform::installInterruptHandling();
         platform::setInterruptLine("");
-        if (platform::makeDirectories((dir.path() + "/mk/a/b").c_str()) != nullptr) {
+        if (platform::makeDirectories((dir.path() + "/mk/a/b").c_str()) != 0) {
             _exit(1);
         }
         raise(SIGQUIT);
@@ -447,13 +447,13 @@ TEST(PlatformTest, ADirectoryHeldTakesEveryRelativeNameAfterItIsRenamed)
     EXPECT_EQ(platform::createExclusive("a.tmp"), -1);
     EXPECT_EQ(errno, EEXIST);
     EXPECT_EQ(platform::kindOfName("a.tmp"), NodeKind::regular);
-    EXPECT_EQ(platform::replaceFile("a.tmp", "a"), nullptr);
+    EXPECT_EQ(platform::replaceFile("a.tmp", "a"), 0);
     bool existed = false;
     int left = 0;
     ASSERT_TRUE(fixture::writeFile(dir.file("moved/b.tmp"), fixture::Bytes(1, 2)));
-    EXPECT_EQ(platform::renameNoReplace("b.tmp", "a", existed, left), nullptr);
+    EXPECT_EQ(platform::renameNoReplace("b.tmp", "a", existed, left), 0);
     EXPECT_TRUE(existed);
-    EXPECT_EQ(platform::renameNoReplace("b.tmp", "b", existed, left), nullptr);
+    EXPECT_EQ(platform::renameNoReplace("b.tmp", "b", existed, left), 0);
     EXPECT_FALSE(existed);
     ASSERT_TRUE(fixture::writeFile(dir.file("moved/c.tmp"), fixture::Bytes(1, 3)));
     ASSERT_TRUE(fixture::writeFile(dir.file("moved/d.tmp"), fixture::Bytes(1, 4)));
@@ -503,9 +503,9 @@ class OutputFileTest : public ::testing::Test {
 protected:
     WriteOutcome write(const char* name, bool keep)
     {
-        const char* reason = nullptr;
-        const WriteOutcome outcome = folder->write(name, bytes, sizeof bytes, keep, reason);
-        EXPECT_EQ(reason == nullptr, outcome != WriteOutcome::failed) << (reason != nullptr ? reason : "");
+        int error = 0;
+        const WriteOutcome outcome = folder->write(name, bytes, sizeof bytes, keep, error);
+        EXPECT_EQ(error == 0, outcome != WriteOutcome::failed) << platform::systemErrorText(error);
         return outcome;
     }
 
@@ -596,13 +596,13 @@ TEST_F(OutputFileTest, TheDirectoriesMadeGoAgainWhenNoFileWasWrittenIntoThem)
 {
     const std::string made = dir.file("new/deeper");
     folder = std::make_unique<OutputFolder>(made.c_str());
-    ASSERT_EQ(folder->make(), nullptr);
+    ASSERT_EQ(folder->make(), 0);
     ASSERT_EQ(folder->lock(false), platform::LockResult::taken);
     folder->finish();
     EXPECT_TRUE(support::listDir(dir.path()).empty());
 
     folder = std::make_unique<OutputFolder>(made.c_str());
-    ASSERT_EQ(folder->make(), nullptr);
+    ASSERT_EQ(folder->make(), 0);
     ASSERT_EQ(folder->lock(false), platform::LockResult::taken);
     EXPECT_EQ(write("OPMDRV", false), WriteOutcome::written);
     folder->finish();

@@ -101,11 +101,11 @@ std::string notCut(const std::string& name, const std::string& sectorAndReason)
     return name + " not cut: " + sectorAndReason;
 }
 
-std::string notKnownText(const std::string& image, int disks)
+std::string notKnownText(const std::string& image, int disks, const std::string& idSector)
 {
     if (disks == 1) {
         return diagnostic(image, 0,
-                          "its disk is not the known disk; nothing was cut (-f cuts it anyway)");
+                          "its disk is not the known disk (" + idSector + "); nothing was cut (-f cuts it anyway)");
     }
     return diagnostic(image, 0,
                       "none of its " + std::to_string(disks) +

@@ -43,9 +43,11 @@ std::string cutSector(int track, int r);
 std::string notCut(const std::string& name, const std::string& sectorAndReason);
 
 // The lines the tool prints for an image with `disks` disks of which none
-// is the known disk, or for a file that is no D88 image for the reason
-// `why` (by default, a file without a single disk header).
-std::string notKnownText(const std::string& image, int disks);
+// is the known disk (the one disk's identification sector said as
+// `idSector`), or for a file that is no D88 image for the reason `why` (by
+// default, a file without a single disk header).
+std::string notKnownText(const std::string& image, int disks,
+                         const std::string& idSector = "its identification sector holds another signature");
 std::string notD88Text(const std::string& image,
                        const std::string& why = "shorter than one disk header (688 bytes)");
 

@@ -143,6 +143,8 @@ TEST_F(ToolTest, RecognisesTheSignatureAtBytes1To17)
         int dataSize;    // bytes of identification data stored
         int sizeCode;
         bool recognised;
+        // What the line on a disk not recognised says of the sector.
+        const char* idSector = "its identification sector holds another signature";
     };
     const Case cases[] = {
         {"signature", -1, 0, 256, 1, true},
@@ -151,8 +153,8 @@ TEST_F(ToolTest, RecognisesTheSignatureAtBytes1To17)
         {"other byte 1", 1, 'q', 256, 1, false},
         {"other byte 17 (last space)", 17, 0x00, 256, 1, false},
         {"18 bytes of data", -1, 0, 18, 1, true},
-        {"17 bytes of data", -1, 0, 17, 1, false},
-        {"stored with size code 2", -1, 0, 256, 2, false},
+        {"17 bytes of data", -1, 0, 17, 1, false, "its identification sector is cut short"},
+        {"stored with size code 2", -1, 0, 256, 2, false, "its track 0 holds no sector C 0, H 0, R 1, N 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -168,7 +170,7 @@ TEST_F(ToolTest, RecognisesTheSignatureAtBytes1To17)
         EXPECT_EQ(result.out, c.recognised ? recognitionText : "");
         EXPECT_EQ(result.err, c.recognised ? support::noneCutText(image, 0, support::cutSector(65, 1) +
                                                                                  ": its track is absent from the disk")
-                                           : support::notKnownText(image, 1));
+                                           : support::notKnownText(image, 1, c.idSector));
         EXPECT_EQ(result.status, c.recognised ? 2 : 3);
     }
 }
