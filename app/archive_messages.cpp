@@ -84,12 +84,12 @@ void memberNotSpooled(Console& console, int error)
     console.say(Console::Lead::image, Text::memberNotSpooled, {systemErrorWords(error, console.voice())});
 }
 
-void memberNested(Console& console, FileKind kind)
+void memberNested(Console& console, ContentKind kind)
 {
     console.say(Console::Lead::image, Text::memberNested, {kindWords(kind, console.voice())});
 }
 
-void memberNotImage(Console& console, FileKind kind)
+void memberNotImage(Console& console, ContentKind kind)
 {
     console.say(Console::Lead::image, Text::memberNotImage, {kindWords(kind, console.voice())});
 }

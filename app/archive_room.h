@@ -15,7 +15,7 @@
 struct Member {
     char name[maxMemberName];
     ArchiveMember::State state;
-    FileKind kind;      // for a spooled member
+    ContentKind kind;      // for a spooled member
     std::FILE* spool;   // an image's, until it is run
     char reason[maxArchiveReason];
 };

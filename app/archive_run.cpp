@@ -25,7 +25,7 @@ void nameMember(ArchiveRoom& room, Console& console, const char* archive, const 
 }
 
 // Judges a spooled member by its content, with the one reader.
-FileKind judge(std::FILE*& spool)
+ContentKind judge(std::FILE*& spool)
 {
     diskImage.openFile(spool);
     const ImageVerdict verdict = checkImage(diskImage);
@@ -44,7 +44,7 @@ void sayTrouble(Console& console, const ArchiveMember& m)
     }
 }
 
-void note(ArchiveRoom& room, const ArchiveMember& m, FileKind kind, std::FILE* spool)
+void note(ArchiveRoom& room, const ArchiveMember& m, ContentKind kind, std::FILE* spool)
 {
     if (room.scan.named < maxNamed) {
         Member& noted = room.scan.members[room.scan.named++];
@@ -66,14 +66,14 @@ void takeMember(ArchiveRoom& room, Console& console, const char* archive, const 
     if (room.member.state != ArchiveMember::spooled) {
         sayTrouble(console, room.member);
         room.scan.status = statusTrouble;
-        note(room, room.member, FileKind::empty, nullptr);
+        note(room, room.member, ContentKind::empty, nullptr);
         return;
     }
     std::FILE* spool = room.member.spool;
-    const FileKind kind = judge(spool);
+    const ContentKind kind = judge(spool);
     // A disk header with a part that is not D88's is scanned, as the same
     // file given by itself is: its disks may still give their files.
-    if (kind != FileKind::d88 && kind != FileKind::header) {
+    if (kind != ContentKind::d88 && kind != ContentKind::header) {
         std::fclose(spool);
         if (isArchive(kind)) {
             say::memberNested(console, kind);
@@ -186,7 +186,9 @@ int runOne(ArchiveRoom& room, Console& console, const RunPolicy& policy, const A
     const int status = exitStatus(outcome);
     if (setting.json) {
         const char* document = composeOutcomeJson(setting.context.json, outcome, &folder, m.name, status);
-        console.out(composeMemberJson(setting.context.json, first, m.name, "d88", nullptr, document));
+        putJson(console, document != nullptr
+                             ? composeMemberJson(setting.context.json, first, m.name, "d88", nullptr, document)
+                             : nullptr);
         first = false;
     }
     return status;

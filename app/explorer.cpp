@@ -31,14 +31,14 @@ int runForExplorer(FrontRoom& room, int argc, char** argv, int given, wchar_t** 
     if (argc < 2) {
         platform::show(explorerUsage(voice));
         platform::waitForEnter(explorerPrompt(voice));
-        return 0;
+        return statusComplete;
     }
     char directoryOption[] = "-C";
     char endOfOptions[] = "--";
     // Someone who dropped a file has no command line to add -f to.
     ToolFront front;
     front.offerForce = false;
-    int status = 0;
+    int status = statusComplete;
     for (int i = 1; i < argc; ++i) {
         ImageSummary& summary = summaries[i];
         summary = ImageSummary();

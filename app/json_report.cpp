@@ -1,11 +1,16 @@
 #include "json_report.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "cut_table.h"
+#include "d88_format.h"
 #include "exit_status.h"
+#include "lines.h"
 #include "messages.h"
+#include "utf8.h"
 #include "verdict_words.h"
 
 namespace {
@@ -20,13 +25,18 @@ public:
     void raw(const char* text)
     {
         const std::size_t length = std::strlen(text);
-        // The document has room for 64 disks of fifty files with their
-        // longest details; what would not fit is left out.
         if (length < static_cast<std::size_t>(size - 1 - used)) {
             std::memcpy(target + used, text, length);
             used += static_cast<int>(length);
+        } else {
+            full = true;
         }
         target[used] = '\0';
+    }
+    // Something did not fit: the text is not the whole document.
+    bool overflowed() const
+    {
+        return full;
     }
     void number(long long value)
     {
@@ -59,7 +69,7 @@ public:
                 raw(piece);
                 ++p;
             } else {
-                const int length = utf8Length(p);
+                const int length = utf8SequenceLength(p, 4);  // the string's NUL ends any sequence
                 if (length == 0) {
                     raw("\xEF\xBF\xBD");
                     ++p;
@@ -99,43 +109,10 @@ public:
     }
 
 private:
-    // The length of the well-formed UTF-8 sequence at `p`, or 0.
-    static int utf8Length(const unsigned char* p)
-    {
-        const unsigned char c = p[0];
-        int length = 0;
-        unsigned minimum = 0;
-        unsigned value = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-            value = c & 0x1F;
-            minimum = 0x80;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            value = c & 0x0F;
-            minimum = 0x800;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            value = c & 0x07;
-            minimum = 0x10000;
-        } else {
-            return 0;
-        }
-        for (int i = 1; i < length; ++i) {
-            if ((p[i] & 0xC0) != 0x80) {
-                return 0;
-            }
-            value = (value << 6) | (p[i] & 0x3F);
-        }
-        if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-            return 0;
-        }
-        return length;
-    }
-
     char* target = nullptr;
     int size = 0;
     int used = 0;
+    bool full = false;
 };
 
 const char* const headlineWords[] = {
@@ -290,8 +267,21 @@ const char* composeOutcomeJson(JsonRoom& room, const RunOutcome& outcome, Output
         disk(w, outcome.disks[i], folder);
     }
     w.raw(first ? "]\n}\n" : "\n  ]\n}\n");
-    room.composed = true;
+    room.composed = !w.overflowed();
+    if (!room.composed) {
+        room.document[0] = '\0';
+        return nullptr;
+    }
     return room.document;
+}
+
+void putJson(Console& console, const char* text)
+{
+    if (text == nullptr) {
+        console.failOutput(ENOBUFS);
+        return;
+    }
+    console.out(text);
 }
 
 const char* lastOutcomeJson(const JsonRoom& room)
@@ -330,10 +320,11 @@ const char* composeMemberJson(JsonRoom& room, bool first, const char* name, cons
         const std::size_t used = std::strlen(room.part);
         std::size_t length = std::strlen(imageDocument);
         length = length > 0 ? length - 1 : 0;
-        if (length < sizeof room.part - 16 - used) {
-            std::memcpy(room.part + used, imageDocument, length);
-            room.part[used + length] = '\0';
+        if (length >= sizeof room.part - 16 - used) {
+            return nullptr;
         }
+        std::memcpy(room.part + used, imageDocument, length);
+        room.part[used + length] = '\0';
     }
     // After the document, which the writer did not write.
     const std::size_t end = std::strlen(room.part);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "error_words.h"
+#include "exit_status.h"
 #include "japanese_text.h"
 #include "language_choice.h"
 #include "platform.h"
@@ -240,6 +241,13 @@ void Console::japanese(std::FILE* stream, JapaneseLine text)
     }
 }
 
+void Console::failOutput(int error)
+{
+    if (outputError == 0) {
+        outputError = error;
+    }
+}
+
 int Console::finish(int status)
 {
     flushOutput();
@@ -250,5 +258,5 @@ int Console::finish(int status)
         return status;
     }
     say(Lead::program, Text::writeErrorOnOutput, {systemErrorWords(outputError, voice())});
-    return 1;
+    return statusTrouble;
 }

@@ -47,18 +47,18 @@ bool looksLikeList(const char* value)
 }
 
 // The sentence for a name that was refused for what it is.
-Text notAFileText(platform::FileKind kind)
+Text notAFileText(platform::NodeKind kind)
 {
     switch (kind) {
-    case platform::FileKind::terminal:
+    case platform::NodeKind::terminal:
         return Text::stdinTerminal;
-    case platform::FileKind::fifo:
+    case platform::NodeKind::fifo:
         return Text::notFileFifo;
-    case platform::FileKind::socket:
+    case platform::NodeKind::socket:
         return Text::notFileSocket;
-    case platform::FileKind::characterDevice:
+    case platform::NodeKind::characterDevice:
         return Text::notFileCharacterDevice;
-    case platform::FileKind::blockDevice:
+    case platform::NodeKind::blockDevice:
         return Text::notFileBlockDevice;
     default:
         return Text::notFile;
@@ -167,7 +167,7 @@ void openFailed(Console& console, int error)
     console.aboutImage("%s", systemErrorWords(error, console.voice()));
 }
 
-void notAFile(Console& console, platform::FileKind kind)
+void notAFile(Console& console, platform::NodeKind kind)
 {
     console.japanese(stderr, JapaneseLine::openFailure);
     console.say(Console::Lead::image, notAFileText(kind), {console.image()});
@@ -253,7 +253,7 @@ namespace {
 // `notWhole` files are not whole.
 void notWholeSentence(const Voice& voice, int taken, int notWhole, char* line, int size)
 {
-    const int files = taken * 50;
+    const int files = taken * cutCount;
     if (taken == 1) {
         if (notWhole >= files) {
             formatText(line, size, words(voice, Text::testNoneWhole), {});

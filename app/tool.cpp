@@ -39,6 +39,16 @@ RunPolicy policyOf(const Options& options)
     return policy;
 }
 
+// How the console says the run: as the options and the front end ask.
+ConsoleStyle styleOf(const Options& options, const ToolFront& front)
+{
+    ConsoleStyle style;
+    style.quiet = options.quiet;
+    style.table = options.list;
+    style.offerForce = front.offerForce;
+    return style;
+}
+
 }  // namespace
 
 int runTool(int argc, char** argv)
@@ -80,10 +90,7 @@ int runToolWith(int argc, char** argv, const ToolFront& front)
     say::interruptBeforeAnyFile(console, policy.writes());
     RunOutcome& outcome = freshOutcome(context);
     OutputFolder& folder = freshFolder(context, policy.writes() ? policy.directory : nullptr);
-    ConsoleStyle style;
-    style.quiet = options.quiet;
-    style.table = options.list;
-    style.offerForce = front.offerForce;
+    const ConsoleStyle style = styleOf(options, front);
     // A file of another kind may be an archive that holds images.
     if (openImage(policy, outcome, nullptr) && !outcome.plausible()) {
         ArchiveRunSetting setting{context, style, options.json};
@@ -100,7 +107,7 @@ int runToolWith(int argc, char** argv, const ToolFront& front)
     // at process exit.
     runOpenedImage(policy, outcome, reporter, folder);
     if (options.json) {
-        console.out(composeOutcomeJson(context.json, outcome, &folder, options.image, exitStatus(outcome)));
+        putJson(console, composeOutcomeJson(context.json, outcome, &folder, options.image, exitStatus(outcome)));
         return console.finish(exitStatus(outcome));
     }
     // The document carries the status the run ends with, a write error on

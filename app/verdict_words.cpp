@@ -7,7 +7,7 @@
 namespace {
 
 struct KindText {
-    FileKind kind;  // the row's own kind, so that the table keeps the enum's order
+    ContentKind kind;  // the row's own kind, so that the table keeps the enum's order
     const char* name;
     Text words;
     bool advised;  // a kind of file with something to do about it
@@ -15,47 +15,47 @@ struct KindText {
 };
 
 constexpr KindText kindTexts[] = {
-    {FileKind::d88, "d88", Text::kindD88, false, Text::kindD88},
-    {FileKind::zip, "zip", Text::kindZip, true, Text::adviceUnpackZip},
-    {FileKind::lzh, "lzh", Text::kindLzh, true, Text::adviceUnpackLzh},
-    {FileKind::sevenZip, "7z", Text::kind7z, true, Text::adviceUnpack7z},
-    {FileKind::rar, "rar", Text::kindRar, true, Text::adviceUnpackRar},
-    {FileKind::gzip, "gzip", Text::kindGzip, true, Text::adviceUnpackGzip},
-    {FileKind::hfe, "hfe", Text::kindHfe, true, Text::adviceConvert},
-    {FileKind::imd, "imd", Text::kindImd, true, Text::adviceConvert},
-    {FileKind::td0, "td0", Text::kindTd0, true, Text::adviceConvert},
-    {FileKind::dsk, "dsk", Text::kindDsk, true, Text::adviceConvert},
-    {FileKind::edsk, "edsk", Text::kindEdsk, true, Text::adviceConvert},
-    {FileKind::nfd, "nfd", Text::kindNfd, true, Text::adviceConvert},
-    {FileKind::scp, "scp", Text::kindScp, true, Text::adviceConvert},
-    {FileKind::mfi, "mfi", Text::kindMfi, true, Text::adviceConvert},
-    {FileKind::dmk, "dmk", Text::kindDmk, true, Text::adviceConvert},
-    {FileKind::fdi, "fdi", Text::kindFdi, true, Text::adviceConvert},
-    {FileKind::hxcmfm, "hxcmfm", Text::kindHxcMfm, true, Text::adviceConvert},
-    {FileKind::raw, "raw", Text::kindRaw, true, Text::adviceRaw},
-    {FileKind::empty, "empty", Text::kindEmpty, true, Text::adviceEmpty},
-    {FileKind::text, "text", Text::kindText, true, Text::adviceText},
-    {FileKind::png, "png", Text::kindPng, true, Text::adviceNotAPicture},
-    {FileKind::jpeg, "jpeg", Text::kindJpeg, true, Text::adviceNotAPicture},
-    {FileKind::gif, "gif", Text::kindGif, true, Text::adviceNotAPicture},
-    {FileKind::pdf, "pdf", Text::kindPdf, true, Text::adviceNotADocument},
-    {FileKind::exe, "exe", Text::kindExe, true, Text::adviceSelfExtracting},
-    {FileKind::elf, "elf", Text::kindElf, true, Text::adviceNotAProgram},
-    {FileKind::shortFile, "short", Text::kindShort, false, Text::kindD88},
-    {FileKind::header, "header", Text::kindHeader, false, Text::kindD88},
+    {ContentKind::d88, "d88", Text::kindD88, false, Text::kindD88},
+    {ContentKind::zip, "zip", Text::kindZip, true, Text::adviceUnpackZip},
+    {ContentKind::lzh, "lzh", Text::kindLzh, true, Text::adviceUnpackLzh},
+    {ContentKind::sevenZip, "7z", Text::kind7z, true, Text::adviceUnpack7z},
+    {ContentKind::rar, "rar", Text::kindRar, true, Text::adviceUnpackRar},
+    {ContentKind::gzip, "gzip", Text::kindGzip, true, Text::adviceUnpackGzip},
+    {ContentKind::hfe, "hfe", Text::kindHfe, true, Text::adviceConvert},
+    {ContentKind::imd, "imd", Text::kindImd, true, Text::adviceConvert},
+    {ContentKind::td0, "td0", Text::kindTd0, true, Text::adviceConvert},
+    {ContentKind::dsk, "dsk", Text::kindDsk, true, Text::adviceConvert},
+    {ContentKind::edsk, "edsk", Text::kindEdsk, true, Text::adviceConvert},
+    {ContentKind::nfd, "nfd", Text::kindNfd, true, Text::adviceConvert},
+    {ContentKind::scp, "scp", Text::kindScp, true, Text::adviceConvert},
+    {ContentKind::mfi, "mfi", Text::kindMfi, true, Text::adviceConvert},
+    {ContentKind::dmk, "dmk", Text::kindDmk, true, Text::adviceConvert},
+    {ContentKind::fdi, "fdi", Text::kindFdi, true, Text::adviceConvert},
+    {ContentKind::hxcmfm, "hxcmfm", Text::kindHxcMfm, true, Text::adviceConvert},
+    {ContentKind::raw, "raw", Text::kindRaw, true, Text::adviceRaw},
+    {ContentKind::empty, "empty", Text::kindEmpty, true, Text::adviceEmpty},
+    {ContentKind::text, "text", Text::kindText, true, Text::adviceText},
+    {ContentKind::png, "png", Text::kindPng, true, Text::adviceNotAPicture},
+    {ContentKind::jpeg, "jpeg", Text::kindJpeg, true, Text::adviceNotAPicture},
+    {ContentKind::gif, "gif", Text::kindGif, true, Text::adviceNotAPicture},
+    {ContentKind::pdf, "pdf", Text::kindPdf, true, Text::adviceNotADocument},
+    {ContentKind::exe, "exe", Text::kindExe, true, Text::adviceSelfExtracting},
+    {ContentKind::elf, "elf", Text::kindElf, true, Text::adviceNotAProgram},
+    {ContentKind::shortFile, "short", Text::kindShort, false, Text::kindD88},
+    {ContentKind::header, "header", Text::kindHeader, false, Text::kindD88},
 };
-static_assert(sizeof kindTexts / sizeof kindTexts[0] == fileKindCount, "words for every kind of file");
+static_assert(sizeof kindTexts / sizeof kindTexts[0] == contentKindCount, "words for every kind of file");
 
 constexpr bool inKindOrder(int row)
 {
-    return row == fileKindCount || (static_cast<int>(kindTexts[row].kind) == row && inKindOrder(row + 1));
+    return row == contentKindCount || (static_cast<int>(kindTexts[row].kind) == row && inKindOrder(row + 1));
 }
-static_assert(inKindOrder(0), "the rows in the order of FileKind");
+static_assert(inKindOrder(0), "the rows in the order of ContentKind");
 
-const KindText& textOf(FileKind kind)
+const KindText& textOf(ContentKind kind)
 {
     const int row = static_cast<int>(kind);
-    return kindTexts[row >= 0 && row < fileKindCount ? row : static_cast<int>(FileKind::header)];
+    return kindTexts[row >= 0 && row < contentKindCount ? row : static_cast<int>(ContentKind::header)];
 }
 
 // `value` with a comma between every three digits, into `text`.
@@ -124,17 +124,17 @@ void describeHeader(const ImageVerdict& v, char* text, int size, const Voice& vo
 
 }  // namespace
 
-const char* kindName(FileKind kind)
+const char* kindName(ContentKind kind)
 {
     return textOf(kind).name;
 }
 
-const char* kindWords(FileKind kind, const Voice& voice)
+const char* kindWords(ContentKind kind, const Voice& voice)
 {
     return words(voice, textOf(kind).words);
 }
 
-const char* kindAdvice(FileKind kind, const Voice& voice)
+const char* kindAdvice(ContentKind kind, const Voice& voice)
 {
     return textOf(kind).advised ? words(voice, textOf(kind).advice) : "";
 }
@@ -146,17 +146,17 @@ void describeVerdict(const ImageVerdict& verdict, char* text, int size, const Vo
     }
     char figure[32];
     switch (verdict.kind) {
-    case FileKind::d88:
+    case ContentKind::d88:
         text[0] = '\0';
         return;
-    case FileKind::shortFile:
+    case ContentKind::shortFile:
         formatText(text, size, words(voice, Text::verdictShort),
                    {kindWords(verdict.kind, voice), grouped(DiskHeader::size, figure, sizeof figure)});
         return;
-    case FileKind::header:
+    case ContentKind::header:
         describeHeader(verdict, text, size, voice);
         return;
-    case FileKind::raw:
+    case ContentKind::raw:
         formatText(text, size, words(voice, Text::verdictRaw),
                    {kindWords(verdict.kind, voice), grouped(verdict.fileSize, figure, sizeof figure),
                     kindAdvice(verdict.kind, voice)});

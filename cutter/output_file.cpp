@@ -43,17 +43,17 @@ int systemError(int error)
 }
 
 // With keepExisting, what the name that was there is.
-WriteOutcome heldBy(platform::FileKind kind)
+WriteOutcome heldBy(platform::NodeKind kind)
 {
     switch (kind) {
-    case platform::FileKind::missing:  // gone again since: it was a file
-    case platform::FileKind::regular:
+    case platform::NodeKind::missing:  // gone again since: it was a file
+    case platform::NodeKind::regular:
         return WriteOutcome::kept;
-    case platform::FileKind::danglingLink:
+    case platform::NodeKind::danglingLink:
         return WriteOutcome::keptDanglingLink;
-    case platform::FileKind::directory:
+    case platform::NodeKind::directory:
         return WriteOutcome::heldByDirectory;
-    case platform::FileKind::fifo:
+    case platform::NodeKind::fifo:
         return WriteOutcome::heldByFifo;
     default:
         return WriteOutcome::heldByOther;
@@ -263,26 +263,14 @@ int OutputFolder::put(int output, const unsigned char* data, int length)
     return 0;
 }
 
-WriteOutcome OutputFolder::write(const char* name, const unsigned char* data, int length, bool keepExisting,
-                                 int& error)
+int OutputFolder::createTemporary(const char* name, WriteOutcome& outcome, int& error)
 {
-    error = 0;
-    lastTemporaryError = 0;
-    attemptInUse = 0;
-    if (!compose(finalPath, workingPrefix, "%s", name, 0)) {
-        error = systemError(ENAMETOOLONG);
-        return WriteOutcome::failed;
-    }
-    // The image is read through to the end of the run; an output of its
-    // name (or a link to it) would put a cut in its place.
-    if (imageState != nullptr && mayBeImage(name) && platform::isSameFile(finalPath, *imageState)) {
-        return WriteOutcome::isImage;
-    }
+    outcome = WriteOutcome::failed;
     int output = -1;
     for (int attempt = 0; attempt < maxTemporaryNames && output < 0; ++attempt) {
         if (!compose(temporaryPath, workingPrefix, temporaryFormat, name, attempt)) {
             error = systemError(ENAMETOOLONG);
-            return WriteOutcome::failed;
+            return -1;
         }
         attemptInUse = attempt;
         // An interrupt waits while the file comes into being, so that it
@@ -299,24 +287,22 @@ WriteOutcome OutputFolder::write(const char* name, const unsigned char* data, in
         platform::releaseInterrupts();
         if (output < 0 && createError != EEXIST) {
             error = systemError(createError);
-            return WriteOutcome::failed;
+            return -1;
         }
     }
     if (output < 0) {
-        return WriteOutcome::noFreeName;
+        outcome = WriteOutcome::noFreeName;
     }
+    return output;
+}
 
-    error = put(output, data, length);
-    if (error != 0) {
-        error = giveUp(error);
-        return WriteOutcome::failed;
-    }
-
+WriteOutcome OutputFolder::giveName(bool keepExisting, int& error)
+{
     platform::holdInterrupts();
     bool existed = false;
     int fromLeftError = 0;
     const int failure = keepExisting ? platform::renameNoReplace(temporaryPath, finalPath, existed, fromLeftError)
-                                       : platform::replaceFile(temporaryPath, finalPath);
+                                     : platform::replaceFile(temporaryPath, finalPath);
     WriteOutcome outcome = WriteOutcome::written;
     if (failure != 0) {
         error = giveUp(failure);
@@ -334,6 +320,37 @@ WriteOutcome OutputFolder::write(const char* name, const unsigned char* data, in
         platform::setTemporaryFile(nullptr);
     }
     platform::releaseInterrupts();
+    return outcome;
+}
+
+WriteOutcome OutputFolder::write(const char* name, const unsigned char* data, int length, bool keepExisting,
+                                 int& error)
+{
+    error = 0;
+    lastTemporaryError = 0;
+    attemptInUse = 0;
+    if (!compose(finalPath, workingPrefix, "%s", name, 0)) {
+        error = systemError(ENAMETOOLONG);
+        return WriteOutcome::failed;
+    }
+    // The image is read through to the end of the run; an output of its
+    // name (or a link to it) would put a cut in its place.
+    if (imageState != nullptr && mayBeImage(name) && platform::isSameFile(finalPath, *imageState)) {
+        return WriteOutcome::isImage;
+    }
+    WriteOutcome outcome = WriteOutcome::failed;
+    const int output = createTemporary(name, outcome, error);
+    if (output < 0) {
+        return outcome;
+    }
+
+    error = put(output, data, length);
+    if (error != 0) {
+        error = giveUp(error);
+        return WriteOutcome::failed;
+    }
+
+    outcome = giveName(keepExisting, error);
     if (outcome == WriteOutcome::written || outcome == WriteOutcome::writtenTemporaryLeft) {
         wroteAny = true;
     }

@@ -11,21 +11,21 @@ namespace platform {
 
 ProcessState process;
 
-std::FILE* refuse(FileKind kind)
+std::FILE* refuse(NodeKind kind)
 {
     process.lastRefused = kind;
     errno = ESPIPE;
     return nullptr;
 }
 
-FileKind refusedKind()
+NodeKind refusedKind()
 {
     return process.lastRefused;
 }
 
 std::FILE* openStandardInput()
 {
-    process.lastRefused = FileKind::regular;
+    process.lastRefused = NodeKind::regular;
     process.inputWasFile = false;
     return spoolStandardInput();
 }

@@ -88,7 +88,7 @@ struct ProcessState {
 #endif
 
     // What the last file refused for its kind was.
-    FileKind lastRefused = FileKind::regular;
+    NodeKind lastRefused = NodeKind::regular;
     // The file standard input was when "-" was last read, when it was one.
     bool inputWasFile = false;
     FileState inputFile;
@@ -97,7 +97,7 @@ struct ProcessState {
 extern ProcessState process;
 
 // Notes that a refused file was of `kind` (errno ESPIPE); nullptr.
-std::FILE* refuse(FileKind kind);
+std::FILE* refuse(NodeKind kind);
 
 // Standard input read through to its end into an unnamed temporary file,
 // open at its start; nullptr with errno set (a terminal refused).
