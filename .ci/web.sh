@@ -3,13 +3,17 @@
 # native tool in build-web-native/, then drives the page in headless
 # Chromium (tests/web/page_test.py): the demo disk, damaged sectors, a
 # truncated disk, a disk that is not the known one, a file that is not a D88
-# image, two known disks, 64 disks, images in ZIP and gzip files, a 1 GiB
-# image and the crafted image whose tracks all name one run of records must
-# give the native tool's exit status, lines and table, a headline that says
-# the outcome, and its files byte for byte in the zips, each disk's in a
-# folder of its own; the page must answer within 250 ms while it cuts, grow
-# the browser's memory by at most 256 MiB for the 1 GiB image, and make no
-# request, from file:// or from a plain web server.
+# image, two known disks, 64 disks, images in ZIP and gzip files, the demo
+# disk in an LZH, a 7z and a tar.gz (read by the tool itself, through
+# libarchive built with emcc), names that would climb out of the zip's
+# folders, a 1 GiB image, the same in a ZIP, a
+# gzip file of 1.9 GB of zeros and the crafted image whose tracks all name
+# one run of records must give the native tool's exit status, lines and
+# table, a headline that says the outcome, and its files byte for byte in
+# the zips, each disk's in a folder of its own with a safe name; the page
+# must answer within 250 ms while it cuts, grow the browser's memory by at
+# most 256 MiB for the 1 GiB image and its ZIP and 512 MiB for the gzip
+# file, and make no request, from file:// or from a plain web server.
 # Then the page must be in the win64 zip beside d88cut.exe (a MinGW-w64
 # build in a scratch directory), and `cmake --install` of a native build
 # must install it as share/d88cut/d88cut.html. The .deb and the tarball are
@@ -34,6 +38,10 @@ need_command cmake cmake
 need_command g++ g++
 need_command make make
 need_command unzip unzip
+need_command zip zip
+need_command gzip gzip
+need_command jlha jlha-utils
+command -v 7z >/dev/null 2>&1 || need_command 7zz 7zip
 need_command emcc emscripten
 # The page's libarchive is built from Debian's source packages (apt-get source
 # unpacks with dpkg-dev).

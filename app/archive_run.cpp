@@ -100,7 +100,9 @@ void takeMember(Console& console, const char* archive, const RunPolicy& policy)
     }
     std::FILE* spool = member.spool;
     const FileKind kind = judge(spool);
-    if (kind != FileKind::d88) {
+    // A disk header with a part that is not D88's is scanned, as the same
+    // file given by itself is: its disks may still give their files.
+    if (kind != FileKind::d88 && kind != FileKind::header) {
         std::fclose(spool);
         if (isArchive(kind)) {
             say::memberNested(console, kind);

@@ -348,14 +348,18 @@ Expectation expectRun(const ImageRuns& runs, Mode mode, bool forced, const std::
         if (taken == 0) {
             line = "no disk was taken";
         } else if (taken == 1) {
-            line = notWhole == 0 ? "all fifty files are whole"
-                                 : std::to_string(notWhole) + " of the fifty files " + (notWhole == 1 ? "is" : "are") +
-                                       " not whole";
+            line = notWhole == 0    ? "all fifty files are whole"
+                   : notWhole == 50 ? "none of the fifty files is whole"
+                                    : std::to_string(notWhole) + " of the fifty files " +
+                                          (notWhole == 1 ? "is" : "are") + " not whole";
         } else {
-            line = notWhole == 0 ? "all fifty files of each of the " + std::to_string(taken) + " disks taken are whole"
-                                 : std::to_string(notWhole) + " of the " + std::to_string(taken * 50) + " files of the " +
-                                       std::to_string(taken) + " disks taken " + (notWhole == 1 ? "is" : "are") +
-                                       " not whole";
+            const std::string files = std::to_string(taken * 50);
+            const std::string disks = std::to_string(taken);
+            line = notWhole == 0 ? "all fifty files of each of the " + disks + " disks taken are whole"
+                   : notWhole == taken * 50
+                       ? "none of the " + files + " files of the " + disks + " disks taken is whole"
+                       : std::to_string(notWhole) + " of the " + files + " files of the " + disks + " disks taken " +
+                             (notWhole == 1 ? "is" : "are") + " not whole";
         }
         expected.out.push_back(verdict + line);
     }

@@ -178,6 +178,25 @@ TEST_F(ArchiveTest, AnArchiveWithoutAnImageSaysWhatItHolds)
     EXPECT_NE(json.out.find("{\"name\": \"cover.png\", \"kind\": \"png\"}"), std::string::npos);
 }
 
+// A member whose disk header has a part that is not D88's (a disk size past
+// anything a floppy holds) gives what the same file gives by itself, not
+// "holding no D88 image": no file it would give is lost for being inside.
+TEST_F(ArchiveTest, AMemberWithAnOddHeaderIsCutAsTheSameFileByItself)
+{
+    NEED("zip");
+    Bytes odd = image;
+    const unsigned char size[] = {0xF0, 0xFF, 0xFF, 0x7F};
+    std::copy(size, size + 4, odd.begin() + 0x1C);
+    ASSERT_TRUE(fixture::writeFile(dir.file("Odd.d88"), odd));
+    ASSERT_TRUE(shell(dir.path(), "zip -q odd.zip Odd.d88"));
+    support::ScratchDir alone;
+    const support::RunResult plainOdd = run({dir.file("Odd.d88")}, inDirectory(alone.path()));
+    const support::RunResult cut = run({dir.file("odd.zip")});
+    EXPECT_EQ(cut.status, plainOdd.status);
+    EXPECT_EQ(support::listDir(work.path()), support::listDir(alone.path()));
+    EXPECT_EQ(cut.err.find("holding no D88 image"), std::string::npos) << cut.err;
+}
+
 TEST_F(ArchiveTest, APasswordOrADamagedMemberIsOneLineAndNothingIsWritten)
 {
     NEED("zip");

@@ -1,15 +1,15 @@
 # Puts the page together: the template with its style, the zip library, the
 # tool (emscripten's script holding the WebAssembly), the worker's script
-# and the page's script written into it inline, so that the one file needs
+# (its spool and its folder names first) and the page's script written into it inline, so that the one file needs
 # nothing else.
 #
 #   cmake -DTEMPLATE=page.html -DSTYLE=page.css -DSCRIPT=page.js -DWORKER=worker.js
-#         -DTOOL=d88cut_page.js -DZIP=fflate.js -DZIP_LICENSE=LICENSE
+#         -DSPOOL=spool.js -DNAMES=names.js -DTOOL=d88cut_page.js -DZIP=fflate.js -DZIP_LICENSE=LICENSE -DNOTICES=notices.txt
 #         -DVERSION=1.0.0 -DOUTPUT=d88cut.html -P assemble.cmake
 
 cmake_minimum_required(VERSION 3.16)
 
-foreach(input IN ITEMS TEMPLATE STYLE SCRIPT WORKER TOOL ZIP ZIP_LICENSE)
+foreach(input IN ITEMS TEMPLATE STYLE SCRIPT WORKER SPOOL NAMES TOOL ZIP ZIP_LICENSE NOTICES)
   if(NOT EXISTS "${${input}}")
     message(FATAL_ERROR "assemble: ${input} '${${input}}' does not exist")
   endif()
@@ -18,10 +18,19 @@ endforeach()
 file(READ "${TEMPLATE}" page)
 file(READ "${STYLE}" style)
 file(READ "${SCRIPT}" script)
+file(READ "${SPOOL}" spool)
+file(READ "${NAMES}" names)
 file(READ "${WORKER}" worker)
+set(worker "${spool}\n${names}\n${worker}")
 file(READ "${TOOL}" tool)
 file(READ "${ZIP}" zip)
 file(READ "${ZIP_LICENSE}" zip_license)
+file(READ "${NOTICES}" notices)
+
+# The tool's script holds libarchive, zlib, bzip2 and liblzma: their
+# notices go before it.
+string(REPLACE "*/" "* /" notices "${notices}")
+set(tool "/* The tool is compiled with these libraries:\n${notices}*/\n${tool}")
 
 # Text inside a <script> or <style> element ends at the first "</script" or
 # "</style"; none of the inlined texts may hold one.

@@ -38,15 +38,12 @@
     'read-error': 'read error',
   };
 
-  // Archives the page opens itself; for those it could not, advice a user
-  // of the page can follow.
-  const archiveAdvice = 'unpack it with an archiver, then give this page the D88 image inside';
+  // An archive the tool could not read (damaged, or made in a way
+  // libarchive does not read), with advice a user of the page can follow.
+  const archiveAdvice = 'the page could not read it as an archive; it may be damaged. ' +
+    'Unpack it with an archiver, then give this page the D88 image inside';
   const kindAdvice = {
-    zip: 'the page could not open it; ' + archiveAdvice,
-    gzip: 'the page could not unpack it; ' + archiveAdvice,
-    lzh: archiveAdvice,
-    '7z': archiveAdvice,
-    rar: archiveAdvice,
+    zip: archiveAdvice, gzip: archiveAdvice, lzh: archiveAdvice, '7z': archiveAdvice, rar: archiveAdvice,
   };
 
   // Each outcome in a few words, for the line that sums up what was given.
@@ -61,32 +58,27 @@
   };
 
   // What the page says itself, without a run of the tool.
-  const imageExtensions = '.d88, .d77, .88d or .d68';
   const refusals = {
-    'too-large': function () {
-      return 'This file is larger than a D88 image can be (2 GiB at most), so it holds no D88 image.';
+    'no-image': function (words) {
+      const held = JSON.parse(words);
+      return 'Not a D88 image: ' + archiveWords(held.kind) + ' that holds no D88 image' +
+        (held.members.length > 0 ? ' (' + held.members.join(', ') + ').' : '; it holds nothing.');
     },
-    'zip-without-image': function () {
-      return 'Not a D88 image: a ZIP archive that holds no D88 image (no entry in it ends in ' +
-        imageExtensions + ').';
-    },
-    'zip-unreadable': function () {
-      return 'Not a D88 image that the page can read: a ZIP archive whose directory cannot be read; ' +
-        'it may be cut short or damaged.';
-    },
-    'gzip-unreadable': function () {
-      return 'Not a D88 image that the page can read: a gzip file that cannot be unpacked; ' +
-        'it may be cut short or damaged.';
-    },
-    'entry-encrypted': function () {
-      return 'This entry of the ZIP archive is encrypted: unpack it with its password, ' +
-        'then give this page the D88 image.';
-    },
-    'entry-method': function (words) {
-      return 'This entry of the ZIP archive is compressed in a way the page cannot undo (method ' + words +
-        '): ' + archiveAdvice + '.';
+    'member': function (words) {
+      return 'This member of the archive could not be read: ' + words + '.';
     },
   };
+
+  // An archive's kind, as the tool names it, in words.
+  const archiveKinds = {
+    zip: 'a ZIP archive', lzh: 'an LZH archive', '7z': 'a 7z archive', rar: 'a RAR archive',
+    tar: 'a tar archive', cab: 'a cabinet archive', cpio: 'a cpio archive', iso9660: 'a CD image',
+    gzip: 'a gzip-compressed file', bzip2: 'a bzip2-compressed file', xz: 'an xz-compressed file',
+    lzma: 'an LZMA-compressed file', compress: 'a compressed file', zstd: 'a zstd-compressed file',
+  };
+  function archiveWords(kind) {
+    return archiveKinds[kind] || 'an archive';
+  }
 
   function plural(count, one, many) {
     return count + ' ' + (count === 1 ? one : many);
@@ -326,8 +318,7 @@
     if (from !== null) {
       band.appendChild(element('span', {
         className: 'from',
-        text: from.kind === 'zip' ? 'From the entry “' + from.entry + '” of the ZIP archive ' + from.archive + '.'
-          : 'From the gzip file ' + from.archive + '.',
+        text: 'From “' + from.entry + '” in ' + archiveWords(from.kind) + ', ' + from.archive + '.',
       }));
     }
     section.appendChild(band);
@@ -478,7 +469,7 @@
         summary.push(message.image + ': ' + (statusWords[outcome] || outcome));
       } else if (message.type === 'refused') {
         drawRefusal(message.image, message.from, message.what, refusals[message.what](message.words));
-        summary.push(message.image + ': ' + (message.what === 'too-large' ? 'too large' : 'not a D88 image'));
+        summary.push(message.image + ': ' + (message.what === 'member' ? 'not read' : 'not a D88 image'));
       } else {
         drawRefusal(file.name, null, 'failed', 'The cutter failed inside the page: ' + message.words);
         summary.push(file.name + ': failed');

@@ -3,19 +3,22 @@
 // serves one file and is then ended, so that all it held is given back.
 //
 // The file is read where it lies, through reads of slices of it (a few
-// blocks kept at a time), never copied whole. A ZIP archive gives every
-// entry named like a D88 image as an image of its own; a gzip file gives
-// the image it holds. Each image is one run of the tool (a cut with -C into
-// a folder of its own), whose outcome comes as JSON from d88cutOutcome; the
-// files it wrote are taken as they land, so that each disk keeps its own.
+// blocks kept at a time), never copied whole. The tool reads it as a D88
+// image, or as an archive (through libarchive, compiled in with it), whose
+// members it unpacks one at a time into temporary files that are spools
+// (spool.js): held once, outside the worker's heap. One run of the tool (a
+// cut with -C into a folder of the worker's memory) serves the file; its
+// outcome comes as JSON from d88cutOutcome, with a document for each image
+// of an archive; the files it wrote are taken as they land, so that each
+// image and each disk keeps its own, and saved in a zip under a folder
+// whose name is made safe (names.js).
 'use strict';
 
 (function () {
   const programName = 'd88cut';
-  // The reader addresses the first 2^31 - 1 bytes of an image; a D88 image
-  // is never larger.
+  // The reader addresses the first 2^31 - 1 bytes of an image, and the
+  // tool unpacks no member larger; a D88 image is never larger.
   const largestImage = 2147483647;
-  const imageEntry = /\.(d88|d77|88d|d68)$/i;
   // errno EIO, as the WebAssembly's C library numbers it.
   const errnoIo = 29;
 
@@ -50,7 +53,8 @@
       blocks.delete(key);
     } else {
       const start = index * blockSize;
-      bytes = readSlice(node.contents, start, Math.min(start + blockSize, node.size));
+      const end = Math.min(start + blockSize, node.size);
+      bytes = readSlice(node.contents, start, end);
       if (blocks.size >= blocksKept) {
         blocks.delete(blocks.keys().next().value);
       }
@@ -86,6 +90,77 @@
       throw new tool.FS.ErrnoError(errnoIo);
     }
     return at - position;
+  }
+
+  // --- The tool's temporary files ---------------------------------------------
+  // The tool unpacks each member of an archive into a temporary file of its
+  // own (in /tmp, taken away once it is opened) and reads the image there.
+  // Each file made in /tmp is a spool: written from its start to its end,
+  // read through its blocks, held by the browser outside the worker's heap.
+  const errnoNotPermitted = 63;
+  const errnoNoSpace = 51;
+
+  function spoolRead(stream, buffer, offset, length, position) {
+    const spool = stream.node.contents;
+    const end = Math.min(position + length, spool.size);
+    let at = position;
+    while (at < end) {
+      const index = Math.floor(at / blockSize);
+      const bytes = spool.read(at, Math.min((index + 1) * blockSize, end));
+      buffer.set(bytes, offset + (at - position));
+      at += bytes.length;
+    }
+    return Math.max(0, at - position);
+  }
+
+  function spoolWrite(stream, buffer, offset, length, position) {
+    const node = stream.node;
+    const spool = node.contents;
+    if (position !== spool.size) {
+      // Only ever written on from its end.
+      throw new tool.FS.ErrnoError(errnoNotPermitted);
+    }
+    if (spool.size + length > largestImage) {
+      throw new tool.FS.ErrnoError(errnoNoSpace);
+    }
+    spool.write(new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length));
+    node.usedBytes = spool.size;
+    node.timestamp = Date.now();
+    return length;
+  }
+
+  function mountSpools(at) {
+    const FS = tool.FS;
+    const MEMFS = FS.filesystems.MEMFS;
+    const fileOps = {
+      getattr: MEMFS.node_ops.getattr,
+      setattr: function (node, attr) {
+        if (attr.size !== undefined && attr.size !== node.usedBytes) {
+          throw new FS.ErrnoError(errnoNotPermitted);
+        }
+        MEMFS.node_ops.setattr(node, { mode: attr.mode, timestamp: attr.timestamp });
+      },
+    };
+    const streamOps = { llseek: MEMFS.stream_ops.llseek, read: spoolRead, write: spoolWrite };
+    const SPOOLFS = {
+      mount: function (mount) {
+        const root = MEMFS.mount(mount);
+        root.node_ops = Object.assign({}, root.node_ops, {
+          mknod: function (parent, name, mode, dev) {
+            const node = MEMFS.createNode(parent, name, mode, dev);
+            if (FS.isFile(node.mode)) {
+              node.node_ops = fileOps;
+              node.stream_ops = streamOps;
+              node.contents = new Spool(blockSize);
+            }
+            return node;
+          },
+        });
+        return root;
+      },
+    };
+    FS.mkdirTree(at);
+    FS.mount(SPOOLFS, {}, at);
   }
 
   // --- One run of the tool ----------------------------------------------------
@@ -161,16 +236,11 @@
     };
   }
 
-  // The name the zip and its folder take after an image.
-  function stem(name) {
-    const dot = name.lastIndexOf('.');
-    return dot > 0 ? name.slice(0, dot) : name;
-  }
-
-  // Each disk taken with the files it gave: the files a disk wrote landed
-  // in the order of its cut and cut-from-damage rows.
-  function filesByDisk(outcome, transfers) {
-    let next = 0;
+  // Each disk taken with the files it gave, from the file landed at `next`
+  // on: the files a disk wrote landed in the order of its cut and
+  // cut-from-damage rows (in a folder of the image's own when the run cut
+  // several images of an archive).
+  function filesByDisk(outcome, transfers, next) {
     const disks = [];
     let matches = true;
     (outcome.taken || []).forEach(function (disk) {
@@ -180,7 +250,7 @@
           return;
         }
         const written = landed[next];
-        if (written === undefined || written.name !== file.name) {
+        if (written === undefined || written.name.slice(written.name.lastIndexOf('/') + 1) !== file.name) {
           matches = false;
           return;
         }
@@ -190,13 +260,14 @@
       });
       disks.push({ disk: disk.disk, files: files });
     });
-    return { disks: disks, matches: matches && next === landed.length };
+    return { disks: disks, matches: matches, next: next };
   }
 
   // One zip of every file cut, in one folder named after the image; with
   // several disks taken, a folder per disk inside it.
   function zipOf(image, disks) {
-    const folder = stem(image) + '/';
+    const base = folderNames.take(image);
+    const folder = base + '/';
     const entries = {};
     let count = 0;
     disks.forEach(function (disk) {
@@ -209,29 +280,89 @@
     if (count === 0) {
       return null;
     }
-    return { name: stem(image) + '.zip', count: count, bytes: fflate.zipSync(entries, { level: 6 }) };
+    return { name: base + '.zip', count: count, bytes: fflate.zipSync(entries, { level: 6 }) };
   }
 
-  // Cuts `blob` (the file given, a slice of it or what an archive held) as
-  // the image `name`, and posts what the run gave.
+  // The last part of a member's path, whichever separator it uses.
+  function baseName(path) {
+    const name = path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
+    return name === '' || name === '.' || name === '..' ? path : name;
+  }
+
+  // One image's result: its outcome, its files and their zip.
+  function postImage(image, from, run, outcome, next, matches) {
+    const transfers = [];
+    const taken = filesByDisk(outcome, transfers, next);
+    const zip = zipOf(image, taken.disks);
+    if (zip !== null) {
+      transfers.push(zip.bytes.buffer);
+    }
+    postMessage({
+      type: 'image', image: image, from: from, args: run.args, printed: run.printed, outcome: outcome,
+      disks: taken.disks, filesMatch: matches, zip: zip, readRefused: run.readRefused,
+    }, transfers);
+  }
+
+  // An archive's run: each member the tool took for a D88 image is a
+  // result of its own, under the last part of its name; a member it could
+  // not read is said with the tool's words; an archive without an image
+  // says what it holds.
+  function postArchive(name, run, document) {
+    const archive = document.archive;
+    const members = document.members || [];
+    const images = members.filter(function (member) { return member.document !== undefined; });
+    // The files all landed in the order of the images and their disks.
+    let next = 0;
+    let matches = true;
+    const starts = images.map(function (member) {
+      const start = next;
+      const taken = filesByDisk(member.document, [], next);
+      matches = matches && taken.matches;
+      next = taken.next;
+      return start;
+    });
+    matches = matches && next === landed.length;
+    members.forEach(function (member) {
+      const from = { archive: name, kind: archive.kind, entry: member.name };
+      const index = images.indexOf(member);
+      if (index >= 0) {
+        postImage(baseName(member.name), from, run, member.document, starts[index], matches);
+      } else if (member.problem !== undefined) {
+        refuse(baseName(member.name), 'member', member.problem, from);
+      }
+    });
+    if (images.length === 0 && !members.some(function (member) { return member.problem !== undefined; })) {
+      refuse(name, 'no-image', JSON.stringify({
+        kind: archive.kind, members: members.map(function (member) { return member.name; }),
+      }), null);
+    }
+  }
+
+  // Runs the tool on the file given, which it reads as an image or as an
+  // archive, and posts what the run gave.
   let runs = 0;
-  function cut(name, blob, forced, from) {
+  const folderNames = new FolderNames();
+  function cut(file, forced) {
     const FS = tool.FS;
     const number = ++runs;
     const inDir = '/in/' + number;
     const outDir = '/out/' + number;
     FS.mkdirTree(inDir);
-    FS.mount(FS.filesystems.WORKERFS, { blobs: [{ name: name, data: blob }] }, inDir);
+    FS.mount(FS.filesystems.WORKERFS, { blobs: [{ name: file.name, data: file }] }, inDir);
     FS.chdir(inDir);
     landing = outDir + '/';
     landed = [];
     readRefused = false;
-    const args = (forced ? ['-f'] : []).concat(['-C', outDir, '--', name]);
+    const args = (forced ? ['-f'] : []).concat(['-C', outDir, '--', file.name]);
     let printed;
-    let outcome;
+    let document;
     try {
       printed = run(args);
-      outcome = JSON.parse(tool.UTF8ToString(tool._d88cutOutcome()));
+      // A run on an archive keeps no document of its own: the archive's
+      // comes from a second run, with --json, which writes nothing.
+      const kept = tool.UTF8ToString(tool._d88cutOutcome());
+      document = JSON.parse(kept !== '' ? kept
+        : run((forced ? ['-f'] : []).concat(['--json', '--', file.name])).out);
     } finally {
       landing = null;
       FS.chdir('/');
@@ -240,17 +371,14 @@
       removeTree(outDir);
       blocks = new Map();
     }
-    const transfers = [];
-    const taken = filesByDisk(outcome, transfers);
-    landed = [];
-    const zip = zipOf(name, taken.disks);
-    if (zip !== null) {
-      transfers.push(zip.bytes.buffer);
+    const done = { args: args, printed: printed, readRefused: readRefused };
+    if (document.archive !== undefined) {
+      postArchive(file.name, done, document);
+    } else {
+      const taken = filesByDisk(document, [], 0);
+      postImage(file.name, null, done, document, 0, taken.matches && taken.next === landed.length);
     }
-    postMessage({
-      type: 'image', image: name, from: from, args: args, printed: printed, outcome: outcome,
-      disks: taken.disks, filesMatch: taken.matches, zip: zip, readRefused: readRefused,
-    }, transfers);
+    landed = [];
   }
 
   // What the page says itself, without a run: `words` say why.
@@ -258,215 +386,10 @@
     postMessage({ type: 'refused', image: name, what: what, words: words, from: from });
   }
 
-  // --- Archives ---------------------------------------------------------------
-  function le16(bytes, at) {
-    return bytes[at] | (bytes[at + 1] << 8);
-  }
-  function le32(bytes, at) {
-    return (bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16)) + bytes[at + 3] * 0x1000000;
-  }
-  function le64(bytes, at) {
-    return le32(bytes, at) + le32(bytes, at + 4) * 0x100000000;
-  }
-
-  // An entry's name: UTF-8 when the archive says so or when it reads as
-  // such, else Shift_JIS, the usual encoding of archives of such disks.
-  function entryName(bytes, utf8Flag) {
-    if (!utf8Flag) {
-      try {
-        return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
-      } catch (e) {
-        return new TextDecoder('shift_jis').decode(bytes);
-      }
-    }
-    return utf8.decode(bytes);
-  }
-
-  // The entries of the ZIP archive `file`, from its central directory; null
-  // when it has none that can be read.
-  function zipEntries(file) {
-    const size = file.size;
-    const tailStart = Math.max(0, size - (65535 + 22));
-    const tail = readSlice(file, tailStart, size);
-    let end = -1;
-    for (let at = tail.length - 22; at >= 0; --at) {
-      if (tail[at] === 0x50 && tail[at + 1] === 0x4b && tail[at + 2] === 0x05 && tail[at + 3] === 0x06) {
-        end = at;
-        break;
-      }
-    }
-    if (end < 0) {
-      return null;
-    }
-    let count = le16(tail, end + 10);
-    let directorySize = le32(tail, end + 12);
-    let directoryStart = le32(tail, end + 16);
-    // A ZIP64 archive keeps the true figures in a record of its own.
-    if (end >= 20 && le32(tail, end - 20) === 0x07064b50) {
-      const record = readSlice(file, le64(tail, end - 12), le64(tail, end - 12) + 56);
-      if (record.length === 56 && le32(record, 0) === 0x06064b50) {
-        count = le64(record, 32);
-        directorySize = le64(record, 40);
-        directoryStart = le64(record, 48);
-      }
-    }
-    if (directoryStart + directorySize > size) {
-      return null;
-    }
-    const directory = readSlice(file, directoryStart, directoryStart + directorySize);
-    const entries = [];
-    let at = 0;
-    for (let i = 0; i < count; ++i) {
-      if (at + 46 > directory.length || le32(directory, at) !== 0x02014b50) {
-        return null;
-      }
-      const flags = le16(directory, at + 8);
-      const nameLength = le16(directory, at + 28);
-      const extraLength = le16(directory, at + 30);
-      const commentLength = le16(directory, at + 32);
-      const entry = {
-        name: entryName(directory.subarray(at + 46, at + 46 + nameLength), (flags & 0x800) !== 0),
-        encrypted: (flags & 1) !== 0,
-        method: le16(directory, at + 10),
-        packed: le32(directory, at + 20),
-        size: le32(directory, at + 24),
-        local: le32(directory, at + 42),
-      };
-      // ZIP64 figures, in the order of those that overflowed.
-      let extra = at + 46 + nameLength;
-      const extraEnd = extra + extraLength;
-      while (extra + 4 <= extraEnd) {
-        const id = le16(directory, extra);
-        const length = le16(directory, extra + 2);
-        if (id === 1) {
-          let field = extra + 4;
-          ['size', 'packed', 'local'].forEach(function (key) {
-            if (entry[key] === 0xffffffff && field + 8 <= extra + 4 + length) {
-              entry[key] = le64(directory, field);
-              field += 8;
-            }
-          });
-        }
-        extra += 4 + length;
-      }
-      entries.push(entry);
-      at = extraEnd + commentLength;
-    }
-    return entries;
-  }
-
-  // Inflates `length` bytes of `file` from `start` in slices; the bytes
-  // held, as a blob, or null past the largest image.
-  function inflated(file, start, length, Stream) {
-    const chunks = [];
-    let total = 0;
-    let tooLarge = false;
-    const stream = new Stream();
-    stream.ondata = function (data) {
-      total += data.length;
-      if (total > largestImage) {
-        tooLarge = true;
-      } else {
-        chunks.push(data);
-      }
-    };
-    const step = 8 * 1024 * 1024;
-    for (let at = 0; at < length && !tooLarge; at += step) {
-      const count = Math.min(step, length - at);
-      stream.push(readSlice(file, start + at, start + at + count), at + count >= length);
-    }
-    if (length === 0) {
-      stream.push(new Uint8Array(0), true);
-    }
-    return tooLarge ? null : new Blob(chunks);
-  }
-
-  function baseName(path) {
-    const name = path.slice(path.lastIndexOf('/') + 1).replace(/\0/g, '\ufffd');
-    return name === '' || name === '.' || name === '..' ? 'image.d88' : name;
-  }
-
-  function cutZip(file, forced) {
-    const entries = zipEntries(file);
-    if (entries === null) {
-      refuse(file.name, 'zip-unreadable', '', null);
-      return;
-    }
-    const images = entries.filter(function (entry) {
-      return imageEntry.test(entry.name) && !/\/$/.test(entry.name);
-    });
-    if (images.length === 0) {
-      refuse(file.name, 'zip-without-image', String(entries.length), null);
-      return;
-    }
-    images.forEach(function (entry) {
-      const name = baseName(entry.name);
-      const from = { archive: file.name, kind: 'zip', entry: entry.name };
-      if (entry.size > largestImage) {
-        refuse(name, 'too-large', '', from);
-        return;
-      }
-      if (entry.encrypted || (entry.method !== 0 && entry.method !== 8)) {
-        refuse(name, entry.encrypted ? 'entry-encrypted' : 'entry-method', String(entry.method), from);
-        return;
-      }
-      const local = readSlice(file, entry.local, entry.local + 30);
-      if (local.length < 30 || le32(local, 0) !== 0x04034b50) {
-        refuse(name, 'zip-unreadable', '', from);
-        return;
-      }
-      const start = entry.local + 30 + le16(local, 26) + le16(local, 28);
-      let blob;
-      if (entry.method === 0) {
-        blob = file.slice(start, start + entry.packed);
-      } else {
-        blob = inflated(file, start, entry.packed, fflate.Inflate);
-      }
-      if (blob === null) {
-        refuse(name, 'too-large', '', from);
-        return;
-      }
-      cut(name, blob, forced, from);
-    });
-  }
-
-  function cutGzip(file, forced) {
-    const name = file.name.replace(/\.gz$/i, '').replace(/\.tgz$/i, '.tar') || 'image.d88';
-    const from = { archive: file.name, kind: 'gzip', entry: name };
-    let blob;
-    try {
-      blob = inflated(file, 0, file.size, fflate.Gunzip);
-    } catch (e) {
-      refuse(name, 'gzip-unreadable', '', from);
-      return;
-    }
-    if (blob === null) {
-      refuse(name, 'too-large', '', from);
-      return;
-    }
-    cut(name, blob, forced, from);
-  }
-
-  function take(file, forced) {
-    const magic = readSlice(file, 0, 4);
-    const zip = magic.length === 4 && magic[0] === 0x50 && magic[1] === 0x4b &&
-      ((magic[2] === 3 && magic[3] === 4) || (magic[2] === 5 && magic[3] === 6));
-    const gzip = magic.length >= 2 && magic[0] === 0x1f && magic[1] === 0x8b;
-    if (zip) {
-      cutZip(file, forced);
-    } else if (gzip) {
-      cutGzip(file, forced);
-    } else if (file.size > largestImage) {
-      refuse(file.name, 'too-large', '', null);
-    } else {
-      cut(file.name, file, forced, null);
-    }
-  }
-
   self.onmessage = function (event) {
     const file = event.data.file;
     try {
-      take(file, event.data.forced);
+      cut(file, event.data.forced);
     } catch (e) {
       postMessage({ type: 'failed', image: file.name, words: String(e && e.message ? e.message : e) });
     }
@@ -483,6 +406,7 @@
       tool = module;
       tool.FS.filesystems.WORKERFS.stream_ops.read = readThroughBlocks;
       watchLandings();
+      mountSpools('/tmp');
       tool.FS.mkdir('/in');
       tool.FS.mkdir('/out');
       postMessage({ type: 'ready' });

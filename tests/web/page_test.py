@@ -5,18 +5,25 @@ native tool on the same files.
 For each image (the demo disk, damaged sectors with and without a missing
 one, a truncated disk, one without the known disk, a file that is not a D88
 image, two known disks, 64 disks cut with "cut any disk", a ZIP and a gzip
-file holding images, a ZIP holding none, a 1 GiB image, one larger than a
-D88 image can be, and the crafted image whose every track names one run of
-65,535 records), chosen one by one, several at once or dropped onto the
-drop zone, the page must give the native cut's exit status and its
-standard output and standard error line for line behind "Details", a
-headline that says the outcome in its own words, and the table of the -l
-listing row for row; the zip and the single files it offers must hold the
-native cut's files byte for byte, each disk's in a folder of its own. The
-page must answer a script call within 250 ms while it cuts the crafted
-image, and the browser's memory may grow by at most 256 MiB for the 1 GiB
-image. The page is opened from file:// and must make no request at all,
-keep to its Content-Security-Policy, work from the keyboard and fit a
+file holding images, the demo disk in an LZH, a 7z and a tar.gz, a ZIP whose
+member is named in Shift_JIS, a ZIP holding none and one whose image is
+protected by a password (read by the tool itself, through libarchive, and
+cut against the native tool on the same archive), a file named "...d88" and
+a ZIP of members named to climb out of their folder, a 1 GiB image, the same
+in a ZIP, a gzip file whose stream fills 1.9 GB, one larger than a D88 image
+can be, and the crafted image whose every track names one run of 65,535
+records), chosen one by one, several at once or dropped onto the drop zone,
+the page must give the native cut's exit status and its standard output and
+standard error line for line behind "Details", a headline that says the
+outcome in its own words, and the table of the -l listing row for row; the
+zip and the single files it offers must hold the native cut's files byte for
+byte, each disk's in a folder of its own, and no name in them may hold a
+"..", a backslash, a control character or a name Windows refuses. The page
+must answer a script call within 250 ms while it cuts the crafted image and
+reads the archives, and the browser's memory may grow by at most 256 MiB for
+the 1 GiB image and the ZIP holding it, and by at most 512 MiB for the gzip
+file of 1.9 GB. The page is opened from file:// and must make no request at
+all, keep to its Content-Security-Policy, work from the keyboard and fit a
 phone's width; served by a plain web server it must cut alike and ask for
 nothing but itself. Prints the time from giving the page an image to its
 results drawn, beside the native tool's, and the figures measured.
@@ -86,6 +93,27 @@ TOO_LARGE = "too large.d88"  # 2 GiB, one byte more than a D88 image can be
 GIB = 1 << 30
 # Entries of the ZIP archive: name in the archive, image it holds, stored.
 ZIP_ENTRIES = [("disks/Demo.D88", "demo.d88", False), ("extra/<img src=x>Second.d77", "damaged.d88", True)]
+# The folder (and zip) of an image whose name is not taken as it is.
+FOLDERS = {"<img src=x>Second.d77": "_img src=x_Second", "...d88": "disk"}
+# A ZIP of the demo disk under names that would climb out of the folder
+# they are unpacked into or that Windows refuses: the entry, the image's
+# name and its folder in the zip.
+CLIMBING = "climbing.zip"
+CLIMBING_ENTRIES = [
+    ("..\\..\\evil.d88", "evil.d88", "evil"),
+    ("a/CON.d88", "CON.d88", "CON_"),
+    ("b/Bell\x07.d88", "Bell\x07.d88", "Bell_"),
+    ("x/Disk.d88", "Disk.d88", "Disk"),
+    ("y/disk.D88", "disk.D88", "disk (2)"),
+]
+# The demo disk in archives made by jlha, 7z and tar with gzip.
+ARCHIVES = ["demo.lzh", "demo.7z", "demo.tar.gz"]
+SEVEN_ZIP = shutil.which("7z") or shutil.which("7zz") or "7z"
+SJIS_ZIP = "sjis.zip"
+SJIS_MEMBER = "ディスク.d88"
+LARGE_ZIP = "large.zip"      # an image of 1 GiB, deflated by zip
+BOMB = "bomb.d88.gz"         # 1.9 GB of zeros, by gzip
+BOMB_SIZE = 1_900_000_000
 
 
 class Native:
@@ -107,6 +135,13 @@ class Native:
         cut, cut_ms = self.run(flags + ["-C", str(out), "--", path.name], path.parent)
         listing, list_ms = self.run(flags + ["-l", "--", path.name], path.parent)
         return {"cut": cut, "list": listing, "out": out, "ms": cut_ms + list_ms, "disks": None}
+
+
+def in_archive(member, archive):
+    """What the page shows of an image inside an archive: the lines and the
+    status of the run on the archive, the table and the files of the image
+    cut by itself."""
+    return dict(member, cut=archive["cut"])
 
 
 def list_rows(text):
@@ -378,6 +413,7 @@ def make_images(sample, images, native, work):
     with open(images / TOO_LARGE, "wb") as huge:
         huge.write((images / "demo.d88").read_bytes())
         huge.truncate(2 * GIB)
+    expected[TOO_LARGE] = native.cut(images / TOO_LARGE, False, work / "native" / TOO_LARGE)
 
     # Archives: the ZIP's images are cut natively under their entry names.
     entries = work / "entries"
@@ -391,8 +427,59 @@ def make_images(sample, images, native, work):
             expected["disks.zip:" + name] = native.cut(entries / name, False, work / "native" / ("zip-" + name))
     with zipfile.ZipFile(images / "no image.zip", "w", zipfile.ZIP_DEFLATED) as archive:
         archive.writestr("readme.txt", "The image is elsewhere.\n")
-        archive.writestr("demo.d88.bak", (images / "demo.d88").read_bytes())
+        archive.writestr("disk.d88", "Not an image, whatever its name.\n")
     (images / "demo.d88.gz").write_bytes(gzip.compress((images / "demo.d88").read_bytes()))
+    # The demo disk as users get it: in an LZH, a 7z and a tar.gz.
+    subprocess.run(["jlha", "a", str(images / "demo.lzh"), "demo.d88"], cwd=images, check=True,
+                   stdout=subprocess.DEVNULL)
+    subprocess.run([SEVEN_ZIP, "a", "-bd", "-bso0", str(images / "demo.7z"), "demo.d88"], cwd=images, check=True)
+    subprocess.run(["tar", "-czf", str(images / "demo.tar.gz"), "demo.d88"], cwd=images, check=True)
+    subprocess.run(["zip", "-q", "-P", "secret", str(images / "protected.zip"), "demo.d88"], cwd=images, check=True)
+    # A member named in Shift_JIS, without the UTF-8 flag, as Japanese
+    # archivers leave it.
+    sjis = work / "sjis"
+    sjis.mkdir()
+    name = SJIS_MEMBER.encode("shift_jis")
+    with open(os.fsencode(sjis) + b"/" + name, "wb") as member:
+        member.write((images / "demo.d88").read_bytes())
+    subprocess.run([b"zip", b"-q", os.fsencode(images / SJIS_ZIP), name], cwd=sjis, check=True,
+                   env=dict(os.environ, LC_ALL="C"))
+    for archive in ARCHIVES + ["disks.zip", "demo.d88.gz", SJIS_ZIP]:
+        expected[archive] = native.cut(images / archive, False, work / "native" / archive)
+    # 64 disks in a ZIP: more than the blocks the worker gathers at a time.
+    subprocess.run(["zip", "-q", str(images / "all64.zip"), "all64.d88"], cwd=images, check=True)
+    expected["all64.zip"] = native.cut(images / "all64.zip", True, work / "native" / "all64.zip")
+
+    # Names that would climb out, and the demo disk under each.
+    shutil.copy(images / "demo.d88", images / "...d88")
+    expected["...d88"] = native.cut(images / "...d88", False, work / "native" / "...d88")
+    with zipfile.ZipFile(images / CLIMBING, "w", zipfile.ZIP_DEFLATED) as archive:
+        for entry, name, _ in CLIMBING_ENTRIES:
+            archive.write(images / "demo.d88", entry)
+            shutil.copy(images / "demo.d88", entries / name)
+            expected[CLIMBING + ":" + name] = native.cut(entries / name, False, work / "native" / ("climb-" + name))
+    expected[CLIMBING] = native.cut(images / CLIMBING, False, work / "native" / CLIMBING)
+
+    # The 1 GiB image in a ZIP, and 1.9 GB of zeros in a gzip file (cut
+    # natively from a sparse file of them).
+    # The ZIP's image: the two disks, then zeros up to 1 GiB (an image whose
+    # first disk claims the whole file is none the image check takes from an
+    # archive).
+    member = work / "member" / LARGE
+    member.parent.mkdir()
+    with open(member, "wb") as large:
+        large.write((images / "two disks.d88").read_bytes())
+        large.truncate(GIB)
+    expected[LARGE_ZIP + ":" + LARGE] = native.cut(member, False, work / "native" / ("zip-" + LARGE))
+    expected[LARGE_ZIP + ":" + LARGE]["disks"] = per_disk
+    subprocess.run(["zip", "-q", "-1", "-j", str(images / LARGE_ZIP), str(member)], check=True)
+    member.unlink()
+    with open(images / BOMB, "wb") as bomb:
+        zeros = subprocess.Popen(["head", "-c", str(BOMB_SIZE), "/dev/zero"], stdout=subprocess.PIPE)
+        subprocess.run(["gzip", "-1"], stdin=zeros.stdout, stdout=bomb, check=True)
+        zeros.wait()
+    expected[LARGE_ZIP] = native.cut(images / LARGE_ZIP, False, work / "native" / LARGE_ZIP)
+    expected[BOMB] = native.cut(images / BOMB, False, work / "native" / BOMB)
 
     # The fixtures show what they are meant to.
     statuses = {"complete": 0, "damaged": 2, "some-not-cut": 2, "none-known": 3, "not-d88": 3}
@@ -405,10 +492,11 @@ def make_images(sample, images, native, work):
     return expected
 
 
-def zip_expected(image, native):
+def zip_expected(image, native, folder=None):
     """What the zip of a cut holds, path by path: one folder named after the
-    image; with several disks taken, a folder per disk inside it."""
-    stem = image.rsplit(".", 1)[0]
+    image (`folder`, when the name is not taken as it is); with several disks
+    taken, a folder per disk inside it."""
+    stem = folder if folder is not None else FOLDERS.get(image, image.rsplit(".", 1)[0])
     rows = list_rows(native["list"].stdout.decode("utf-8"))
     disks = list(dict.fromkeys(row["disk"] for row in rows))
     members = {}
@@ -426,8 +514,31 @@ def zip_expected(image, native):
     return stem + ".zip", members
 
 
-def check_zip(label, section_index, image, native, driver, downloads):
-    zip_name, wanted = zip_expected(image, native)
+def unsafe_member(name):
+    """Why a member's name could climb out of the folder it is unpacked
+    into, or be refused by Windows; None when it could not."""
+    parts = name.rstrip("/").split("/")
+    if "\\" in name:
+        return "a backslash"
+    if name.startswith("/") or ":" in name:
+        return "an absolute path"
+    if any(ord(c) < 0x20 or 0x7f <= ord(c) < 0xa0 for c in name):
+        return "a control character"
+    for part in parts:
+        if part in ("", ".", ".."):
+            return f"a component {part!r}"
+        if ".." in part:
+            return f"'..' in {part!r}"
+        if part.split(".")[0].upper() in WINDOWS_DEVICES or part.endswith((".", " ")):
+            return f"a name Windows refuses, {part!r}"
+    return None
+
+
+WINDOWS_DEVICES = {"CON", "PRN", "AUX", "NUL"} | {f"{d}{n}" for d in ("COM", "LPT") for n in "123456789"}
+
+
+def check_zip(label, section_index, image, native, driver, downloads, folder=None):
+    zip_name, wanted = zip_expected(image, native, folder)
     links = driver.find_elements(By.CSS_SELECTOR, "#results section.image")[section_index].find_elements(
         By.CSS_SELECTOR, "a.zip")
     if not check(len(links) == 1, f"{label}: {len(links)} zip links"):
@@ -442,6 +553,8 @@ def check_zip(label, section_index, image, native, driver, downloads):
         check(archive.testzip() is None, f"{label}: {zip_name} has a damaged member")
         members = [(info.filename, archive.read(info)) for info in archive.infolist()]
     path.rename(downloads / f"taken-{section_index}-{zip_name}")
+    unsafe = [(name, unsafe_member(name)) for name, _ in members if unsafe_member(name) is not None]
+    check(unsafe == [], f"{label}: {zip_name} holds names that are not safe: {unsafe[:3]}")
     check([name for name, _ in members] == list(wanted),
           f"{label}: {zip_name} holds {[name for name, _ in members][:4]}…, not {list(wanted)[:4]}… in cut order")
     for name, data in members:
@@ -580,34 +693,77 @@ def main():
         check(page_sections(driver) == [], "the results stay after 'Clear the results'")
         check(not driver.find_element(By.ID, "clear").is_displayed(), "'Clear the results' stays with nothing to clear")
 
-        # Archives: each image a ZIP holds, under its entry name; a gzip
-        # file's image; a ZIP holding none.
-        sections, _ = give(["disks.zip", "demo.d88.gz", "no image.zip"])
-        check(len(sections) == 4, f"{len(sections)} results for a ZIP of two images, a gzip and a ZIP of none")
+        # Archives, read by the tool itself: each image a ZIP holds, under
+        # the last part of its member's name; a gzip file's image; the demo
+        # disk in an LZH, a 7z and a tar.gz; a ZIP whose member is named in
+        # Shift_JIS; a ZIP holding none, and one whose image is protected by
+        # a password.
+        given = ["disks.zip", "demo.d88.gz"] + ARCHIVES + [SJIS_ZIP, "no image.zip", "protected.zip"]
+        sections, _ = give(given)
+        base = len(page_sections(driver)) - len(sections)
+        check(len(sections) == 2 + 1 + len(ARCHIVES) + 3,
+              f"{len(sections)} results for a ZIP of two images, a gzip, {ARCHIVES}, a ZIP of a Shift_JIS name, "
+              f"one of none and a protected one")
         for index, (entry, source, _) in enumerate(ZIP_ENTRIES):
             image = entry.rsplit("/", 1)[-1]
             label = f"{image} from disks.zip"
             shown = sections[index] if index < len(sections) else None
-            compare(label, shown, expected["disks.zip:" + image], outcomes[source], image)
+            native_image = in_archive(expected["disks.zip:" + image], expected["disks.zip"])
+            compare(label, shown, native_image, outcomes[source], image)
             if shown is not None:
                 check(shown["from"] is not None and entry in shown["from"] and "disks.zip" in shown["from"],
                       f"{label}: the headline does not say which entry it came from: {shown['from']!r}")
-                check_zip(label, index, image, expected["disks.zip:" + image], driver, downloads)
-        if len(sections) == 4:
-            compare("demo.d88 from demo.d88.gz", sections[2], expected["demo.d88"], "complete", "demo.d88")
-            check(sections[2]["from"] is not None and "demo.d88.gz" in sections[2]["from"],
-                  f"demo.d88.gz: the result does not say it came from the gzip file: {sections[2]['from']!r}")
-            check_zip("demo.d88 from demo.d88.gz", 2, "demo.d88", expected["demo.d88"], driver, downloads)
-            shown = sections[3]
-            check(shown["image"] == "no image.zip" and shown["refused"] == "zip-without-image"
-                  and "a ZIP archive that holds no D88 image" in shown["headline"],
+                check_zip(label, base + index, image, native_image, driver, downloads)
+        if len(sections) == 2 + 1 + len(ARCHIVES) + 3:
+            for index, archive in enumerate(["demo.d88.gz"] + ARCHIVES, 2):
+                label = f"demo.d88 from {archive}"
+                native_image = in_archive(expected["demo.d88"], expected[archive])
+                compare(label, sections[index], native_image, "complete", "demo.d88")
+                check(sections[index]["from"] is not None and archive in sections[index]["from"],
+                      f"{label}: the result does not say it came from {archive}: {sections[index]['from']!r}")
+                check_zip(label, base + index, "demo.d88", native_image, driver, downloads)
+            index = 2 + 1 + len(ARCHIVES)
+            label = f"{SJIS_MEMBER} from {SJIS_ZIP}"
+            native_image = in_archive(expected["demo.d88"], expected[SJIS_ZIP])
+            compare(label, sections[index], native_image, "complete", SJIS_MEMBER)
+            check_zip(label, base + index, SJIS_MEMBER, native_image, driver, downloads)
+            shown = sections[-1]
+            check(shown["image"] == "demo.d88" and shown["refused"] == "member"
+                  and shown["headline"] == "This member of the archive could not be read: protected by a password."
+                  and "protected.zip" in (shown["from"] or ""),
+                  f"protected.zip: the page says {shown['headline']!r} ({shown['from']!r})")
+            shown = sections[-2]
+            check(shown["image"] == "no image.zip" and shown["refused"] == "no-image"
+                  and shown["headline"] == "Not a D88 image: a ZIP archive that holds no D88 image "
+                                           "(readme.txt, disk.d88).",
                   f"no image.zip: the page says {shown['headline']!r}")
 
-        # Larger than a D88 image can be: one clear line.
+        sections, _ = give(["all64.zip"], forced=True)
+        native_image = in_archive(expected["all64.d88"], expected["all64.zip"])
+        compare("all64.d88 from all64.zip", sections[0] if sections else None, native_image, "complete", "all64.d88")
+        if sections:
+            check_zip("all64.d88 from all64.zip", len(page_sections(driver)) - 1, "all64.d88", native_image, driver,
+                      downloads)
+
+        # Names that would climb out of the zip's folder: a file named
+        # "...d88", and members named with backslashes, a device's name, a
+        # control character and one folder's name twice.
+        sections, _ = give(["...d88", CLIMBING])
+        check(len(sections) == 1 + len(CLIMBING_ENTRIES),
+              f"{len(sections)} results for ...d88 and the {len(CLIMBING_ENTRIES)} images of {CLIMBING}")
+        if len(sections) == 1 + len(CLIMBING_ENTRIES):
+            base = len(page_sections(driver)) - len(sections)
+            compare("...d88", sections[0], expected["...d88"], "complete", "...d88")
+            check_zip("...d88", base, "...d88", expected["...d88"], driver, downloads)
+            for index, (entry, name, folder) in enumerate(CLIMBING_ENTRIES, 1):
+                label = f"{entry!r} from {CLIMBING}"
+                native_image = in_archive(expected[CLIMBING + ":" + name], expected[CLIMBING])
+                compare(label, sections[index], native_image, "complete", name)
+                check_zip(label, base + index, name, native_image, driver, downloads, folder)
+
+        # Larger than a D88 image can be: read as the command line reads it.
         sections, _ = give([TOO_LARGE])
-        check(len(sections) == 1 and sections[0]["refused"] == "too-large"
-              and "larger than a D88 image can be" in sections[0]["headline"],
-              f"{TOO_LARGE}: the page says {[s['headline'] for s in sections]}")
+        compare(TOO_LARGE, sections[0] if sections else None, expected[TOO_LARGE], "complete", TOO_LARGE)
 
         # 1 GiB: read where it lies. The browser's memory, all its processes,
         # grows by at most 256 MiB.
@@ -628,6 +784,48 @@ def main():
         check(grown <= 256, f"the browser's memory grew by {grown:.0f} MiB for the 1 GiB image")
         figures.append(f"the browser's memory (all its processes) grew by {grown:.0f} MiB for the 1 GiB image "
                        f"(at most 256 MiB), cut in {wall:.0f} ms")
+
+        # What an archive holds is unpacked once, where the reader reads it:
+        # a ZIP holding the 1 GiB image, and a gzip file whose stream fills
+        # 1.9 GB, which ends with a plain headline. The browser grows by at
+        # most 256 and 512 MiB, and the page answers within 250 ms all the
+        # while.
+        for archive, limit in ((LARGE_ZIP, 256), (BOMB, 512)):
+            time.sleep(1)
+            baseline = browser_memory(driver)
+            peak = [baseline]
+            answers = []
+
+            def watch_archive():
+                peak[0] = max(peak[0], browser_memory(driver))
+                started = time.perf_counter()
+                driver.execute_script("return document.getElementById('status').textContent")
+                answers.append((time.perf_counter() - started) * 1000)
+                time.sleep(0.02)
+
+            sections, wall = give([archive], watch=watch_archive)
+            watch_archive()
+            grown = (peak[0] - baseline) / (1 << 20)
+            slowest = max(answers)
+            shown = sections[0] if len(sections) == 1 else None
+            if archive == LARGE_ZIP:
+                native_image = in_archive(expected[LARGE_ZIP + ":" + LARGE], expected[LARGE_ZIP])
+                compare(f"{LARGE} from {LARGE_ZIP}", shown, native_image, "complete", LARGE)
+                if shown is not None:
+                    check_zip(f"{LARGE} from {LARGE_ZIP}", len(page_sections(driver)) - 1, LARGE, native_image,
+                              driver, downloads)
+            else:
+                status = expected[BOMB]["cut"].returncode
+                check(status == 3, f"{BOMB} exits {status} natively")
+                check(shown is not None and shown["refused"] == "no-image" and shown["headline"] ==
+                      "Not a D88 image: a gzip-compressed file that holds no D88 image (bomb.d88).",
+                      f"{BOMB}: the page says {shown['headline'] if shown else None!r}")
+            check(grown <= limit, f"the browser's memory grew by {grown:.0f} MiB for {archive} (at most {limit})")
+            check(slowest <= 250, f"while it read {archive} the page answered {len(answers)} calls, "
+                  f"the slowest in {slowest:.0f} ms")
+            figures.append(f"{archive}: the browser's memory grew by {grown:.0f} MiB (at most {limit} MiB), "
+                           f"read in {wall:.0f} ms; the page answered {len(answers)} script calls, the slowest in "
+                           f"{slowest:.0f} ms (at most 250)")
 
         # The crafted image: the page answers a script call within 250 ms
         # all the while it cuts.
