@@ -81,12 +81,12 @@ void memberNotSpooled(Console& console, int error)
     console.aboutImage("cannot be read out of the archive: %s", std::strerror(error));
 }
 
-void memberNested(Console& console, FileKind kind)
+void memberNested(Console& console, ContentKind kind)
 {
     console.aboutImage("%s inside the archive; not opened", kindWords(kind));
 }
 
-void memberNotImage(Console& console, FileKind kind)
+void memberNotImage(Console& console, ContentKind kind)
 {
     console.aboutImage("not a D88 image: %s", kindWords(kind));
 }

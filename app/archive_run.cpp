@@ -17,7 +17,7 @@ namespace {
 struct Member {
     char name[maxMemberName];
     ArchiveMember::State state;
-    FileKind kind;      // for a spooled member
+    ContentKind kind;   // for a spooled member
     std::FILE* spool;   // an image's, until it is run
     char reason[maxArchiveReason];
 };
@@ -54,7 +54,7 @@ void nameMember(Console& console, const char* archive, const char* name)
 }
 
 // Judges a spooled member by its content, with the one reader.
-FileKind judge(std::FILE*& spool)
+ContentKind judge(std::FILE*& spool)
 {
     diskImage.openFile(spool);
     const ImageVerdict verdict = checkImage(diskImage);
@@ -73,7 +73,7 @@ void sayTrouble(Console& console, const ArchiveMember& m)
     }
 }
 
-void note(const ArchiveMember& m, FileKind kind, std::FILE* spool)
+void note(const ArchiveMember& m, ContentKind kind, std::FILE* spool)
 {
     if (scan.named < maxNamed) {
         Member& noted = scan.members[scan.named++];
@@ -95,14 +95,14 @@ void takeMember(Console& console, const char* archive, const RunPolicy& policy)
     if (member.state != ArchiveMember::spooled) {
         sayTrouble(console, member);
         scan.status = statusTrouble;
-        note(member, FileKind::empty, nullptr);
+        note(member, ContentKind::empty, nullptr);
         return;
     }
     std::FILE* spool = member.spool;
-    const FileKind kind = judge(spool);
+    const ContentKind kind = judge(spool);
     // A disk header with a part that is not D88's is scanned, as the same
     // file given by itself is: its disks may still give their files.
-    if (kind != FileKind::d88 && kind != FileKind::header) {
+    if (kind != ContentKind::d88 && kind != ContentKind::header) {
         std::fclose(spool);
         if (isArchive(kind)) {
             say::memberNested(console, kind);
@@ -218,7 +218,7 @@ int runOne(Console& console, const RunPolicy& policy, const ArchiveRunSetting& s
     const int status = exitStatus(outcome);
     if (setting.json) {
         const char* document = composeOutcomeJson(outcome, m.name, status);
-        console.out(composeMemberJson(first, m.name, "d88", nullptr, document));
+        putJson(console, document != nullptr ? composeMemberJson(first, m.name, "d88", nullptr, document) : nullptr);
         first = false;
     }
     return status;

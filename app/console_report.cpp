@@ -21,7 +21,7 @@ void ConsoleReporter::imageOpened(const RunOutcome& outcome)
         return;
     }
     if (!outcome.opened) {
-        if (outcome.refused != platform::FileKind::regular) {
+        if (outcome.refused != platform::NodeKind::regular) {
             say::notAFile(console, outcome.refused);
         } else {
             say::openFailed(console, outcome.openError);
@@ -94,7 +94,7 @@ void ConsoleReporter::diskTaken(const RunOutcome& outcome, const DiskOutcome& di
 void ConsoleReporter::fileStarting(const DiskOutcome&, const FileOutcome& file)
 {
     if (policy.writes()) {
-        say::interruptDuring(console, file.row->name, static_cast<int>(cutTable + cutCount - file.row) - 1);
+        say::interruptDuring(console, file.row->name, cutCount - 1 - cutIndex(*file.row));
     }
 }
 

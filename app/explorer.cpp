@@ -33,14 +33,14 @@ int runForExplorer(int argc, char** argv, int given, wchar_t** wide)
     if (argc < 2) {
         platform::show(explorerUsageText);
         platform::waitForEnter(explorerPromptText);
-        return 0;
+        return statusComplete;
     }
     static char directoryOption[] = "-C";
     static char endOfOptions[] = "--";
     // Someone who dropped a file has no command line to add -f to.
     ToolFront front;
     front.offerForce = false;
-    int status = 0;
+    int status = statusComplete;
     for (int i = 1; i < argc; ++i) {
         ImageSummary& summary = summaries[i];
         summary = ImageSummary();

@@ -41,13 +41,13 @@ struct ImageSummary {
     const char* image = "";      // as dropped
     const char* folder = nullptr;  // where its files went; nullptr when no folder could be named after it
     bool folderHolds = false;    // the folder is there after the run (one left empty is taken away)
-    int status = 1;
+    int status = statusTrouble;
     Headline headline = Headline::trouble;
     int damaged = 0;             // files read from sectors the drive reported damaged
     int notCut = 0;              // files that could not be cut
     int disks = 0;               // disks in the image
     bool cutShort = false;       // every disk ends before its identification sector
-    FileKind kind = FileKind::d88;  // what the file is
+    ContentKind kind = ContentKind::d88;  // what the file is
     bool archive = false;        // it was read as an archive
     char why[512] = "";          // not a D88 image: what it is, and what to do
 };

@@ -1,17 +1,28 @@
 #include "json_report.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "cut_table.h"
+#include "d88_format.h"
 #include "exit_status.h"
+#include "lines.h"
 #include "messages.h"
+#include "utf8.h"
 #include "verdict_words.h"
 
 namespace {
 
-// Room for 64 disks of fifty files each with their details, and long names.
-constexpr int documentSize = 4 * 1024 * 1024;
+// Room for every disk the reader indexes, each with every file of the cut
+// table, at the most their entries take with their longest words (a
+// file's detail, the words of where it stopped and of its damage), and for
+// the image's name and kind. A document that does not fit is not composed.
+constexpr int fileRoom = 1280;
+constexpr int diskRoom = 256;
+constexpr int imageRoom = 8 * 1024;
+constexpr int documentSize = imageRoom + maxDisks * (diskRoom + cutCount * fileRoom);
 char document[documentSize];
 bool composed = false;
 
@@ -26,13 +37,18 @@ public:
     void raw(const char* text)
     {
         const std::size_t length = std::strlen(text);
-        // The document has room for 64 disks of fifty files with their
-        // longest details; what would not fit is left out.
         if (length < static_cast<std::size_t>(size - 1 - used)) {
             std::memcpy(target + used, text, length);
             used += static_cast<int>(length);
+        } else {
+            full = true;
         }
         target[used] = '\0';
+    }
+    // Something did not fit: the text is not the whole document.
+    bool overflowed() const
+    {
+        return full;
     }
     void number(long long value)
     {
@@ -65,7 +81,7 @@ public:
                 raw(piece);
                 ++p;
             } else {
-                const int length = utf8Length(p);
+                const int length = utf8SequenceLength(p, 4);  // the string's NUL ends any sequence
                 if (length == 0) {
                     raw("\xEF\xBF\xBD");
                     ++p;
@@ -105,43 +121,10 @@ public:
     }
 
 private:
-    // The length of the well-formed UTF-8 sequence at `p`, or 0.
-    static int utf8Length(const unsigned char* p)
-    {
-        const unsigned char c = p[0];
-        int length = 0;
-        unsigned minimum = 0;
-        unsigned value = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-            value = c & 0x1F;
-            minimum = 0x80;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            value = c & 0x0F;
-            minimum = 0x800;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            value = c & 0x07;
-            minimum = 0x10000;
-        } else {
-            return 0;
-        }
-        for (int i = 1; i < length; ++i) {
-            if ((p[i] & 0xC0) != 0x80) {
-                return 0;
-            }
-            value = (value << 6) | (p[i] & 0x3F);
-        }
-        if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-            return 0;
-        }
-        return length;
-    }
-
     char* target = document;
     int size = documentSize;
     int used = 0;
+    bool full = false;
 };
 
 const char* const headlineWords[] = {
@@ -283,8 +266,21 @@ const char* composeOutcomeJson(const RunOutcome& outcome, const char* image, int
         disk(w, outcome.disks[i], outcome.folder);
     }
     w.raw(first ? "]\n}\n" : "\n  ]\n}\n");
-    composed = true;
+    composed = !w.overflowed();
+    if (!composed) {
+        document[0] = '\0';
+        return nullptr;
+    }
     return document;
+}
+
+void putJson(Console& console, const char* text)
+{
+    if (text == nullptr) {
+        console.failOutput(ENOBUFS);
+        return;
+    }
+    console.out(text);
 }
 
 const char* lastOutcomeJson()
@@ -323,10 +319,11 @@ const char* composeMemberJson(bool first, const char* name, const char* kind, co
         const std::size_t used = std::strlen(part);
         std::size_t length = std::strlen(imageDocument);
         length = length > 0 ? length - 1 : 0;
-        if (length < sizeof part - 16 - used) {
-            std::memcpy(part + used, imageDocument, length);
-            part[used + length] = '\0';
+        if (length >= sizeof part - 16 - used) {
+            return nullptr;
         }
+        std::memcpy(part + used, imageDocument, length);
+        part[used + length] = '\0';
     }
     // After the document, which the writer did not write.
     const std::size_t end = std::strlen(part);

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "exit_status.h"
 #include "japanese_text.h"
 #include "language_choice.h"
 #include "platform.h"
@@ -245,6 +246,13 @@ void Console::japanese(std::FILE* stream, JapaneseLine text)
     }
 }
 
+void Console::failOutput(int error)
+{
+    if (outputError == 0) {
+        outputError = error;
+    }
+}
+
 int Console::finish(int status)
 {
     flushOutput();
@@ -255,5 +263,5 @@ int Console::finish(int status)
         return status;
     }
     line("write error on standard output: %s", std::strerror(outputError));
-    return 1;
+    return statusTrouble;
 }

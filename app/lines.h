@@ -39,6 +39,9 @@ public:
     // A fixed text to standard output; a write error is remembered for
     // finish().
     void out(const char* text);
+    // What was to go to standard output could not be written whole, for
+    // `error`: finish() says so, as of a failed write.
+    void failOutput(int error);
 
     // The formatted text alone, one line (the caller gives no line end).
     void text(const char* format, ...) D88CUT_PRINTF(2, 3);

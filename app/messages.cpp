@@ -45,16 +45,16 @@ static_assert(sizeof wrongText / sizeof wrongText[0] == CommandLineProblem::notA
 static_assert(DiskSelection::maxDisk == 64, "the sentence of --disk names the highest disk");
 
 // What a name that was refused is; nullptr for a kind with no word of its own.
-const char* notAFileWords(platform::FileKind kind)
+const char* notAFileWords(platform::NodeKind kind)
 {
     switch (kind) {
-    case platform::FileKind::fifo:
+    case platform::NodeKind::fifo:
         return "a FIFO";
-    case platform::FileKind::socket:
+    case platform::NodeKind::socket:
         return "a socket";
-    case platform::FileKind::characterDevice:
+    case platform::NodeKind::characterDevice:
         return "a character device";
-    case platform::FileKind::blockDevice:
+    case platform::NodeKind::blockDevice:
         return "a block device";
     default:
         return nullptr;
@@ -131,15 +131,15 @@ void openFailed(Console& console, int error)
     console.aboutImage("%s", std::strerror(error));
 }
 
-void notAFile(Console& console, platform::FileKind kind)
+void notAFile(Console& console, platform::NodeKind kind)
 {
     console.japanese(stderr, JapaneseLine::openFailure);
     switch (kind) {
-    case platform::FileKind::terminal:
+    case platform::NodeKind::terminal:
         console.aboutImage("standard input is a terminal; give the image through a pipe or a redirect: d88cut - < "
                            "IMAGE");
         break;
-    case platform::FileKind::fifo:
+    case platform::NodeKind::fifo:
         console.aboutImage("a FIFO, not a file; nothing was read (to read what comes through it: d88cut - < %s)",
                            console.image());
         break;
@@ -263,7 +263,7 @@ void notWholeSentence(const Voice& voice, int taken, int notWhole, char* line, i
     line[0] = ':';
     line[1] = ' ';
     const int room = size - 3;
-    const int files = taken * 50;
+    const int files = taken * cutCount;
     int used = 0;
     if (taken == 1) {
         used = notWhole >= files ? formatText(line + 2, room, words(voice, Text::testNoneWhole), {})

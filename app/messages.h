@@ -24,7 +24,7 @@ extern const char versionText[];
 // The image as a whole.
 void openFailed(Console& console, int error);
 // Not opened for not being a file: what it is (RunOutcome::refused).
-void notAFile(Console& console, platform::FileKind kind);
+void notAFile(Console& console, platform::NodeKind kind);
 // The image's or the directory's path holds a part Windows would change.
 void pathRefused(Console& console, const RunOutcome& outcome, const char* directory);
 // Another run writes into the directory; this one waits.
@@ -81,8 +81,8 @@ void memberProtected(Console& console);
 void memberDamaged(Console& console, const char* reason);
 void memberTooLarge(Console& console, long long limit);
 void memberNotSpooled(Console& console, int error);
-void memberNested(Console& console, FileKind kind);
-void memberNotImage(Console& console, FileKind kind);
+void memberNested(Console& console, ContentKind kind);
+void memberNotImage(Console& console, ContentKind kind);
 void archiveBroken(Console& console, const char* reason);
 // `held`: the members' names, joined by ", ".
 void archiveWithoutImage(Console& console, ArchiveKind kind, const char* held);

@@ -52,13 +52,13 @@ bool isSpace(char ch)
 
 }  // namespace
 
-Options parseOptions(int argc, char** argv)
+namespace {
+
+// The parser starts afresh, also when the tool runs more than once in one
+// process: through optreset where the C library has it (the BSDs, MinGW),
+// else by an optind of 0 (glibc, musl).
+void startParser()
 {
-    Options options{};
-    options.action = Options::cut;
-    // The parser starts afresh, also when the tool runs more than once in
-    // one process: through optreset where the C library has it (the BSDs,
-    // MinGW), else by an optind of 0 (glibc, musl).
 #ifdef D88CUT_HAVE_OPTRESET
     optreset = 1;
     optind = 1;
@@ -66,77 +66,97 @@ Options parseOptions(int argc, char** argv)
     optind = 0;
 #endif
     opterr = 0;
-    for (;;) {
-        const int previous = optind == 0 ? 1 : optind;
-        const int option = getopt_long(argc, argv, shortOptions, longOptions, nullptr);
-        if (option == -1) {
-            break;
-        }
-        // A long option is named as it was given; a short one may sit in a
-        // cluster and is named alone.
-        const bool longForm = std::strncmp(argv[previous], "--", 2) == 0;
-        switch (option) {
-        case 'C':
-            if (optarg == nullptr || *optarg == '\0') {
-                return wrongCommandLine(CommandLineProblem::needsDirectory, argv[previous]);
-            }
-            options.directory = optarg;
-            break;
-        case 'd':
-            if (optarg == nullptr || *optarg == '\0') {
-                return wrongCommandLine(CommandLineProblem::needsDisks, argv[previous]);
-            }
-            if (!parseDiskList(optarg, options.disks)) {
-                return wrongCommandLine(CommandLineProblem::notDisks, longForm ? "--disk" : "-d", optarg);
-            }
-            break;
-        case 'l':
-            options.list = true;
-            break;
-        case 't':
-            options.test = true;
-            break;
-        case jsonOption:
-            options.json = true;
-            break;
-        case 'k':
-            options.keep = true;
-            break;
-        case 'q':
-            options.quiet = true;
-            break;
-        case fsyncOption:
-            options.sync = true;
-            break;
-        case 'f':
-            options.forced = true;
-            break;
-        case 'h':
-            options.action = Options::help;
-            return options;
-        case versionOption:
-            options.action = Options::version;
-            return options;
-        case ':':
-            return wrongCommandLine(optopt == 'd' ? CommandLineProblem::needsDisks : CommandLineProblem::needsDirectory,
-                                    argv[optind - 1]);
-        default: {
-            if (longForm) {
-                return wrongCommandLine(CommandLineProblem::unknownOption, argv[previous]);
-            }
-            // Named alone, in storage that outlives the parse.
-            static char shortName[3] = {'-', '?', '\0'};
-            shortName[1] = static_cast<char>(optopt);
-            return wrongCommandLine(CommandLineProblem::unknownOption, shortName);
-        }
-        }
+}
+
+// A value given to -C or -d: the directory, or the disks it names.
+bool takeValue(int option, const char* given, bool longForm, Options& options)
+{
+    if (optarg == nullptr || *optarg == '\0') {
+        options = wrongCommandLine(
+            option == 'C' ? CommandLineProblem::needsDirectory : CommandLineProblem::needsDisks, given);
+        return false;
     }
+    if (option == 'C') {
+        options.directory = optarg;
+        return true;
+    }
+    if (!parseDiskList(optarg, options.disks)) {
+        options = wrongCommandLine(CommandLineProblem::notDisks, longForm ? "--disk" : "-d", optarg);
+        return false;
+    }
+    return true;
+}
+
+// A switch that only sets what the run does; false for any other option.
+bool takeSwitch(int option, Options& options)
+{
+    switch (option) {
+    case 'l': options.list = true; return true;
+    case 't': options.test = true; return true;
+    case jsonOption: options.json = true; return true;
+    case 'k': options.keep = true; return true;
+    case 'q': options.quiet = true; return true;
+    case fsyncOption: options.sync = true; return true;
+    case 'f': options.forced = true; return true;
+    default: return false;
+    }
+}
+
+// What one option decides: true to read on, false when `options` is the
+// answer as it stands (help, the version, or a mistake).
+bool takeOption(int option, int previous, char** argv, Options& options)
+{
+    // A long option is named as it was given; a short one may sit in a
+    // cluster and is named alone.
+    const bool longForm = std::strncmp(argv[previous], "--", 2) == 0;
+    if (option == 'C' || option == 'd') {
+        return takeValue(option, argv[previous], longForm, options);
+    }
+    if (takeSwitch(option, options)) {
+        return true;
+    }
+    switch (option) {
+    case 'h':
+        options.action = Options::help;
+        return false;
+    case versionOption:
+        options.action = Options::version;
+        return false;
+    case ':':
+        options = wrongCommandLine(optopt == 'd' ? CommandLineProblem::needsDisks : CommandLineProblem::needsDirectory,
+                                   argv[optind - 1]);
+        return false;
+    default: {
+        if (longForm) {
+            options = wrongCommandLine(CommandLineProblem::unknownOption, argv[previous]);
+            return false;
+        }
+        // Named alone, in storage that outlives the parse.
+        static char shortName[3] = {'-', '?', '\0'};
+        shortName[1] = static_cast<char>(optopt);
+        options = wrongCommandLine(CommandLineProblem::unknownOption, shortName);
+        return false;
+    }
+    }
+}
+
+// Options that cannot be given together: true when none are.
+bool takenTogether(Options& options)
+{
     if (options.list && options.test) {
-        return wrongCommandLine(CommandLineProblem::notTogether, "--list", "--test");
+        options = wrongCommandLine(CommandLineProblem::notTogether, "--list", "--test");
+        return false;
     }
     if (options.json && (options.list || options.test)) {
-        return wrongCommandLine(CommandLineProblem::notTogether, "--json", options.list ? "--list" : "--test");
+        options = wrongCommandLine(CommandLineProblem::notTogether, "--json", options.list ? "--list" : "--test");
+        return false;
     }
+    return true;
+}
+
+// What the command line holds after its options: the image and a number.
+Options takeOperands(int argc, char** argv, Options options)
+{
     const int operands = argc - optind;
     // What follows the image is a number or nothing: an option or a second
     // image there is a mistake to say, not a number with no effect. An
@@ -156,6 +176,29 @@ Options parseOptions(int argc, char** argv)
         options.forced = true;
     }
     return options;
+}
+
+}  // namespace
+
+Options parseOptions(int argc, char** argv)
+{
+    Options options{};
+    options.action = Options::cut;
+    startParser();
+    for (;;) {
+        const int previous = optind == 0 ? 1 : optind;
+        const int option = getopt_long(argc, argv, shortOptions, longOptions, nullptr);
+        if (option == -1) {
+            break;
+        }
+        if (!takeOption(option, previous, argv, options)) {
+            return options;
+        }
+    }
+    if (!takenTogether(options)) {
+        return options;
+    }
+    return takeOperands(argc, argv, options);
 }
 
 int parseForcedDisk(const char* text)

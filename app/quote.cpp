@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform.h"
+#include "utf8.h"
 
 namespace {
 
@@ -11,50 +12,13 @@ bool isControl(unsigned char byte)
     return byte < 0x20 || byte == 0x7f;
 }
 
-// The length of the valid UTF-8 sequence at `text` (no overlong forms, no
-// surrogates, nothing past U+10FFFF); 0 when there is none. The C1
-// controls U+0080 to U+009F count as none: a terminal may take them as
-// commands.
+// The length of the valid UTF-8 sequence at `text`; 0 when there is none.
+// The C1 controls U+0080 to U+009F count as none: a terminal may take them
+// as commands.
 int sequenceLength(const unsigned char* text)
 {
-    const unsigned char lead = text[0];
-    if (lead < 0x80) {
-        return 1;
-    }
-    int length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xbf;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-        if (lead == 0xc2) {
-            low = 0xa0;
-        }
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        if (lead == 0xe0) {
-            low = 0xa0;
-        } else if (lead == 0xed) {
-            high = 0x9f;
-        }
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        if (lead == 0xf0) {
-            low = 0x90;
-        } else if (lead == 0xf4) {
-            high = 0x8f;
-        }
-    } else {
-        return 0;
-    }
-    if (text[1] < low || text[1] > high) {
-        return 0;
-    }
-    for (int i = 2; i < length; ++i) {
-        if (text[i] < 0x80 || text[i] > 0xbf) {
-            return 0;
-        }
-    }
-    return length;
+    const int length = utf8SequenceLength(text, 4);  // the name's NUL ends any sequence
+    return length == 2 && text[0] == 0xc2 && text[1] < 0xa0 ? 0 : length;
 }
 
 // How many bytes from `text` on go out as they are (0: the byte there is

@@ -55,6 +55,16 @@ RunPolicy policyOf(const Options& options)
     return policy;
 }
 
+// How the console says the run: as the options and the front end ask.
+ConsoleStyle styleOf(const Options& options, const ToolFront& front)
+{
+    ConsoleStyle style;
+    style.quiet = options.quiet;
+    style.table = options.list;
+    style.offerForce = front.offerForce;
+    return style;
+}
+
 }  // namespace
 
 int runTool(int argc, char** argv)
@@ -95,10 +105,7 @@ int runToolWith(int argc, char** argv, const ToolFront& front)
     say::interruptBeforeAnyFile(console, policy.writes());
     RunOutcome& outcome = freshOutcome();
     OutputFolder& folder = freshFolder(policy.writes() ? policy.directory : nullptr);
-    ConsoleStyle style;
-    style.quiet = options.quiet;
-    style.table = options.list;
-    style.offerForce = front.offerForce;
+    const ConsoleStyle style = styleOf(options, front);
     // A file of another kind may be an archive that holds images.
     if (openImage(policy, outcome, nullptr) && !outcome.plausible()) {
         ArchiveRunSetting setting{freshOutcome, freshFolder, style, options.json};
@@ -115,7 +122,7 @@ int runToolWith(int argc, char** argv, const ToolFront& front)
     // at process exit.
     runOpenedImage(policy, outcome, reporter, folder);
     if (options.json) {
-        console.out(composeOutcomeJson(outcome, options.image, exitStatus(outcome)));
+        putJson(console, composeOutcomeJson(outcome, options.image, exitStatus(outcome)));
         return console.finish(exitStatus(outcome));
     }
     // The document carries the status the run ends with, a write error on

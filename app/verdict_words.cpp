@@ -14,56 +14,56 @@ constexpr char convert[] = "convert it to D88 first";
 constexpr char notAPicture[] = "give the D88 image itself, not a picture of the disk";
 
 struct KindText {
-    FileKind kind;  // the row's own kind, so that the table keeps the enum's order
+    ContentKind kind;  // the row's own kind, so that the table keeps the enum's order
     const char* name;
     const char* words;
     const char* advice;
 };
 
 constexpr KindText kindTexts[] = {
-    {FileKind::d88, "d88", "a D88 image", ""},
-    {FileKind::zip, "zip", "a ZIP archive", unpackZip},
-    {FileKind::lzh, "lzh", "an LZH archive", unpackLzh},
-    {FileKind::sevenZip, "7z", "a 7z archive", unpack7z},
-    {FileKind::rar, "rar", "a RAR archive", unpackRar},
-    {FileKind::gzip, "gzip", "a gzip-compressed file", unpackGzip},
-    {FileKind::hfe, "hfe", "an HFE disk image", convert},
-    {FileKind::imd, "imd", "an IMD disk image", convert},
-    {FileKind::td0, "td0", "a Teledisk (TD0) disk image", convert},
-    {FileKind::dsk, "dsk", "a CPC DSK disk image", convert},
-    {FileKind::edsk, "edsk", "an extended CPC DSK (EDSK) disk image", convert},
-    {FileKind::nfd, "nfd", "an NFD disk image", convert},
-    {FileKind::scp, "scp", "an SCP flux image", convert},
-    {FileKind::mfi, "mfi", "a MAME MFI disk image", convert},
-    {FileKind::dmk, "dmk", "a DMK disk image", convert},
-    {FileKind::fdi, "fdi", "a PC-98 FDI disk image", convert},
-    {FileKind::hxcmfm, "hxcmfm", "an HxC MFM disk image", convert},
-    {FileKind::raw, "raw", "a raw sector dump",
+    {ContentKind::d88, "d88", "a D88 image", ""},
+    {ContentKind::zip, "zip", "a ZIP archive", unpackZip},
+    {ContentKind::lzh, "lzh", "an LZH archive", unpackLzh},
+    {ContentKind::sevenZip, "7z", "a 7z archive", unpack7z},
+    {ContentKind::rar, "rar", "a RAR archive", unpackRar},
+    {ContentKind::gzip, "gzip", "a gzip-compressed file", unpackGzip},
+    {ContentKind::hfe, "hfe", "an HFE disk image", convert},
+    {ContentKind::imd, "imd", "an IMD disk image", convert},
+    {ContentKind::td0, "td0", "a Teledisk (TD0) disk image", convert},
+    {ContentKind::dsk, "dsk", "a CPC DSK disk image", convert},
+    {ContentKind::edsk, "edsk", "an extended CPC DSK (EDSK) disk image", convert},
+    {ContentKind::nfd, "nfd", "an NFD disk image", convert},
+    {ContentKind::scp, "scp", "an SCP flux image", convert},
+    {ContentKind::mfi, "mfi", "a MAME MFI disk image", convert},
+    {ContentKind::dmk, "dmk", "a DMK disk image", convert},
+    {ContentKind::fdi, "fdi", "a PC-98 FDI disk image", convert},
+    {ContentKind::hxcmfm, "hxcmfm", "an HxC MFM disk image", convert},
+    {ContentKind::raw, "raw", "a raw sector dump",
      "it holds sectors of one size only, and this disk has others; make a D88 image from the disk itself"},
-    {FileKind::empty, "empty", "an empty file", "copy or download the image again"},
-    {FileKind::text, "text", "a text file",
+    {ContentKind::empty, "empty", "an empty file", "copy or download the image again"},
+    {ContentKind::text, "text", "a text file",
      "give the D88 image itself (a failed download can leave a web page in its place)"},
-    {FileKind::png, "png", "a PNG picture", notAPicture},
-    {FileKind::jpeg, "jpeg", "a JPEG picture", notAPicture},
-    {FileKind::gif, "gif", "a GIF picture", notAPicture},
-    {FileKind::pdf, "pdf", "a PDF document", "give the D88 image itself, not a document"},
-    {FileKind::exe, "exe", "a Windows program", "if it is a self-extracting archive, run it to unpack the image first"},
-    {FileKind::elf, "elf", "an ELF program", "give the D88 image itself, not a program"},
-    {FileKind::shortFile, "short", "shorter than one disk header", ""},
-    {FileKind::header, "header", "a disk header that is not a D88 image's", ""},
+    {ContentKind::png, "png", "a PNG picture", notAPicture},
+    {ContentKind::jpeg, "jpeg", "a JPEG picture", notAPicture},
+    {ContentKind::gif, "gif", "a GIF picture", notAPicture},
+    {ContentKind::pdf, "pdf", "a PDF document", "give the D88 image itself, not a document"},
+    {ContentKind::exe, "exe", "a Windows program", "if it is a self-extracting archive, run it to unpack the image first"},
+    {ContentKind::elf, "elf", "an ELF program", "give the D88 image itself, not a program"},
+    {ContentKind::shortFile, "short", "shorter than one disk header", ""},
+    {ContentKind::header, "header", "a disk header that is not a D88 image's", ""},
 };
-static_assert(sizeof kindTexts / sizeof kindTexts[0] == fileKindCount, "words for every kind of file");
+static_assert(sizeof kindTexts / sizeof kindTexts[0] == contentKindCount, "words for every kind of file");
 
 constexpr bool inKindOrder(int row)
 {
-    return row == fileKindCount || (static_cast<int>(kindTexts[row].kind) == row && inKindOrder(row + 1));
+    return row == contentKindCount || (static_cast<int>(kindTexts[row].kind) == row && inKindOrder(row + 1));
 }
-static_assert(inKindOrder(0), "the rows in the order of FileKind");
+static_assert(inKindOrder(0), "the rows in the order of ContentKind");
 
-const KindText& textOf(FileKind kind)
+const KindText& textOf(ContentKind kind)
 {
     const int row = static_cast<int>(kind);
-    return kindTexts[row >= 0 && row < fileKindCount ? row : static_cast<int>(FileKind::header)];
+    return kindTexts[row >= 0 && row < contentKindCount ? row : static_cast<int>(ContentKind::header)];
 }
 
 // `value` with a comma between every three digits, into `text`.
@@ -129,22 +129,22 @@ void describeHeader(const ImageVerdict& v, char* text, std::size_t room)
     case HeaderPart::none:
         break;
     }
-    std::snprintf(text, room, "%s", textOf(FileKind::header).words);
+    std::snprintf(text, room, "%s", textOf(ContentKind::header).words);
 }
 
 }  // namespace
 
-const char* kindName(FileKind kind)
+const char* kindName(ContentKind kind)
 {
     return textOf(kind).name;
 }
 
-const char* kindWords(FileKind kind)
+const char* kindWords(ContentKind kind)
 {
     return textOf(kind).words;
 }
 
-const char* kindAdvice(FileKind kind)
+const char* kindAdvice(ContentKind kind)
 {
     return textOf(kind).advice;
 }
@@ -157,17 +157,17 @@ void describeVerdict(const ImageVerdict& verdict, char* text, int size)
     const std::size_t room = static_cast<std::size_t>(size);
     char figure[32];
     switch (verdict.kind) {
-    case FileKind::d88:
+    case ContentKind::d88:
         text[0] = '\0';
         return;
-    case FileKind::shortFile:
+    case ContentKind::shortFile:
         std::snprintf(text, room, "%s (%s bytes)", kindWords(verdict.kind),
                       grouped(DiskHeader::size, figure, sizeof figure));
         return;
-    case FileKind::header:
+    case ContentKind::header:
         describeHeader(verdict, text, room);
         return;
-    case FileKind::raw:
+    case ContentKind::raw:
         std::snprintf(text, room, "%s of %s bytes; %s", kindWords(verdict.kind),
                       grouped(verdict.fileSize, figure, sizeof figure), kindAdvice(verdict.kind));
         return;

@@ -10,16 +10,16 @@
 // "rar", "gzip", "hfe", "imd", "td0", "dsk", "edsk", "nfd", "scp", "mfi",
 // "dmk", "fdi", "hxcmfm", "raw", "empty", "text", "png", "jpeg", "gif",
 // "pdf", "exe", "elf", "short", "header".
-const char* kindName(FileKind kind);
+const char* kindName(ContentKind kind);
 
 // The kind in words, as the reason begins: "a ZIP archive", "a raw sector
 // dump", "shorter than one disk header".
-const char* kindWords(FileKind kind);
+const char* kindWords(ContentKind kind);
 
 // What to do with a file of the kind: "unpack it first, or pipe it in:
 // unzip -p FILE | d88cut -", "convert it to D88 first"; "" for a D88 image
 // and for a disk header that is not D88's (its reason says which part).
-const char* kindAdvice(FileKind kind);
+const char* kindAdvice(ContentKind kind);
 
 // The reason for a file that is no D88 image, into `text` (of `size` bytes,
 // cut to fit and always ended; nothing written when `size` is 0): "a ZIP

@@ -15,6 +15,12 @@ struct CutRow {
 constexpr int cutCount = 50;
 extern const CutRow cutTable[cutCount];
 
+// The place of `row`, a row of cutTable, in the table: 0 for the first.
+inline int cutIndex(const CutRow& row)
+{
+    return static_cast<int>(&row - cutTable);
+}
+
 constexpr int cutSizeCode = 3;
 constexpr int cutFirstSector = 1;
 constexpr int cutLastSector = 5;

@@ -37,7 +37,7 @@ bool openImage(const RunPolicy& policy, RunOutcome& outcome, std::FILE* opened)
     outcome.opened = opened != nullptr ? diskImage.openFile(opened) : diskImage.open(policy.image);
     if (!outcome.opened) {
         outcome.openError = diskImage.getLastError();
-        outcome.refused = opened != nullptr ? platform::FileKind::regular : platform::refusedKind();
+        outcome.refused = opened != nullptr ? platform::NodeKind::regular : platform::refusedKind();
         return false;
     }
     outcome.verdict = checkImage(diskImage);

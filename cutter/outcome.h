@@ -97,7 +97,7 @@ struct RunOutcome {
     int openError = 0;          // errno when it could not
     // When it was not opened for not being a file: what it is (a FIFO, a
     // socket, a device, standard input at a terminal); else regular.
-    platform::FileKind refused = platform::FileKind::regular;
+    platform::NodeKind refused = platform::NodeKind::regular;
     // A path Windows would not take as written, refused before anything was
     // opened or made: the image's or (`pathIsDirectory`) the directory's,
     // and the part of it at fault.
@@ -123,7 +123,7 @@ struct RunOutcome {
     // Its disks are scanned: a D88 image, or a D88 disk header with a part
     // out of place (damage the scan tells of disk by disk); never a file the
     // check names as another kind, unless the run is forced.
-    bool scanned(bool forced) const { return verdict.d88 || verdict.kind == FileKind::header || forced; }
+    bool scanned(bool forced) const { return verdict.d88 || verdict.kind == ContentKind::header || forced; }
     // A read error, a header that could not be read again, a directory or a
     // file that could not be made: anything but what the image holds.
     bool trouble() const;

@@ -42,17 +42,17 @@ const char* systemReason(int error)
 }
 
 // With keepExisting, what the name that was there is.
-WriteOutcome heldBy(platform::FileKind kind)
+WriteOutcome heldBy(platform::NodeKind kind)
 {
     switch (kind) {
-    case platform::FileKind::missing:  // gone again since: it was a file
-    case platform::FileKind::regular:
+    case platform::NodeKind::missing:  // gone again since: it was a file
+    case platform::NodeKind::regular:
         return WriteOutcome::kept;
-    case platform::FileKind::danglingLink:
+    case platform::NodeKind::danglingLink:
         return WriteOutcome::keptDanglingLink;
-    case platform::FileKind::directory:
+    case platform::NodeKind::directory:
         return WriteOutcome::heldByDirectory;
-    case platform::FileKind::fifo:
+    case platform::NodeKind::fifo:
         return WriteOutcome::heldByFifo;
     default:
         return WriteOutcome::heldByOther;
@@ -262,26 +262,14 @@ const char* OutputFolder::put(int output, const unsigned char* data, int length)
     return nullptr;
 }
 
-WriteOutcome OutputFolder::write(const char* name, const unsigned char* data, int length, bool keepExisting,
-                                 const char*& reason)
+int OutputFolder::createTemporary(const char* name, WriteOutcome& outcome, const char*& reason)
 {
-    reason = nullptr;
-    lastTemporaryError = 0;
-    attemptInUse = 0;
-    if (!compose(finalPath, workingPrefix, "%s", name, 0)) {
-        reason = systemReason(ENAMETOOLONG);
-        return WriteOutcome::failed;
-    }
-    // The image is read through to the end of the run; an output of its
-    // name (or a link to it) would put a cut in its place.
-    if (imageState != nullptr && mayBeImage(name) && platform::isSameFile(finalPath, *imageState)) {
-        return WriteOutcome::isImage;
-    }
+    outcome = WriteOutcome::failed;
     int output = -1;
     for (int attempt = 0; attempt < maxTemporaryNames && output < 0; ++attempt) {
         if (!compose(temporaryPath, workingPrefix, temporaryFormat, name, attempt)) {
             reason = systemReason(ENAMETOOLONG);
-            return WriteOutcome::failed;
+            return -1;
         }
         attemptInUse = attempt;
         // An interrupt waits while the file comes into being, so that it
@@ -298,19 +286,17 @@ WriteOutcome OutputFolder::write(const char* name, const unsigned char* data, in
         platform::releaseInterrupts();
         if (output < 0 && error != EEXIST) {
             reason = systemReason(error);
-            return WriteOutcome::failed;
+            return -1;
         }
     }
     if (output < 0) {
-        return WriteOutcome::noFreeName;
+        outcome = WriteOutcome::noFreeName;
     }
+    return output;
+}
 
-    reason = put(output, data, length);
-    if (reason != nullptr) {
-        reason = giveUp(reason);
-        return WriteOutcome::failed;
-    }
-
+WriteOutcome OutputFolder::giveName(bool keepExisting, const char*& reason)
+{
     platform::holdInterrupts();
     bool existed = false;
     int fromLeftError = 0;
@@ -333,6 +319,37 @@ WriteOutcome OutputFolder::write(const char* name, const unsigned char* data, in
         platform::setTemporaryFile(nullptr);
     }
     platform::releaseInterrupts();
+    return outcome;
+}
+
+WriteOutcome OutputFolder::write(const char* name, const unsigned char* data, int length, bool keepExisting,
+                                 const char*& reason)
+{
+    reason = nullptr;
+    lastTemporaryError = 0;
+    attemptInUse = 0;
+    if (!compose(finalPath, workingPrefix, "%s", name, 0)) {
+        reason = systemReason(ENAMETOOLONG);
+        return WriteOutcome::failed;
+    }
+    // The image is read through to the end of the run; an output of its
+    // name (or a link to it) would put a cut in its place.
+    if (imageState != nullptr && mayBeImage(name) && platform::isSameFile(finalPath, *imageState)) {
+        return WriteOutcome::isImage;
+    }
+    WriteOutcome outcome = WriteOutcome::failed;
+    const int output = createTemporary(name, outcome, reason);
+    if (output < 0) {
+        return outcome;
+    }
+
+    reason = put(output, data, length);
+    if (reason != nullptr) {
+        reason = giveUp(reason);
+        return WriteOutcome::failed;
+    }
+
+    outcome = giveName(keepExisting, reason);
     if (outcome == WriteOutcome::written || outcome == WriteOutcome::writtenTemporaryLeft) {
         wroteAny = true;
     }

@@ -111,6 +111,11 @@ private:
     static bool isLeftover(const char* name);
     const char* put(int output, const unsigned char* data, int length);
     const char* giveUp(const char* reason);
+    // Creates the temporary file of `name` under the first free temporary
+    // name: its descriptor, or -1 with `outcome` and `reason` saying why.
+    int createTemporary(const char* name, WriteOutcome& outcome, const char*& reason);
+    // Gives the written temporary file its final name.
+    WriteOutcome giveName(bool keepExisting, const char*& reason);
     // Whether the output `name` may be the image, by one look at the whole
     // directory taken at the first write; only such a name is asked of the
     // file system by itself.

@@ -391,26 +391,27 @@ std::size_t asciiLength(const std::uint8_t* p, std::size_t)
     return isTextByte(p[0]) ? 1 : 0;
 }
 
-// UTF-8 by the shape of its sequences: a lead byte that no overlong pair
-// and nothing past the four-byte forms has, then its continuation bytes.
-// Whether the character is a valid code point does not make a file more
-// or less a text file.
+// UTF-8 as Unicode's table of well-formed byte sequences writes it: a lead
+// byte that no overlong pair and nothing past the four-byte forms has, a
+// second byte in the range its lead allows (E0 A0-BF, ED 80-9F, F0 90-BF,
+// F4 80-8F, else 80-BF), then continuation bytes. A sequence the sample's
+// end cuts short counts as far as it goes.
 std::size_t utf8Length(const std::uint8_t* p, std::size_t left)
 {
     const std::uint8_t b = p[0];
     if (b < 0x80) {
         return asciiLength(p, left);
     }
-    if (inRange(b, 0xC2, 0xDF)) {
-        return trailed(p, left, 2);
+    const std::size_t length = inRange(b, 0xC2, 0xDF) ? 2 : inRange(b, 0xE0, 0xEF) ? 3 : inRange(b, 0xF0, 0xF4) ? 4 : 0;
+    if (length == 0) {
+        return 0;
     }
-    if (inRange(b, 0xE0, 0xEF)) {
-        return trailed(p, left, 3);
+    const unsigned low = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
+    const unsigned high = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
+    if (left >= 2 && !inRange(p[1], low, high)) {
+        return 0;
     }
-    if (inRange(b, 0xF0, 0xF4)) {
-        return trailed(p, left, 4);
-    }
-    return 0;
+    return trailed(p, left, length);
 }
 
 std::size_t shiftJisLength(const std::uint8_t* p, std::size_t left)

@@ -26,7 +26,7 @@ char** utf8Arguments(int& argc, wchar_t** argv);
 #endif
 
 // What holds a name, or what an open file is.
-enum class FileKind {
+enum class NodeKind {
     missing,          // nothing of that name
     regular,          // a file (or a symbolic link to one)
     directory,        // a directory (or a link to one)
@@ -47,7 +47,7 @@ enum class FileKind {
 //
 // "-" is standard input: whatever it is, it is read through to its end
 // into an unnamed temporary file, which is then opened; standard input at
-// a terminal is refused (refusedKind() gives FileKind::terminal), and more
+// a terminal is refused (refusedKind() gives NodeKind::terminal), and more
 // than maxStandardInput bytes fail with EFBIG. An image named "-" is given
 // as "./-".
 std::FILE* openForReading(const char* path);
@@ -57,8 +57,8 @@ std::FILE* openForReading(const char* path);
 constexpr std::int64_t maxStandardInput = 2147483647;
 
 // The kind of file the last openForReading refused for not being one that
-// can be read as a file; FileKind::regular when it refused none.
-FileKind refusedKind();
+// can be read as a file; NodeKind::regular when it refused none.
+NodeKind refusedKind();
 
 // What identifies an open file and its state: when any of it differs later,
 // the file was changed (or replaced under the same handle's name). The
@@ -141,7 +141,7 @@ bool candidatesForFile(const char* directory, const FileState& state, NameCandid
 
 // What holds the name `path` (not followed when it is a symbolic link to
 // nothing).
-FileKind kindOfName(const char* path);
+NodeKind kindOfName(const char* path);
 
 // Where a path cannot be used on this system as it is written: on Windows
 // a part that ends in a space or a dot (Windows drops them, so the name

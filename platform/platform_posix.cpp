@@ -27,7 +27,7 @@ namespace platform {
 
 namespace {
 
-FileKind lastRefused = FileKind::regular;
+NodeKind lastRefused = NodeKind::regular;
 
 // The output directory the run holds open, or -1: relative names of its
 // files are taken in it. An interrupt reaches it.
@@ -44,30 +44,30 @@ int heldOrCurrent()
 bool inputWasFile = false;
 FileState inputFile;
 
-FileKind kindOfMode(mode_t mode)
+NodeKind kindOfMode(mode_t mode)
 {
     if (S_ISREG(mode)) {
-        return FileKind::regular;
+        return NodeKind::regular;
     }
     if (S_ISDIR(mode)) {
-        return FileKind::directory;
+        return NodeKind::directory;
     }
     if (S_ISFIFO(mode)) {
-        return FileKind::fifo;
+        return NodeKind::fifo;
     }
     if (S_ISSOCK(mode)) {
-        return FileKind::socket;
+        return NodeKind::socket;
     }
     if (S_ISCHR(mode)) {
-        return FileKind::characterDevice;
+        return NodeKind::characterDevice;
     }
     if (S_ISBLK(mode)) {
-        return FileKind::blockDevice;
+        return NodeKind::blockDevice;
     }
-    return FileKind::other;
+    return NodeKind::other;
 }
 
-std::FILE* refuse(FileKind kind)
+std::FILE* refuse(NodeKind kind)
 {
     lastRefused = kind;
     errno = ESPIPE;
@@ -100,7 +100,7 @@ bool writeAll(int fd, const unsigned char* bytes, std::size_t count)
 std::FILE* readStandardInput()
 {
     if (isatty(STDIN_FILENO)) {
-        return refuse(FileKind::terminal);
+        return refuse(NodeKind::terminal);
     }
     // A file on standard input is known by its identity before it is read,
     // so that no output takes its place.
@@ -174,7 +174,7 @@ int openFileDescriptor(const char* path, struct stat& info)
         const int error = errno;
         // A socket cannot be opened at all; say what it is.
         if ((error == ENXIO || error == EOPNOTSUPP) && stat(path, &info) == 0 && S_ISSOCK(info.st_mode)) {
-            refuse(FileKind::socket);
+            refuse(NodeKind::socket);
             return -1;
         }
         errno = error;
@@ -186,13 +186,13 @@ int openFileDescriptor(const char* path, struct stat& info)
         errno = error;
         return -1;
     }
-    const FileKind kind = kindOfMode(info.st_mode);
-    if (kind == FileKind::directory) {
+    const NodeKind kind = kindOfMode(info.st_mode);
+    if (kind == NodeKind::directory) {
         close(fd);
         errno = EISDIR;
         return -1;
     }
-    if (kind == FileKind::fifo || kind == FileKind::socket || kind == FileKind::characterDevice) {
+    if (kind == NodeKind::fifo || kind == NodeKind::socket || kind == NodeKind::characterDevice) {
         close(fd);
         refuse(kind);
         return -1;
@@ -226,7 +226,7 @@ void stateOf(const struct stat& info, FileState& state)
 
 std::FILE* openForReading(const char* path)
 {
-    lastRefused = FileKind::regular;
+    lastRefused = NodeKind::regular;
     inputWasFile = false;
     if (std::strcmp(path, "-") == 0) {
         return readStandardInput();
@@ -247,7 +247,7 @@ std::FILE* openForReading(const char* path)
 
 ReadHandle openImageFile(const char* path, FileState& state, bool& stateKnown)
 {
-    lastRefused = FileKind::regular;
+    lastRefused = NodeKind::regular;
     inputWasFile = false;
     stateKnown = false;
     if (std::strcmp(path, "-") == 0) {
@@ -328,7 +328,7 @@ bool fileState(ReadHandle handle, FileState& state)
     return true;
 }
 
-FileKind refusedKind()
+NodeKind refusedKind()
 {
     return lastRefused;
 }
@@ -394,14 +394,14 @@ bool candidatesForFile(const char* directory, const FileState& state, NameCandid
     return complete && readAll;
 }
 
-FileKind kindOfName(const char* path)
+NodeKind kindOfName(const char* path)
 {
     struct stat info;
     if (fstatat(heldOrCurrent(), path, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        return errno == ENOENT ? FileKind::missing : FileKind::other;
+        return errno == ENOENT ? NodeKind::missing : NodeKind::other;
     }
     if (S_ISLNK(info.st_mode) && fstatat(heldOrCurrent(), path, &info, 0) != 0) {
-        return errno == ENOENT ? FileKind::danglingLink : FileKind::other;
+        return errno == ENOENT ? NodeKind::danglingLink : NodeKind::other;
     }
     return kindOfMode(info.st_mode);
 }

@@ -187,13 +187,13 @@ char** utf8Arguments(int& argc, wchar_t** argv)
 
 namespace {
 
-FileKind lastRefused = FileKind::regular;
+NodeKind lastRefused = NodeKind::regular;
 
 // The file standard input was when "-" was last read, when it was one.
 bool inputWasFile = false;
 FileState inputFile;
 
-std::FILE* refuse(FileKind kind)
+std::FILE* refuse(NodeKind kind)
 {
     lastRefused = kind;
     errno = ESPIPE;
@@ -220,6 +220,72 @@ std::FILE* readingStream(HANDLE handle)
     return stream;
 }
 
+// A file on standard input is known by its identity before it is read, so
+// that no output takes its place.
+void noteStandardInputFile(HANDLE in)
+{
+    BY_HANDLE_FILE_INFORMATION input;
+    if (GetFileType(in) == FILE_TYPE_DISK && GetFileInformationByHandle(in, &input)) {
+        const std::uint64_t index = (static_cast<std::uint64_t>(input.nFileIndexHigh) << 32) | input.nFileIndexLow;
+        inputFile = FileState{input.dwVolumeSerialNumber, index, 0, 0, 0, 0, 0};
+        inputWasFile = true;
+    }
+}
+
+// A new file in the temporary folder that goes when it is closed (or the
+// process ends); INVALID_HANDLE_VALUE with errno set when none can be had.
+HANDLE createSpool()
+{
+    static wchar_t folder[MAX_PATH + 1];
+    static wchar_t name[MAX_PATH + 1];
+    const DWORD folderLength = GetTempPathW(MAX_PATH + 1, folder);
+    if (folderLength == 0 || folderLength > MAX_PATH || GetTempFileNameW(folder, L"d88", 0, name) == 0) {
+        errno = errorNumber(GetLastError());
+        return INVALID_HANDLE_VALUE;
+    }
+    const HANDLE spool =
+        CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, TRUNCATE_EXISTING,
+                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (spool == INVALID_HANDLE_VALUE) {
+        errno = errorNumber(GetLastError());
+        DeleteFileW(name);
+    }
+    return spool;
+}
+
+// Copies `in` to its end into `spool`: 0, or the errno number of what failed.
+int copyToEnd(HANDLE in, HANDLE spool)
+{
+    static unsigned char chunk[64 * 1024];
+    std::int64_t total = 0;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(in, chunk, sizeof chunk, &got, nullptr)) {
+            const DWORD error = GetLastError();
+            // The writing end of a pipe closed: the end of the input.
+            if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
+                return 0;
+            }
+            return errorNumber(error);
+        }
+        if (got == 0) {
+            return 0;
+        }
+        if (total + got > maxStandardInput) {
+            return EFBIG;
+        }
+        DWORD written = 0;
+        while (written < got) {
+            DWORD wrote = 0;
+            if (!WriteFile(spool, chunk + written, got - written, &wrote, nullptr) || wrote == 0) {
+                return errorNumber(GetLastError());
+            }
+            written += wrote;
+        }
+        total += got;
+    }
+}
+
 // Standard input read through to its end into a file in the temporary
 // folder that goes when it is closed (or the process ends), which comes
 // back open at its start.
@@ -232,68 +298,23 @@ std::FILE* readStandardInput()
     }
     DWORD mode = 0;
     if (GetFileType(in) == FILE_TYPE_CHAR && GetConsoleMode(in, &mode)) {
-        return refuse(FileKind::terminal);
+        return refuse(NodeKind::terminal);
     }
-    // A file on standard input is known by its identity before it is read,
-    // so that no output takes its place.
-    BY_HANDLE_FILE_INFORMATION input;
-    if (GetFileType(in) == FILE_TYPE_DISK && GetFileInformationByHandle(in, &input)) {
-        const std::uint64_t index = (static_cast<std::uint64_t>(input.nFileIndexHigh) << 32) | input.nFileIndexLow;
-        inputFile = FileState{input.dwVolumeSerialNumber, index, 0, 0, 0, 0, 0};
-        inputWasFile = true;
-    }
-    static wchar_t folder[MAX_PATH + 1];
-    static wchar_t name[MAX_PATH + 1];
-    const DWORD folderLength = GetTempPathW(MAX_PATH + 1, folder);
-    if (folderLength == 0 || folderLength > MAX_PATH || GetTempFileNameW(folder, L"d88", 0, name) == 0) {
-        errno = errorNumber(GetLastError());
-        return nullptr;
-    }
-    const HANDLE spool =
-        CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, TRUNCATE_EXISTING,
-                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    noteStandardInputFile(in);
+    const HANDLE spool = createSpool();
     if (spool == INVALID_HANDLE_VALUE) {
-        errno = errorNumber(GetLastError());
-        DeleteFileW(name);
         return nullptr;
     }
-    static unsigned char chunk[64 * 1024];
-    std::int64_t total = 0;
-    auto giveUp = [&](int error) -> std::FILE* {
+    int error = copyToEnd(in, spool);
+    LARGE_INTEGER start;
+    start.QuadPart = 0;
+    if (error == 0 && !SetFilePointerEx(spool, start, nullptr, FILE_BEGIN)) {
+        error = errorNumber(GetLastError());
+    }
+    if (error != 0) {
         CloseHandle(spool);
         errno = error;
         return nullptr;
-    };
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(in, chunk, sizeof chunk, &got, nullptr)) {
-            const DWORD error = GetLastError();
-            // The writing end of a pipe closed: the end of the input.
-            if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
-                break;
-            }
-            return giveUp(errorNumber(error));
-        }
-        if (got == 0) {
-            break;
-        }
-        if (total + got > maxStandardInput) {
-            return giveUp(EFBIG);
-        }
-        DWORD written = 0;
-        while (written < got) {
-            DWORD wrote = 0;
-            if (!WriteFile(spool, chunk + written, got - written, &wrote, nullptr) || wrote == 0) {
-                return giveUp(errorNumber(GetLastError()));
-            }
-            written += wrote;
-        }
-        total += got;
-    }
-    LARGE_INTEGER start;
-    start.QuadPart = 0;
-    if (!SetFilePointerEx(spool, start, nullptr, FILE_BEGIN)) {
-        return giveUp(errorNumber(GetLastError()));
     }
     return readingStream(spool);
 }
@@ -356,15 +377,15 @@ HANDLE openFileHandle(const char* path)
         return nullptr;
     }
     // A device (NUL, CON, COM1, ...) or a pipe is no file.
-    FileKind kind = FileKind::other;
+    NodeKind kind = NodeKind::other;
     switch (GetFileType(handle)) {
     case FILE_TYPE_DISK:
         return handle;
     case FILE_TYPE_CHAR:
-        kind = FileKind::characterDevice;
+        kind = NodeKind::characterDevice;
         break;
     case FILE_TYPE_PIPE:
-        kind = FileKind::fifo;
+        kind = NodeKind::fifo;
         break;
     default:
         break;
@@ -378,7 +399,7 @@ HANDLE openFileHandle(const char* path)
 
 std::FILE* openForReading(const char* path)
 {
-    lastRefused = FileKind::regular;
+    lastRefused = NodeKind::regular;
     inputWasFile = false;
     if (std::strcmp(path, "-") == 0) {
         return readStandardInput();
@@ -389,7 +410,7 @@ std::FILE* openForReading(const char* path)
 
 ReadHandle openImageFile(const char* path, FileState& state, bool& stateKnown)
 {
-    lastRefused = FileKind::regular;
+    lastRefused = NodeKind::regular;
     inputWasFile = false;
     stateKnown = false;
     ReadHandle opened = noReadHandle;
@@ -459,7 +480,7 @@ void closeReadHandle(ReadHandle handle)
     }
 }
 
-FileKind refusedKind()
+NodeKind refusedKind()
 {
     return lastRefused;
 }
@@ -531,28 +552,28 @@ bool candidatesForFile(const char*, const FileState&, NameCandidate*, int, int& 
     return false;
 }
 
-FileKind kindOfName(const char* path)
+NodeKind kindOfName(const char* path)
 {
     const wchar_t* wide = widen(path, 0);
     if (wide == nullptr) {
-        return FileKind::other;
+        return NodeKind::other;
     }
     const DWORD attributes = GetFileAttributesW(wide);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileKind::missing : FileKind::other;
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? NodeKind::missing : NodeKind::other;
     }
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         // A link: what it leads to, if anything.
         BY_HANDLE_FILE_INFORMATION info;
         if (!identityOf(wide, info)) {
             const DWORD error = GetLastError();
-            return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileKind::danglingLink
-                                                                                   : FileKind::other;
+            return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? NodeKind::danglingLink
+                                                                                   : NodeKind::other;
         }
-        return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::directory : FileKind::regular;
+        return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? NodeKind::directory : NodeKind::regular;
     }
-    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::directory : FileKind::regular;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? NodeKind::directory : NodeKind::regular;
 }
 
 PathProblem pathProblem(const char* path, const char*& part, int& partLength)

@@ -213,7 +213,7 @@ TEST(ExplorerSummary, OneLinePerImageFromItsOutcome)
              o.taken = 0;
              o.diskCount = o.visited = 0;
              o.verdict.d88 = false;
-             o.verdict.kind = FileKind::zip;
+             o.verdict.kind = ContentKind::zip;
          },
          false,
          SONG_DATA ".d88: nothing was cut: not a D88 image: a ZIP archive; unpack it first, then drop the D88 image it "
@@ -224,7 +224,7 @@ TEST(ExplorerSummary, OneLinePerImageFromItsOutcome)
              o.disks[0] = DiskOutcome();
              o.disks[0].headerRead = true;
              o.verdict.d88 = false;
-             o.verdict.kind = FileKind::raw;
+             o.verdict.kind = ContentKind::raw;
              o.verdict.fileSize = 327680;
          },
          false,
@@ -285,7 +285,7 @@ TEST(ExplorerSummary, OneLinePerImageFromItsOutcome)
         outcome.taken = 0;
         outcome.diskCount = outcome.visited = 0;
         outcome.verdict.d88 = false;
-        outcome.verdict.kind = FileKind::zip;
+        outcome.verdict.kind = ContentKind::zip;
         explorer::summarise(&outcome, statusNoneTaken, summary);
         summary.archive = true;
         EXPECT_EQ(line(summary), SONG_DATA ".d88: nothing was cut: the archive holds no D88 image, see the line above\n");

@@ -399,7 +399,7 @@ TEST(ImageCheckTest, EachKindIsOneLineOnTheConsole)
         EXPECT_TRUE(support::listDir(work.path()).empty());
     }
     // Every kind but the D88 image and its header.
-    EXPECT_EQ(static_cast<int>(kinds.size()), fileKindCount - 2);
+    EXPECT_EQ(static_cast<int>(kinds.size()), contentKindCount - 2);
 }
 
 // The words are cut to the room they are given and ended there, and
@@ -455,12 +455,12 @@ TEST(ImageCheckTest, EachKindHasItsNameWordsAndAdvice)
         "d88", "zip", "lzh", "7z", "rar", "gzip", "hfe", "imd", "td0", "dsk", "edsk", "nfd", "scp", "mfi",
         "dmk", "fdi", "hxcmfm", "raw", "empty", "text", "png", "jpeg", "gif", "pdf", "exe", "elf", "short", "header"};
     std::set<std::string> names;
-    for (int k = 0; k < fileKindCount; ++k) {
-        const FileKind kind = static_cast<FileKind>(k);
+    for (int k = 0; k < contentKindCount; ++k) {
+        const ContentKind kind = static_cast<ContentKind>(k);
         SCOPED_TRACE(kindName(kind));
         names.insert(kindName(kind));
         EXPECT_NE(std::string(kindWords(kind)), "");
-        const bool advised = kind != FileKind::d88 && kind != FileKind::shortFile && kind != FileKind::header;
+        const bool advised = kind != ContentKind::d88 && kind != ContentKind::shortFile && kind != ContentKind::header;
         EXPECT_EQ(std::string(kindAdvice(kind)).empty(), !advised);
     }
     EXPECT_EQ(names, documented);

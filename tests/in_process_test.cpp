@@ -2,7 +2,9 @@
 // target run it: each run starts afresh, with nothing of an earlier one.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "d88_writer.h"
@@ -99,4 +101,19 @@ TEST(InProcess, RunsShareNoState)
     }
     EXPECT_EQ(kept.err, keptLines);
     EXPECT_EQ(support::listDir(second), support::allNames());
+}
+
+TEST(InProcess, ADocumentThatDoesNotFitFailsTheRun)
+{
+    setenv("LC_ALL", "C", 1);
+    // A name of control bytes, each written \u0001 in the document: more
+    // than its buffer holds, for every disk and file of the cut table.
+    const std::string name(1 << 20, '\x01');
+    const InProcessRun run = runInProcess({"--json", name});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    const std::string failure = "d88cut: write error on standard output: " + std::string(std::strerror(ENOBUFS)) + "\n";
+    ASSERT_GE(run.err.size(), failure.size());
+    EXPECT_EQ(run.err.substr(run.err.size() - failure.size()), failure);
+    EXPECT_EQ(lastOutcomeJson(), std::string());
 }

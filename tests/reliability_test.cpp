@@ -27,7 +27,7 @@
 #include "test_support.h"
 #include "windows_paths.h"
 
-using platform::FileKind;
+using platform::NodeKind;
 using support::ScratchDir;
 
 namespace {
@@ -157,16 +157,16 @@ TEST(PlatformTest, WhatHoldsANameIsToldApart)
     std::filesystem::create_symlink("nothing", dir.file("dangling"));
     struct Case {
         const char* name;
-        FileKind kind;
+        NodeKind kind;
     };
-    for (const Case& c : {Case{"file", FileKind::regular}, Case{"directory", FileKind::directory},
-                          Case{"fifo", FileKind::fifo}, Case{"to-file", FileKind::regular},
-                          Case{"to-directory", FileKind::directory}, Case{"dangling", FileKind::danglingLink},
-                          Case{"missing", FileKind::missing}}) {
+    for (const Case& c : {Case{"file", NodeKind::regular}, Case{"directory", NodeKind::directory},
+                          Case{"fifo", NodeKind::fifo}, Case{"to-file", NodeKind::regular},
+                          Case{"to-directory", NodeKind::directory}, Case{"dangling", NodeKind::danglingLink},
+                          Case{"missing", NodeKind::missing}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(platform::kindOfName(dir.file(c.name).c_str()), c.kind);
     }
-    EXPECT_EQ(platform::kindOfName("/dev/null"), FileKind::characterDevice);
+    EXPECT_EQ(platform::kindOfName("/dev/null"), NodeKind::characterDevice);
 }
 
 TEST(PlatformTest, AFileIsKnownByItsIdentityThroughLinksAndARewriteShowsWhateverItsTimes)
@@ -221,14 +221,14 @@ TEST(PlatformTest, AFifoASocketAndADeviceAreRefusedAtOnceAsWhatTheyAre)
     ASSERT_TRUE(writeText(dir.file("file"), "x"));
     struct Case {
         std::string path;
-        FileKind refused;
+        NodeKind refused;
         int error;
     };
-    for (const Case& c : {Case{dir.file("fifo"), FileKind::fifo, ESPIPE},
-                          Case{socketPath, FileKind::socket, ESPIPE},
-                          Case{"/dev/null", FileKind::characterDevice, ESPIPE},
-                          Case{dir.file("directory"), FileKind::regular, EISDIR},
-                          Case{dir.file("missing"), FileKind::regular, ENOENT}}) {
+    for (const Case& c : {Case{dir.file("fifo"), NodeKind::fifo, ESPIPE},
+                          Case{socketPath, NodeKind::socket, ESPIPE},
+                          Case{"/dev/null", NodeKind::characterDevice, ESPIPE},
+                          Case{dir.file("directory"), NodeKind::regular, EISDIR},
+                          Case{dir.file("missing"), NodeKind::regular, ENOENT}}) {
         SCOPED_TRACE(c.path);
         errno = 0;
         EXPECT_EQ(platform::openForReading(c.path.c_str()), nullptr);
@@ -237,7 +237,7 @@ TEST(PlatformTest, AFifoASocketAndADeviceAreRefusedAtOnceAsWhatTheyAre)
     }
     std::FILE* file = platform::openForReading(dir.file("file").c_str());
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(platform::refusedKind(), FileKind::regular);
+    EXPECT_EQ(platform::refusedKind(), NodeKind::regular);
     EXPECT_EQ(std::fgetc(file), 'x');
     std::fclose(file);
     close(listening);
@@ -332,7 +332,7 @@ TEST(PlatformTest, StandardInputIsReadThroughToItsEndFromAPipeOrAFileButNotATerm
     EXPECT_EQ(inChild(side,
                       [] {
                           return platform::openForReading("-") == nullptr && errno == ESPIPE &&
-                                         platform::refusedKind() == FileKind::terminal
+                                         platform::refusedKind() == NodeKind::terminal
                                      ? 0
                                      : 1;
                       }),
@@ -446,7 +446,7 @@ TEST(PlatformTest, ADirectoryHeldTakesEveryRelativeNameAfterItIsRenamed)
     ASSERT_TRUE(platform::closeOutput(made));
     EXPECT_EQ(platform::createExclusive("a.tmp"), -1);
     EXPECT_EQ(errno, EEXIST);
-    EXPECT_EQ(platform::kindOfName("a.tmp"), FileKind::regular);
+    EXPECT_EQ(platform::kindOfName("a.tmp"), NodeKind::regular);
     EXPECT_EQ(platform::replaceFile("a.tmp", "a"), nullptr);
     bool existed = false;
     int left = 0;

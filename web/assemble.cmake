@@ -5,11 +5,11 @@
 #
 #   cmake -DTEMPLATE=page.html -DSTYLE=page.css -DSCRIPT=page.js -DWORKER=worker.js
 #         -DSPOOL=spool.js -DNAMES=names.js -DTOOL=d88cut_page.js -DZIP=fflate.js -DZIP_LICENSE=LICENSE -DNOTICES=notices.txt
-#         -DVERSION=1.0.0 -DOUTPUT=d88cut.html -P assemble.cmake
+#         -DCUT_TABLE=cutter/cut_table.cpp -DVERSION=1.0.0 -DOUTPUT=d88cut.html -P assemble.cmake
 
 cmake_minimum_required(VERSION 3.16)
 
-foreach(input IN ITEMS TEMPLATE STYLE SCRIPT WORKER SPOOL NAMES TOOL ZIP ZIP_LICENSE NOTICES)
+foreach(input IN ITEMS TEMPLATE STYLE SCRIPT WORKER SPOOL NAMES TOOL ZIP ZIP_LICENSE NOTICES CUT_TABLE)
   if(NOT EXISTS "${${input}}")
     message(FATAL_ERROR "assemble: ${input} '${${input}}' does not exist")
   endif()
@@ -32,6 +32,10 @@ file(READ "${NOTICES}" notices)
 string(REPLACE "*/" "* /" notices "${notices}")
 set(tool "/* The tool is compiled with these libraries:\n${notices}*/\n${tool}")
 
+# The names of the files cut, from the cut table.
+include(${CMAKE_CURRENT_LIST_DIR}/cut_names.cmake)
+d88cut_cut_names("${CUT_TABLE}" cut_names cut_count)
+
 # Text inside a <script> or <style> element ends at the first "</script" or
 # "</style"; none of the inlined texts may hold one.
 foreach(text IN ITEMS style script worker tool zip)
@@ -48,7 +52,7 @@ string(REPLACE "*/" "* /" zip_license "${zip_license}")
 set(zip "/* fflate, from the npm registry (web/package-lock.json):\n${zip_license}*/\n${zip}")
 
 # Every placeholder is in the template; those of the texts exactly once.
-foreach(pair IN ITEMS "@VERSION@=VERSION" "@STYLE@=style" "@ZIP@=zip" "@SCRIPT@=script" "@WORKER@=worker" "@TOOL@=tool")
+foreach(pair IN ITEMS "@VERSION@=VERSION" "@CUT_NAMES@=cut_names" "@STYLE@=style" "@ZIP@=zip" "@SCRIPT@=script" "@WORKER@=worker" "@TOOL@=tool")
   string(FIND "${pair}" "=" split)
   string(SUBSTRING "${pair}" 0 ${split} placeholder)
   math(EXPR split "${split} + 1")

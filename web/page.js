@@ -325,10 +325,9 @@
     return { section: section, number: number, headingId: headingId, headline: band };
   }
 
-  async function drawImage(result) {
-    const outcome = result.outcome;
-    const drawn = startSection(result.image, result.from, outcome.outcome, String(result.printed.status));
-    const section = drawn.section;
+  // The headline's words: the outcome, or why the browser could not read
+  // the image, and whether the files can be offered.
+  function imageHeadline(result, outcome) {
     let words = headline(outcome);
     if (result.readRefused && outcome.outcome === 'trouble') {
       words = 'The browser could not read the whole image: the file changed or went away while it was read. ' +
@@ -337,43 +336,51 @@
     if (!result.filesMatch) {
       words += ' (The files the tool wrote do not match its account of them; the page offers none.)';
     }
-    drawn.headline.appendChild(element('strong', { text: words }));
-    results.appendChild(section);
+    return words;
+  }
 
-    if (result.zip !== null && result.filesMatch) {
-      const several = result.disks.length > 1;
-      const label = 'Save all ' + result.zip.count + ' files cut from ' + result.image + ' as ' + result.zip.name;
-      const link = download(result.zip.name, result.zip.bytes, label);
-      link.classList.add('zip');
-      section.appendChild(element('p', { className: 'actions' }, [
-        'Save all ' + result.zip.count + ' files as ', link,
-        several ? ' (a folder for each disk).' : '.',
-      ]));
+  // The link that saves every file cut, when the files can be offered.
+  function drawSaveAll(section, result) {
+    if (result.zip === null || !result.filesMatch) {
+      return;
     }
+    const several = result.disks.length > 1;
+    const label = 'Save all ' + result.zip.count + ' files cut from ' + result.image + ' as ' + result.zip.name;
+    const link = download(result.zip.name, result.zip.bytes, label);
+    link.classList.add('zip');
+    section.appendChild(element('p', { className: 'actions' }, [
+      'Save all ' + result.zip.count + ' files as ', link,
+      several ? ' (a folder for each disk).' : '.',
+    ]));
+  }
 
-    const taken = outcome.taken;
+  // One disk taken, folded: its summary, its identification sector's
+  // damage and the table of its files.
+  function diskDetails(disk, files, headingId, image) {
+    const title = 'Disk ' + disk.disk + ': ' + diskSummary(disk);
+    const id = headingId + '-disk-' + disk.disk;
+    const notes = [];
+    if (disk.idDamage) {
+      notes.push(element('p', {
+        className: 'note',
+        text: 'Its identification sector was read with ' + disk.idDamage.words + '.',
+      }));
+    }
+    return element('details', { className: 'disk', 'data-disk': String(disk.disk) },
+      [element('summary', { text: title })].concat(notes, [table(disk, files, id, title, image)]));
+  }
+
+  // Every disk taken. A disk whose files were all cut whole folds away; the
+  // first few with damaged or missing files come open.
+  async function drawDisks(section, headingId, result) {
     const filesOf = {};
     result.disks.forEach(function (disk) {
       filesOf[disk.disk] = result.filesMatch ? disk.files : {};
     });
     let opened = 0;
     let slice = performance.now();
-    for (let i = 0; i < taken.length; ++i) {
-      const disk = taken[i];
-      const title = 'Disk ' + disk.disk + ': ' + diskSummary(disk);
-      const id = drawn.headingId + '-disk-' + disk.disk;
-      const files = filesOf[disk.disk] || {};
-      const notes = [];
-      if (disk.idDamage) {
-        notes.push(element('p', {
-          className: 'note',
-          text: 'Its identification sector was read with ' + disk.idDamage.words + '.',
-        }));
-      }
-      // A disk whose files were all cut whole folds away; the first few
-      // with damaged or missing files come open.
-      const details = element('details', { className: 'disk', 'data-disk': String(disk.disk) },
-        [element('summary', { text: title })].concat(notes, [table(disk, files, id, title, result.image)]));
+    for (const disk of result.outcome.taken) {
+      const details = diskDetails(disk, filesOf[disk.disk] || {}, headingId, result.image);
       const troubled = disk.files.some(function (file) { return file.state !== 'cut'; });
       if (troubled && opened < disksOpen) {
         details.open = true;
@@ -387,17 +394,30 @@
         slice = performance.now();
       }
     }
+  }
 
+  // What the tool printed, folded unless the run went wrong.
+  function drawPrinted(section, headingId, result) {
     const details = element('details', { className: 'details' }, [
       element('summary', { text: 'Details: what d88cut printed, exit status ' + result.printed.status }),
       element('p', { className: 'command', text: 'd88cut ' + result.args.join(' ') }),
-      printed('Standard output', result.printed.out, 'stdout', drawn.headingId + '-out'),
-      printed('Standard error', result.printed.err, 'stderr', drawn.headingId + '-err'),
+      printed('Standard output', result.printed.out, 'stdout', headingId + '-out'),
+      printed('Standard error', result.printed.err, 'stderr', headingId + '-err'),
     ]);
-    if (outcome.outcome === 'trouble' || outcome.outcome === 'changed') {
+    if (result.outcome.outcome === 'trouble' || result.outcome.outcome === 'changed') {
       details.open = true;
     }
     section.appendChild(details);
+  }
+
+  async function drawImage(result) {
+    const outcome = result.outcome;
+    const drawn = startSection(result.image, result.from, outcome.outcome, String(result.printed.status));
+    drawn.headline.appendChild(element('strong', { text: imageHeadline(result, outcome) }));
+    results.appendChild(drawn.section);
+    drawSaveAll(drawn.section, result);
+    await drawDisks(drawn.section, drawn.headingId, result);
+    drawPrinted(drawn.section, drawn.headingId, result);
     return outcome.outcome;
   }
 

@@ -17,15 +17,15 @@
 //
 // The look gives a verdict, not words: the kind of file and the figures
 // that show it. The tool's messages put it into words.
-#ifndef D88CUT_CUTTER_IMAGE_CHECK_H
-#define D88CUT_CUTTER_IMAGE_CHECK_H
+#ifndef D88CUT_IMAGE_IMAGE_CHECK_H
+#define D88CUT_IMAGE_IMAGE_CHECK_H
 
 #include <cstdint>
 
 #include "d88_image.h"
 
 // What a file is, as far as the look can tell.
-enum class FileKind {
+enum class ContentKind {
     d88,        // a D88 image
     zip,        // archives
     lzh,
@@ -55,13 +55,13 @@ enum class FileKind {
     shortFile,  // shorter than a disk header, and nothing else
     header,     // a disk header that is not D88's: `part` says where
 };
-constexpr int fileKindCount = static_cast<int>(FileKind::header) + 1;
+constexpr int contentKindCount = static_cast<int>(ContentKind::header) + 1;
 
 // An archive or a compressed file, which may hold a D88 image.
-inline bool isArchive(FileKind kind)
+inline bool isArchive(ContentKind kind)
 {
-    return kind == FileKind::zip || kind == FileKind::lzh || kind == FileKind::sevenZip || kind == FileKind::rar ||
-           kind == FileKind::gzip;
+    return kind == ContentKind::zip || kind == ContentKind::lzh || kind == ContentKind::sevenZip || kind == ContentKind::rar ||
+           kind == ContentKind::gzip;
 }
 
 // The first part of a disk header (or of its first track) that is not what
@@ -80,9 +80,9 @@ enum class HeaderPart {
 };
 
 struct ImageVerdict {
-    bool d88;        // the file looks like a D88 image
-    FileKind kind;   // FileKind::d88 when it does
-    HeaderPart part; // for FileKind::header
+    bool d88;          // the file looks like a D88 image
+    ContentKind kind;  // ContentKind::d88 when it does
+    HeaderPart part;   // for ContentKind::header
     // The figures the verdict rests on, as far as each was read (0 when not).
     std::int64_t fileSize;
     std::int64_t diskSize;  // the first disk header's size field

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "utf8.h"
+
 namespace {
 
 // The media type bytes a D88 disk header holds: 2D, 2DD, 2HD, 1D, 1DD.
@@ -17,46 +19,46 @@ constexpr int maxSectorsPerTrack = 255;
 
 // `length` bytes at `offset` of the file; '?' stands for any byte.
 struct Signature {
-    FileKind kind;
+    ContentKind kind;
     int offset;
     const char* bytes;
     int length;
 };
 
 template <int N>
-constexpr Signature signature(FileKind kind, int offset, const char (&bytes)[N])
+constexpr Signature signature(ContentKind kind, int offset, const char (&bytes)[N])
 {
     return Signature{kind, offset, bytes, N - 1};
 }
 
 const Signature signatures[] = {
-    signature(FileKind::zip, 0, "PK\x03\x04"),
-    signature(FileKind::zip, 0, "PK\x05\x06"),
-    signature(FileKind::lzh, 2, "-lh?-"),
-    signature(FileKind::lzh, 2, "-lz?-"),
-    signature(FileKind::sevenZip, 0, "7z\xBC\xAF\x27\x1C"),
-    signature(FileKind::rar, 0, "Rar!\x1A\x07"),
-    signature(FileKind::gzip, 0, "\x1F\x8B\x08"),
-    signature(FileKind::hfe, 0, "HXCPICFE"),
-    signature(FileKind::hfe, 0, "HXCHFEV3"),
-    signature(FileKind::hxcmfm, 0, "HXCMFM"),
-    signature(FileKind::imd, 0, "IMD "),
+    signature(ContentKind::zip, 0, "PK\x03\x04"),
+    signature(ContentKind::zip, 0, "PK\x05\x06"),
+    signature(ContentKind::lzh, 2, "-lh?-"),
+    signature(ContentKind::lzh, 2, "-lz?-"),
+    signature(ContentKind::sevenZip, 0, "7z\xBC\xAF\x27\x1C"),
+    signature(ContentKind::rar, 0, "Rar!\x1A\x07"),
+    signature(ContentKind::gzip, 0, "\x1F\x8B\x08"),
+    signature(ContentKind::hfe, 0, "HXCPICFE"),
+    signature(ContentKind::hfe, 0, "HXCHFEV3"),
+    signature(ContentKind::hxcmfm, 0, "HXCMFM"),
+    signature(ContentKind::imd, 0, "IMD "),
     // Teledisk: "TD" for a plain image, "td" for a compressed one, then the
     // volume sequence, 0 for a single-volume image.
-    signature(FileKind::td0, 0, "TD\0"),
-    signature(FileKind::td0, 0, "td\0"),
-    signature(FileKind::dsk, 0, "MV - CPC"),
-    signature(FileKind::edsk, 0, "EXTENDED CPC DSK"),
-    signature(FileKind::nfd, 0, "T98FDDIMAGE.R"),
-    signature(FileKind::scp, 0, "SCP"),
-    signature(FileKind::mfi, 0, "MAMEFLOPPYIMAGE"),
-    signature(FileKind::mfi, 0, "MESSFLOPPYIMAGE"),
-    signature(FileKind::png, 0, "\x89PNG\r\n\x1A\n"),
-    signature(FileKind::jpeg, 0, "\xFF\xD8\xFF"),
-    signature(FileKind::gif, 0, "GIF87a"),
-    signature(FileKind::gif, 0, "GIF89a"),
-    signature(FileKind::pdf, 0, "%PDF-"),
-    signature(FileKind::elf, 0, "\x7F" "ELF"),
+    signature(ContentKind::td0, 0, "TD\0"),
+    signature(ContentKind::td0, 0, "td\0"),
+    signature(ContentKind::dsk, 0, "MV - CPC"),
+    signature(ContentKind::edsk, 0, "EXTENDED CPC DSK"),
+    signature(ContentKind::nfd, 0, "T98FDDIMAGE.R"),
+    signature(ContentKind::scp, 0, "SCP"),
+    signature(ContentKind::mfi, 0, "MAMEFLOPPYIMAGE"),
+    signature(ContentKind::mfi, 0, "MESSFLOPPYIMAGE"),
+    signature(ContentKind::png, 0, "\x89PNG\r\n\x1A\n"),
+    signature(ContentKind::jpeg, 0, "\xFF\xD8\xFF"),
+    signature(ContentKind::gif, 0, "GIF87a"),
+    signature(ContentKind::gif, 0, "GIF89a"),
+    signature(ContentKind::pdf, 0, "%PDF-"),
+    signature(ContentKind::elf, 0, "\x7F" "ELF"),
 };
 
 std::int64_t le32(const unsigned char* bytes)
@@ -115,14 +117,14 @@ bool isProgram(const unsigned char* head, int length, std::int64_t)
 }
 
 struct StructuredKind {
-    FileKind kind;
+    ContentKind kind;
     bool (*matches)(const unsigned char* head, int length, std::int64_t fileSize);
 };
 
 const StructuredKind structuredKinds[] = {
-    {FileKind::dmk, isDmk},
-    {FileKind::fdi, isPc98Fdi},
-    {FileKind::exe, isProgram},
+    {ContentKind::dmk, isDmk},
+    {ContentKind::fdi, isPc98Fdi},
+    {ContentKind::exe, isProgram},
 };
 
 // Lengths of the raw sector dumps of the usual floppy formats: 1D (40
@@ -160,17 +162,12 @@ bool inRange(unsigned char b, int low, int high)
     return b >= low && b <= high;
 }
 
-// The bytes of the character that begins with byte `p[0]` (not ASCII), of
-// which `left` are in the sample; 0 when it is none of the encoding.
+// The bytes of the character that begins with byte `p[0]` (not ASCII
+// text), of which `left` are in the sample; 0 when it is none of the
+// encoding.
 int utf8Character(const unsigned char* p, int left)
 {
-    const int length = inRange(p[0], 0xC2, 0xDF) ? 2 : inRange(p[0], 0xE0, 0xEF) ? 3 : inRange(p[0], 0xF0, 0xF4) ? 4 : 0;
-    for (int i = 1; i < length && i < left; ++i) {
-        if (!inRange(p[i], 0x80, 0xBF)) {
-            return 0;
-        }
-    }
-    return length;
+    return p[0] < 0x80 ? 0 : utf8SequenceLength(p, left);
 }
 
 int shiftJisCharacter(const unsigned char* p, int left)
@@ -236,11 +233,11 @@ bool isText(const unsigned char* head, int length)
 }
 
 // What kind of file this is, when its size, its first bytes or its length
-// name one; FileKind::d88 when nothing does.
-FileKind otherKind(const unsigned char* head, int length, std::int64_t fileSize)
+// name one; ContentKind::d88 when nothing does.
+ContentKind otherKind(const unsigned char* head, int length, std::int64_t fileSize)
 {
     if (fileSize == 0) {
-        return FileKind::empty;
+        return ContentKind::empty;
     }
     for (const Signature& s : signatures) {
         if (matches(s, head, length)) {
@@ -254,67 +251,59 @@ FileKind otherKind(const unsigned char* head, int length, std::int64_t fileSize)
     }
     for (const std::int64_t rawSize : rawDumpSizes) {
         if (fileSize == rawSize) {
-            return FileKind::raw;
+            return ContentKind::raw;
         }
     }
     if (isText(head, length)) {
-        return FileKind::text;
+        return ContentKind::text;
     }
-    return FileKind::d88;
+    return ContentKind::d88;
 }
 
 ImageVerdict notD88(ImageVerdict verdict, HeaderPart part)
 {
     verdict.d88 = false;
-    verdict.kind = FileKind::header;
+    verdict.kind = ContentKind::header;
     verdict.part = part;
     return verdict;
 }
 
-// The verdict on the first disk header and the first sector header of its
-// first present track: a D88 image, or the first part that is not.
-ImageVerdict judgeD88(D88Image& image, const unsigned char* header, int length, std::int64_t fileSize)
+// The first disk header's size and media type: the first that is not D88's,
+// or none.
+HeaderPart judgeSizeAndMedia(const unsigned char* header, std::int64_t fileSize, ImageVerdict& verdict)
 {
-    ImageVerdict verdict{};
-    verdict.d88 = true;
-    verdict.kind = FileKind::d88;
-    verdict.part = HeaderPart::none;
-    verdict.fileSize = fileSize;
-    if (image.getDiskCount() == 0 || length < DiskHeader::size) {
-        verdict.d88 = false;
-        verdict.kind = FileKind::shortFile;
-        return verdict;
-    }
-
     // A multi-disk image's first size is smaller than the file, an image
     // cut short holds less than its size says; neither holds a disk larger
     // than any floppy.
     const std::int64_t diskSize = le32(header + DiskHeader::diskSizeOffset);
     verdict.diskSize = diskSize;
     if (diskSize < DiskHeader::size) {
-        return notD88(verdict, HeaderPart::diskSizeBelowHeader);
+        return HeaderPart::diskSizeBelowHeader;
     }
     if (diskSize > maxDiskSize) {
         const bool beyondFile = fileSize >= 0 && diskSize > fileSize;
-        return notD88(verdict, beyondFile ? HeaderPart::diskSizeBeyondFile : HeaderPart::diskSizeBeyondFloppy);
+        return beyondFile ? HeaderPart::diskSizeBeyondFile : HeaderPart::diskSizeBeyondFloppy;
     }
-
     const int media = header[DiskHeader::mediaTypeOffset];
     verdict.media = media;
     bool knownMedia = false;
     for (const int type : d88MediaTypes) {
         knownMedia = knownMedia || media == type;
     }
-    if (!knownMedia) {
-        return notD88(verdict, HeaderPart::mediaType);
-    }
+    return knownMedia ? HeaderPart::none : HeaderPart::mediaType;
+}
 
+// The track table: the first entry that is not D88's, or none with
+// `firstTrack` and `firstOffset` at the first present track (-1 when none).
+HeaderPart judgeTrackTable(const unsigned char* header, ImageVerdict& verdict, int& firstTrack,
+                           std::int64_t& firstOffset)
+{
     // The track table ends where the first track begins, at the end of the
     // header or, for a writer that keeps a shorter table, before it; an
     // entry is an offset into the disk, never back into the table.
     std::int64_t headerEnd = DiskHeader::size;
-    int firstTrack = -1;
-    std::int64_t firstOffset = 0;
+    firstTrack = -1;
+    firstOffset = 0;
     for (int t = 0; t < DiskHeader::trackCount; ++t) {
         const std::int64_t at = DiskHeader::trackTableOffset + static_cast<std::int64_t>(DiskHeader::trackEntrySize) * t;
         if (at >= headerEnd) {
@@ -327,10 +316,10 @@ ImageVerdict judgeD88(D88Image& image, const unsigned char* header, int length, 
         verdict.track = t;
         verdict.offset = entry;
         if (entry < at + DiskHeader::trackEntrySize) {
-            return notD88(verdict, HeaderPart::trackInsideHeader);
+            return HeaderPart::trackInsideHeader;
         }
-        if (entry > diskSize) {
-            return notD88(verdict, HeaderPart::trackPastDisk);
+        if (entry > verdict.diskSize) {
+            return HeaderPart::trackPastDisk;
         }
         if (entry < headerEnd) {
             headerEnd = entry;
@@ -340,29 +329,63 @@ ImageVerdict judgeD88(D88Image& image, const unsigned char* header, int length, 
             firstOffset = entry;
         }
     }
+    return HeaderPart::none;
+}
+
+// The first sector header of the first present track, at `offset`: the
+// first field that is not D88's, or none.
+HeaderPart judgeFirstSector(const unsigned char* sector, std::int64_t offset, ImageVerdict& verdict)
+{
+    verdict.sizeCode = sector[SectorHeader::sizeCodeOffset];
+    verdict.count = readLe16(sector + SectorHeader::sectorCountOffset);
+    verdict.dataSize = readLe16(sector + SectorHeader::dataSizeOffset);
+    if (verdict.sizeCode > maxD88SizeCode) {
+        return HeaderPart::sizeCode;
+    }
+    if (verdict.count == 0 || verdict.count > maxSectorsPerTrack) {
+        return HeaderPart::sectorCount;
+    }
+    if (offset + SectorHeader::size + verdict.dataSize > verdict.diskSize) {
+        return HeaderPart::sectorData;
+    }
+    return HeaderPart::none;
+}
+
+// The verdict on the first disk header and the first sector header of its
+// first present track: a D88 image, or the first part that is not.
+ImageVerdict judgeD88(D88Image& image, const unsigned char* header, int length, std::int64_t fileSize)
+{
+    ImageVerdict verdict{};
+    verdict.d88 = true;
+    verdict.kind = ContentKind::d88;
+    verdict.part = HeaderPart::none;
+    verdict.fileSize = fileSize;
+    if (image.getDiskCount() == 0 || length < DiskHeader::size) {
+        verdict.d88 = false;
+        verdict.kind = ContentKind::shortFile;
+        return verdict;
+    }
+    HeaderPart part = judgeSizeAndMedia(header, fileSize, verdict);
+    if (part != HeaderPart::none) {
+        return notD88(verdict, part);
+    }
+    int firstTrack = -1;
+    std::int64_t firstOffset = 0;
+    part = judgeTrackTable(header, verdict, firstTrack, firstOffset);
+    if (part != HeaderPart::none) {
+        return notD88(verdict, part);
+    }
     if (firstTrack < 0) {
         return verdict;  // a disk of no formatted track
     }
-
     verdict.track = firstTrack;
     verdict.offset = firstOffset;
     unsigned char sector[SectorHeader::size];
     if (image.peek(firstOffset, sector, SectorHeader::size) < SectorHeader::size) {
         return verdict;  // the image ends before it: nothing here says otherwise
     }
-    verdict.sizeCode = sector[SectorHeader::sizeCodeOffset];
-    verdict.count = readLe16(sector + SectorHeader::sectorCountOffset);
-    verdict.dataSize = readLe16(sector + SectorHeader::dataSizeOffset);
-    if (verdict.sizeCode > maxD88SizeCode) {
-        return notD88(verdict, HeaderPart::sizeCode);
-    }
-    if (verdict.count == 0 || verdict.count > maxSectorsPerTrack) {
-        return notD88(verdict, HeaderPart::sectorCount);
-    }
-    if (firstOffset + SectorHeader::size + verdict.dataSize > diskSize) {
-        return notD88(verdict, HeaderPart::sectorData);
-    }
-    return verdict;
+    part = judgeFirstSector(sector, firstOffset, verdict);
+    return part == HeaderPart::none ? verdict : notD88(verdict, part);
 }
 
 }  // namespace
@@ -379,8 +402,8 @@ ImageVerdict checkImage(D88Image& image)
     if (verdict.d88) {
         return verdict;
     }
-    const FileKind other = otherKind(header, length, fileSize);
-    if (other != FileKind::d88) {
+    const ContentKind other = otherKind(header, length, fileSize);
+    if (other != ContentKind::d88) {
         verdict.kind = other;
         verdict.part = HeaderPart::none;
     }

@@ -1,7 +1,7 @@
 // The exit statuses of a run, from its outcome: the one definition the tool,
 // Explorer's summary and the page go by.
-#ifndef D88CUT_CUTTER_EXIT_STATUS_H
-#define D88CUT_CUTTER_EXIT_STATUS_H
+#ifndef D88CUT_APP_EXIT_STATUS_H
+#define D88CUT_APP_EXIT_STATUS_H
 
 #include "outcome.h"
 
