@@ -42,12 +42,10 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/d88cut-faults.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-outputs=(OPMDRV PSGDRV)
-for i in $(seq -w 0 23); do outputs+=("MA0$i"); done
-for i in $(seq -w 0 23); do outputs+=("MB0$i"); done
-
 "$sample_writer" "$work/sample.d88"
 image=$work/sample.d88
+mapfile -t outputs < <(cut_names "$tool" "$image")
+[ ${#outputs[@]} -gt 0 ] || fail "$tool --list names no files"
 
 # Earlier files, one of each name, different from any cut.
 mkdir "$work/earlier"

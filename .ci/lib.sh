@@ -14,7 +14,14 @@
 #   need_package PACKAGE...   each is to be installed unless dpkg has it
 #   install_needed            installs with apt-get what the needs named, if
 #                             anything, in one go (no questions, no stdin)
+#   need_emscripten           emscripten, the acorn its emcc runs with, and
+#                             npm for the page's zip library are to be
+#                             installed; call node_finds_acorn after
+#                             install_needed
 #   node_finds_acorn          makes sure emcc's node finds Debian's acorn
+#   cut_names TOOL IMAGE      the names of the files TOOL cuts, one a line in
+#                             the order it cuts them, from TOOL --list IMAGE
+#                             (the image's first disk)
 #
 # It also exports D88CUT_SOURCE_CACHE (build-debian-sources/ unless set).
 
@@ -60,6 +67,16 @@ install_needed() {
   ci_needed=()
 }
 
+# The browser page is built with Debian's emscripten; its libarchive from
+# Debian's source packages (apt-get source unpacks with dpkg-dev).
+need_emscripten() {
+  need_command emcc emscripten
+  need_command emcmake emscripten
+  need_command dpkg-source dpkg-dev
+  [ -d /usr/share/nodejs/acorn ] || need node-acorn
+  need_command npm npm
+}
+
 # Debian's emcc runs on node with Debian's acorn (node-acorn); a node from
 # elsewhere on PATH finds it only through NODE_PATH, which this sets then.
 node_finds_acorn() {
@@ -67,4 +84,10 @@ node_finds_acorn() {
   export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
   node -e 'require("acorn")' >/dev/null 2>&1 || fail "node finds no acorn, not even in /usr/share/nodejs (node-acorn)"
   echo "$ci_name: $(command -v node) is not Debian's: NODE_PATH=$NODE_PATH"
+}
+
+cut_names() {
+  local names
+  names=$("$1" --list "$2") || fail "$1 --list $2 failed"
+  awk 'NR > 1 && $1 == 1 { print $2 }' <<<"$names"
 }

@@ -18,14 +18,8 @@ need_command make make
 need_command dpkg-shlibdeps dpkg-dev
 need_command file file
 need_command lintian lintian
-# The browser page: emscripten, the acorn its emcc runs with, and npm for
-# the page's zip library.
-need_command emcmake emscripten
-# The page's libarchive is built from Debian's source packages (apt-get source
-# unpacks with dpkg-dev).
-need_command dpkg-source dpkg-dev
-[ -d /usr/share/nodejs/acorn ] || need node-acorn
-need_command npm npm
+# The packages hold the browser page.
+need_emscripten
 install_needed
 node_finds_acorn
 
@@ -130,8 +124,9 @@ status=0
 (cd "$work/cut" && "$tool" ../sample.d88 </dev/null >"$work/out" 2>"$work/err") || status=$?
 [ "$status" -eq 0 ] || { cat "$work/err" >&2; fail "the packaged d88cut exited with $status"; }
 count=$(find "$work/cut" -type f | wc -l)
-[ "$count" -eq 50 ] || fail "the packaged d88cut wrote $count files, expected 50"
-echo "package: the packaged d88cut cuts the 50 files from a sample disk"
+[ "$(cut_names "$tool" "$work/sample.d88" | sort)" == "$(find "$work/cut" -type f -printf "%f\n" | sort)" ] ||
+  fail "the packaged d88cut wrote files other than those --list names"
+echo "package: the packaged d88cut cuts the $count files --list names from a sample disk"
 
 # --- lintian: errors and warnings fail, the rest is shown ------------------
 step "lintian"

@@ -42,12 +42,7 @@ need_command zip zip
 need_command gzip gzip
 need_command jlha jlha-utils
 command -v 7z >/dev/null 2>&1 || need_command 7zz 7zip
-need_command emcc emscripten
-# The page's libarchive is built from Debian's source packages (apt-get source
-# unpacks with dpkg-dev).
-need_command dpkg-source dpkg-dev
-[ -d /usr/share/nodejs/acorn ] || need node-acorn
-need_command npm npm
+need_emscripten
 need_command chromium chromium
 need_command chromedriver chromium-driver
 { [ -x "$python" ] && "$python" -c 'import selenium' 2>/dev/null; } || need python3-selenium

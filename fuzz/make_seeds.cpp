@@ -19,6 +19,7 @@
 using fixture::Bytes;
 using fixture::Disk;
 using fixture::Sector;
+using fixture::idOnlyDisk;
 
 namespace {
 
@@ -52,13 +53,6 @@ Disk miniDisk(bool withSignature = true, int seed = 0)
     for (int track : {57, 58, 65}) {
         fillCutTrack(disk, track, seed);
     }
-    return disk;
-}
-
-Disk idOnlyDisk()
-{
-    Disk disk;
-    disk.tracks[0].push_back(fixture::identificationSector(true));
     return disk;
 }
 

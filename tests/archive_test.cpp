@@ -36,7 +36,21 @@ bool shell(const std::string& dir, const std::string& command)
     return std::system(("cd '" + dir + "' && { " + command + "; } >/dev/null 2>&1").c_str()) == 0;
 }
 
-class ArchiveTest : public ::testing::Test {
+// A run in `cwd`, or with LC_ALL set to `locale`.
+support::RunOptions inDirectory(const std::string& cwd)
+{
+    support::RunOptions options;
+    options.cwd = cwd;
+    return options;
+}
+support::RunOptions inLocale(const std::string& locale)
+{
+    support::RunOptions options;
+    options.environment = {{"LC_ALL", locale}};
+    return options;
+}
+
+class ArchiveTest : public support::ToolRun {
 protected:
     void SetUp() override
     {
@@ -56,15 +70,6 @@ protected:
         for (const std::string& name : support::allNames()) {
             EXPECT_EQ(support::readFile(out + "/" + name), support::readFile(plain.file(name))) << name;
         }
-    }
-
-    support::RunResult run(const std::vector<std::string>& args, const std::string& cwd,
-                           const std::string& locale = "C")
-    {
-        support::RunOptions options;
-        options.cwd = cwd;
-        options.environment = {{"LC_ALL", locale}};
-        return support::runTool(args, options);
     }
 
     support::ScratchDir dir;
@@ -100,13 +105,13 @@ TEST_F(ArchiveTest, EachArchiverGivesTheFilesOfItsImageByteForByte)
         ASSERT_TRUE(shell(dir.path(), c.command));
         const std::string archive = dir.file(c.archive);
         support::ScratchDir out;
-        const support::RunResult cut = run({archive}, out.path());
+        const support::RunResult cut = run({archive}, inDirectory(out.path()));
         EXPECT_EQ(cut.status, 0);
         EXPECT_EQ(cut.out, plainRun.out);
         EXPECT_EQ(cut.err, "");
         expectPlainFiles(out.path());
         // A test names both, and so does the same archive from standard input.
-        EXPECT_EQ(run({"-t", archive}, out.path()).out, archive + ": " + c.member + ": all fifty files are whole\n");
+        EXPECT_EQ(run({"-t", archive}, inDirectory(out.path())).out, archive + ": " + c.member + ": all fifty files are whole\n");
         support::RunOptions piped;
         piped.cwd = out.path();
         piped.stdinPath = archive;
@@ -126,8 +131,7 @@ TEST_F(ArchiveTest, SeveralImagesGoIntoAFolderEachAndOtherFilesPassSilently)
     ASSERT_TRUE(fixture::writeFile(dir.file("Disk B.d88"), image));
     ASSERT_TRUE(fixture::writeFile(dir.file("readme.txt"), Bytes{'h', 'i', '\n'}));
     ASSERT_TRUE(shell(dir.path(), "zip -q game.zip Disk.d88 'Disk B.d88' readme.txt"));
-    support::ScratchDir work;
-    const support::RunResult cut = run({"-C", "out", dir.file("game.zip")}, work.path());
+    const support::RunResult cut = run({"-C", "out", dir.file("game.zip")});
     EXPECT_EQ(cut.status, 0);
     EXPECT_EQ(cut.err, "");
     EXPECT_EQ(cut.out, plainRun.out + plainRun.out);
@@ -136,7 +140,7 @@ TEST_F(ArchiveTest, SeveralImagesGoIntoAFolderEachAndOtherFilesPassSilently)
     expectPlainFiles(work.file("out/Disk B"));
     // The document is JSON, the archive's with each member's, the images'
     // with theirs.
-    const support::RunResult json = run({"--json", dir.file("game.zip")}, work.path());
+    const support::RunResult json = run({"--json", dir.file("game.zip")});
     EXPECT_EQ(json.status, 0);
     ASSERT_TRUE(fixture::writeFile(work.file("document.json"), Bytes(json.out.begin(), json.out.end())));
     EXPECT_TRUE(shell(work.path(),
@@ -147,7 +151,7 @@ TEST_F(ArchiveTest, SeveralImagesGoIntoAFolderEachAndOtherFilesPassSilently)
                       "assert m[2][\"document\"][\"outcome\"] == \"complete\" and d[\"status\"] == 0'"))
         << json.out;
     // A listing names the member that is no image, with its kind.
-    const support::RunResult list = run({"-l", dir.file("game.zip")}, work.path());
+    const support::RunResult list = run({"-l", dir.file("game.zip")});
     EXPECT_EQ(list.status, 0);
     EXPECT_EQ(list.err, support::diagnostic(dir.file("game.zip") + ": readme.txt", 0,
                                             "not a D88 image: a text file"));
@@ -159,15 +163,14 @@ TEST_F(ArchiveTest, AnArchiveWithoutAnImageSaysWhatItHolds)
     ASSERT_TRUE(fixture::writeFile(dir.file("readme.txt"), Bytes{'h', 'i', '\n'}));
     ASSERT_TRUE(fixture::writeFile(dir.file("cover.png"), Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0}));
     ASSERT_TRUE(shell(dir.path(), "zip -q game.zip readme.txt cover.png"));
-    support::ScratchDir work;
-    const support::RunResult cut = run({dir.file("game.zip")}, work.path());
+    const support::RunResult cut = run({dir.file("game.zip")});
     EXPECT_EQ(cut.status, 3);
     EXPECT_EQ(cut.out, "");
     EXPECT_EQ(cut.err, support::diagnostic(dir.file("game.zip"), 0,
                                            "a ZIP archive holding no D88 image (readme.txt, cover.png)"));
     EXPECT_TRUE(support::listDir(work.path()).empty());
     // The document names the archive and each member with its kind.
-    const support::RunResult json = run({"--json", dir.file("game.zip")}, work.path());
+    const support::RunResult json = run({"--json", dir.file("game.zip")});
     EXPECT_EQ(json.status, 3);
     EXPECT_NE(json.out.find("\"archive\": {\"name\": \"" + dir.file("game.zip") + "\", \"kind\": \"zip\"}"),
               std::string::npos);
@@ -187,9 +190,8 @@ TEST_F(ArchiveTest, AMemberWithAnOddHeaderIsCutAsTheSameFileByItself)
     ASSERT_TRUE(fixture::writeFile(dir.file("Odd.d88"), odd));
     ASSERT_TRUE(shell(dir.path(), "zip -q odd.zip Odd.d88"));
     support::ScratchDir alone;
-    const support::RunResult plainOdd = run({dir.file("Odd.d88")}, alone.path());
-    support::ScratchDir work;
-    const support::RunResult cut = run({dir.file("odd.zip")}, work.path());
+    const support::RunResult plainOdd = run({dir.file("Odd.d88")}, inDirectory(alone.path()));
+    const support::RunResult cut = run({dir.file("odd.zip")});
     EXPECT_EQ(cut.status, plainOdd.status);
     EXPECT_EQ(support::listDir(work.path()), support::listDir(alone.path()));
     EXPECT_EQ(cut.err.find("holding no D88 image"), std::string::npos) << cut.err;
@@ -203,8 +205,7 @@ TEST_F(ArchiveTest, APasswordOrADamagedMemberIsOneLineAndNothingIsWritten)
     Bytes damaged = *support::readFile(dir.file("plain.zip"));
     damaged[20000] ^= 0x01;
     ASSERT_TRUE(fixture::writeFile(dir.file("damaged.zip"), damaged));
-    support::ScratchDir work;
-    const support::RunResult locked = run({dir.file("locked.zip")}, work.path());
+    const support::RunResult locked = run({dir.file("locked.zip")});
     EXPECT_EQ(locked.status, 1);
     EXPECT_EQ(locked.err, support::diagnostic(dir.file("locked.zip") + ": Disk.d88", 0,
                                               "protected by a password; not read"));
@@ -212,17 +213,17 @@ TEST_F(ArchiveTest, APasswordOrADamagedMemberIsOneLineAndNothingIsWritten)
     // headers encrypted too, only the archive can be named.
     if (have("7zz")) {
         ASSERT_TRUE(shell(dir.path(), "7zz a -psecret locked.7z Disk.d88 && 7zz a -psecret -mhe=on hidden.7z Disk.d88"));
-        const support::RunResult data = run({dir.file("locked.7z")}, work.path());
+        const support::RunResult data = run({dir.file("locked.7z")});
         EXPECT_EQ(data.status, 1);
         EXPECT_EQ(data.err, support::diagnostic(dir.file("locked.7z") + ": Disk.d88", 0,
                                                 "protected by a password; not read"));
-        const support::RunResult hidden = run({dir.file("hidden.7z")}, work.path());
+        const support::RunResult hidden = run({dir.file("hidden.7z")});
         EXPECT_EQ(hidden.status, 1);
         EXPECT_EQ(hidden.err, support::diagnostic(dir.file("hidden.7z"), 0, "protected by a password; not read"));
     } else {
         std::printf("[  SKIPPED ] 7zz is not installed: no 7z archive with a password made\n");
     }
-    const support::RunResult broken = run({dir.file("damaged.zip")}, work.path());
+    const support::RunResult broken = run({dir.file("damaged.zip")});
     EXPECT_EQ(broken.status, 1);
     EXPECT_EQ(broken.out, "");
     const std::string prefix = support::diagnostic(dir.file("damaged.zip") + ": Disk.d88", 0, "damaged in the archive: ");
@@ -249,15 +250,14 @@ TEST_F(ArchiveTest, MemberNamesOfEveryFormMakeSafeFolders)
     ASSERT_TRUE(fixture::writeFile(inner + "/sub/disk.D88", image));
     ASSERT_TRUE(shell(inner, "tar -P -cf ../names.tar ../up.d88 'back\\slash.d88' \"$(printf 'a\\001b.d88')\" NUL.d88 '..\\dots.d88' sub/disk.D88 "
                              "'" + dir.file("Disk.d88") + "'"));
-    support::ScratchDir work;
-    const support::RunResult cut = run({"-q", "-C", "out", dir.file("names.tar")}, work.path());
+    const support::RunResult cut = run({"-q", "-C", "out", dir.file("names.tar")});
     EXPECT_EQ(cut.status, 0) << cut.err;
     EXPECT_EQ(support::listDir(work.path()), std::set<std::string>{"out"});
     EXPECT_EQ(support::listDir(work.file("out")),
               (std::set<std::string>{"up", "slash", "a_b", "NUL_", "dots", "disk", "Disk (2)"}));
     expectPlainFiles(work.file("out/a_b"));
     // The lines quote a name with a control character.
-    const support::RunResult test = run({"-t", dir.file("names.tar")}, work.path());
+    const support::RunResult test = run({"-t", dir.file("names.tar")});
     EXPECT_NE(test.out.find("names.tar: 'a'$'\\001''b.d88': all fifty files are whole\n"), std::string::npos)
         << test.out;
 }
@@ -268,10 +268,9 @@ TEST_F(ArchiveTest, ShiftJisNamesAreShownInTheTerminalsEncoding)
     const std::string sjis = "\x83\x51\x81\x5b\x83\x80.d88";  // ゲーム.d88 in Shift_JIS
     ASSERT_TRUE(fixture::writeFile(dir.file(sjis), image));
     ASSERT_TRUE(shell(dir.path(), "LC_ALL=C zip -q sj.zip \"$(printf '\\203Q\\201[\\203\\200.d88')\""));
-    support::ScratchDir work;
-    EXPECT_EQ(run({"-t", dir.file("sj.zip")}, work.path(), "C.UTF-8").out,
+    EXPECT_EQ(run({"-t", dir.file("sj.zip")}, inLocale("C.UTF-8")).out,
               dir.file("sj.zip") + ": \xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0.d88: all fifty files are whole\n");
-    EXPECT_EQ(run({"-t", dir.file("sj.zip")}, work.path(), "C").out,
+    EXPECT_EQ(run({"-t", dir.file("sj.zip")}).out,
               dir.file("sj.zip") + ": " + sjis + ": all fifty files are whole\n");
 }
 
@@ -318,11 +317,10 @@ TEST_F(ArchiveTest, ShiftJisNamesOfAnLzhAreReadAsShiftJis)
     lzh[27] = static_cast<std::uint8_t>(crc);
     lzh[28] = static_cast<std::uint8_t>(crc >> 8);
     ASSERT_TRUE(fixture::writeFile(dir.file("sj.lzh"), lzh));
-    support::ScratchDir work;
-    const support::RunResult utf8 = run({"-t", dir.file("sj.lzh")}, work.path(), "C.UTF-8");
+    const support::RunResult utf8 = run({"-t", dir.file("sj.lzh")}, inLocale("C.UTF-8"));
     EXPECT_EQ(utf8.out, dir.file("sj.lzh") + ": \xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0.d88: all fifty files are whole\n")
         << utf8.err;
-    EXPECT_EQ(run({"-t", dir.file("sj.lzh")}, work.path(), "C").out,
+    EXPECT_EQ(run({"-t", dir.file("sj.lzh")}).out,
               dir.file("sj.lzh") + ": \x83\x51\x81\x5b\x83\x80.d88: all fifty files are whole\n");
 }
 
@@ -337,7 +335,6 @@ TEST_F(ArchiveTest, AGzipBombIsOneLineAndLeavesNothingBehind)
     ASSERT_TRUE(shell(dir.path(), "head -c 110000000 /dev/zero | gzip -1 > part.gz && "
                                   "for i in $(seq 20); do cat part.gz; done > bomb.d88.gz"));
     support::ScratchDir temporary;
-    support::ScratchDir work;
     support::RunOptions options;
     options.cwd = work.path();
     options.environment = {{"TMPDIR", temporary.path()}};

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <iterator>
 #include <memory>
 
+#include "cut_table.h"
 #include "cutter.h"
 #include "d88_writer.h"
 #include "test_support.h"
@@ -34,21 +36,8 @@ std::string expectedOutput(const Disk& disk)
     return out;
 }
 
-class CutTest : public ::testing::Test {
+class CutTest : public support::ToolRun {
 protected:
-    std::string put(const Bytes& bytes)
-    {
-        const std::string path = images.file("image.d88");
-        EXPECT_TRUE(fixture::writeFile(path, bytes));
-        return path;
-    }
-    RunResult run(const std::vector<std::string>& args, std::optional<long> fileSizeLimit = std::nullopt)
-    {
-        support::RunOptions options;
-        options.cwd = work.path();
-        options.fileSizeLimit = fileSizeLimit;
-        return support::runTool(args, options);
-    }
     // Every known cut of `disk` is in the work directory with its bytes.
     void expectFilesOf(const Disk& disk, const std::set<std::string>& except = {})
     {
@@ -62,9 +51,6 @@ protected:
             EXPECT_EQ(support::readFile(work.file(cut.name)), expected);
         }
     }
-
-    support::ScratchDir images;
-    support::ScratchDir work;
 };
 
 }  // namespace
@@ -225,7 +211,9 @@ TEST_F(CutTest, AFileSizeLimitNeverLeavesAPartialFile)
     const Bytes oldOpmdrv(300, 0x45);
     ASSERT_TRUE(fixture::writeFile(work.file("OPMDRV"), oldOpmdrv));
 
-    const RunResult result = run({put(fixture::build(disk))}, 2048);
+    support::RunOptions limited;
+    limited.fileSizeLimit = 2048;
+    const RunResult result = run({put(fixture::build(disk))}, limited);
     EXPECT_EQ(result.status, 1);
     std::string err;
     std::set<std::string> failed;
@@ -288,4 +276,21 @@ TEST(CutFile, WritesOneRowAndRefusesARunTheBufferCannotTake)
     EXPECT_EQ(observer.read, std::vector<std::string>{"ACROSS"});
     EXPECT_EQ(support::readFile(work.file("ACROSS")), fixture::expectedRun(disk, 48, 5, 1100));
     EXPECT_EQ(support::listDir(work.path()), std::set<std::string>{"ACROSS"});
+}
+
+// The tests' table of the fifty is written out apart from the tool's, so a
+// changed row in either shows here before it shows as a wrong cut.
+TEST(CutTableTest, TheToolsTableIsTheFixturesTable)
+{
+    const auto& known = fixture::knownCuts();
+    ASSERT_EQ(std::size(cutTable), known.size());
+    std::size_t i = 0;
+    for (const CutRow& row : cutTable) {
+        SCOPED_TRACE(known[i].name);
+        EXPECT_EQ(std::string(row.name), known[i].name);
+        EXPECT_EQ(row.track, known[i].track);
+        EXPECT_EQ(row.sector, known[i].sector);
+        EXPECT_EQ(row.size, known[i].size);
+        ++i;
+    }
 }

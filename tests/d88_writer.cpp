@@ -154,6 +154,13 @@ bool isCutAreaTrack(int track)
     return (track >= 12 && track <= 15) || (track >= 48 && track <= 71);
 }
 
+Disk idOnlyDisk(bool withSignature)
+{
+    Disk disk;
+    disk.tracks[0].push_back(identificationSector(withSignature));
+    return disk;
+}
+
 Disk completeDisk(bool withSignature, int seed)
 {
     Disk disk;

@@ -63,6 +63,10 @@ Bytes patternData(int track, int r, int size, int seed = 0);
 // signature when `withSignature`.
 Sector identificationSector(bool withSignature);
 
+// A disk holding only the identification sector (688 + 16 + 256 bytes):
+// recognising it cuts nothing.
+Disk idOnlyDisk(bool withSignature = true);
+
 // A disk holding the identification sector on track 0 and sectors 1-5 of
 // 1,024 bytes (N 3) on tracks 12-15 and 48-71, C = T >> 1, H = T & 1.
 Disk completeDisk(bool withSignature = true, int seed = 0);

@@ -60,7 +60,7 @@ bool waitUntilStopped(int pid)
     return false;
 }
 
-class HeldDirectoryTest : public ::testing::Test {
+class HeldDirectoryTest : public support::ToolRun {
 protected:
     void SetUp() override
     {
@@ -70,19 +70,8 @@ protected:
         ASSERT_TRUE(fixture::writeFile(imageB, fixture::build(diskB)));
     }
 
-    RunResult run(const std::vector<std::string>& args, RunOptions options = {},
-                  const std::function<void(int)>& whileRunning = {})
-    {
-        if (options.cwd.empty()) {
-            options.cwd = work.path();
-        }
-        return support::runTool(args, options, whileRunning);
-    }
-
     const Disk diskA = fixture::completeDisk(true, 1);
     const Disk diskB = fixture::completeDisk(true, 2);
-    support::ScratchDir images;
-    support::ScratchDir work;
     std::string imageA;
     std::string imageB;
 };

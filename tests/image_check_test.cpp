@@ -54,13 +54,7 @@ void putLe32(Bytes& bytes, std::size_t at, std::uint32_t value)
     }
 }
 
-// A disk holding only the identification sector: 688 + 16 + 256 bytes.
-Disk idOnlyDisk()
-{
-    Disk disk;
-    disk.tracks[0].push_back(fixture::identificationSector(true));
-    return disk;
-}
+using fixture::idOnlyDisk;
 
 // 1 MiB from xorshift32 seeded with 1, low byte first.
 Bytes randomBytes()

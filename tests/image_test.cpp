@@ -2,7 +2,7 @@
 // sector by its ID.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
+#include <fcntl.h>
 
 #include <cstring>
 
@@ -39,34 +39,26 @@ Disk namedDisk(const std::string& name)
     return disk;
 }
 
-class ImageTest : public ::testing::Test {
+class ImageTest : public support::ToolRun {
 protected:
-    std::string put(const Bytes& bytes, const std::string& name = "image.d88")
-    {
-        const std::string path = scratch.file(name);
-        EXPECT_TRUE(fixture::writeFile(path, bytes));
-        return path;
-    }
     bool openBytes(const Bytes& bytes)
     {
         return image.open(put(bytes).c_str());
     }
 
-    support::ScratchDir scratch;
     D88Image image;
 };
 
+// The number of descriptors open in this process, found by asking each of
+// the first 4,096 whether it is open (so it needs no /proc).
 int openDescriptors()
 {
     int count = 0;
-    DIR* dir = opendir("/proc/self/fd");
-    if (dir == nullptr) {
-        return -1;
+    for (int fd = 0; fd < 4096; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1) {
+            ++count;
+        }
     }
-    while (readdir(dir) != nullptr) {
-        ++count;
-    }
-    closedir(dir);
     return count;
 }
 
@@ -154,8 +146,8 @@ TEST_F(ImageTest, DiskSizesThatStopOrRepeatTheIndex)
 
 TEST_F(ImageTest, OpenFailsOnWhatIsNotAReadableFile)
 {
-    EXPECT_FALSE(image.open(scratch.file("missing.d88").c_str()));
-    EXPECT_FALSE(image.open(scratch.path().c_str()));
+    EXPECT_FALSE(image.open(images.file("missing.d88").c_str()));
+    EXPECT_FALSE(image.open(images.path().c_str()));
     EXPECT_EQ(image.getDiskCount(), 0);
     EXPECT_FALSE(image.selectDisk(0));
 }
@@ -181,7 +173,7 @@ TEST_F(ImageTest, ReopeningClosesTheImageBefore)
     EXPECT_STREQ(image.getDiskName(), "B2");
 
     // A failed open closes the image that was open.
-    EXPECT_FALSE(image.open(scratch.file("missing.d88").c_str()));
+    EXPECT_FALSE(image.open(images.file("missing.d88").c_str()));
     EXPECT_EQ(image.getDiskCount(), 0);
     EXPECT_FALSE(image.selectDisk(0));
     EXPECT_EQ(openDescriptors(), before - 1);

@@ -20,12 +20,10 @@ using support::recognitionText;
 
 namespace {
 
-// A disk carrying only the identification sector.
-Bytes idOnlyDisk()
+// The bytes of a disk carrying only the identification sector.
+Bytes idOnlyImage()
 {
-    Disk disk;
-    disk.tracks[0].push_back(fixture::identificationSector(true));
-    return fixture::build(disk);
+    return fixture::build(fixture::idOnlyDisk());
 }
 
 // Every cut missing, the first for `reason`: the disk gives none of them.
@@ -180,7 +178,7 @@ std::vector<MalformedCase> malformedCases()
          [] {
              Bytes bytes;
              for (int i = 0; i < 65; ++i) {
-                 fixture::append(bytes, idOnlyDisk());
+                 fixture::append(bytes, idOnlyImage());
              }
              return bytes;
          },

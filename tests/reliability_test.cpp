@@ -623,21 +623,12 @@ std::string toolLine(const std::string& text)
     return support::toolPath() + ": " + text + "\n";
 }
 
-class ReliableRunTest : public ::testing::Test {
+class ReliableRunTest : public support::ToolRun {
 protected:
     void SetUp() override
     {
         image = images.file("image.d88");
         ASSERT_TRUE(fixture::writeFile(image, fixture::build(disk)));
-    }
-
-    RunResult run(const std::vector<std::string>& args, RunOptions options = {},
-                  const std::function<void(int)>& whileRunning = {})
-    {
-        if (options.cwd.empty()) {
-            options.cwd = work.path();
-        }
-        return support::runTool(args, options, whileRunning);
     }
 
     // Whether `directory` holds exactly the fifty files of `cutFrom`.
@@ -656,8 +647,6 @@ protected:
     }
 
     const fixture::Disk disk = fixture::completeDisk();
-    ScratchDir images;
-    ScratchDir work;
     std::string image;
 };
 
@@ -736,7 +725,10 @@ TEST_F(ReliableRunTest, TwoRunsIntoOneDirectoryEachWriteTheirSetWhole)
     EXPECT_EQ(second.err, toolLine("out: waiting for another d88cut writing there"));
     EXPECT_TRUE(holdsSetOf(work.file("out"), other));
 
-    // Started together, again and again: whichever ends last leaves its set.
+    // Started together, again and again: each holds the lock for every
+    // slowed write, so exactly one of them waits for the other, and the set
+    // left is that of the one that waited.
+    const std::string waiting = toolLine("out: waiting for another d88cut writing there");
     for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE(round);
         std::filesystem::remove_all(work.file("out"));
@@ -744,7 +736,11 @@ TEST_F(ReliableRunTest, TwoRunsIntoOneDirectoryEachWriteTheirSetWhole)
         const RunResult a = run({"-q", "-C", "out", image}, slow, [&](int) { b = run({"-q", "-C", "out", otherImage}, slow); });
         EXPECT_EQ(a.status, 0);
         EXPECT_EQ(b.status, 0);
-        EXPECT_TRUE(holdsSetOf(work.file("out"), disk) || holdsSetOf(work.file("out"), other));
+        ASSERT_NE(a.err == waiting, b.err == waiting) << "a: " << a.err << "b: " << b.err;
+        EXPECT_EQ(a.err + b.err, waiting);
+        const bool aWaited = a.err == waiting;
+        EXPECT_TRUE(holdsSetOf(work.file("out"), aWaited ? disk : other))
+            << "the set of " << (aWaited ? "the first run" : "the second run") << " was not left whole";
     }
 }
 

@@ -27,7 +27,7 @@ using support::earlier;
 
 namespace {
 
-class RunEndTest : public ::testing::Test {
+class RunEndTest : public support::ToolRun {
 protected:
     void SetUp() override
     {
@@ -38,16 +38,16 @@ protected:
         }
     }
 
-    RunResult run(const std::vector<std::pair<std::string, std::string>>& environment,
-                  const std::function<void(int)>& whileRunning = {}, std::optional<long> fileSizeLimit = {},
-                  const std::string& stdoutPath = {})
+    // Runs the tool on the image with `environment` and the given limits.
+    RunResult runImage(const std::vector<std::pair<std::string, std::string>>& environment,
+                       const std::function<void(int)>& whileRunning = {}, std::optional<long> fileSizeLimit = {},
+                       const std::string& stdoutPath = {})
     {
         support::RunOptions options;
-        options.cwd = work.path();
         options.environment = environment;
         options.fileSizeLimit = fileSizeLimit;
         options.stdoutPath = stdoutPath;
-        return support::runTool({image}, options, whileRunning);
+        return run({image}, options, whileRunning);
     }
 
     // The names of the cuts that hold the new bytes; every other one must
@@ -71,8 +71,6 @@ protected:
     }
 
     const Disk disk = fixture::completeDisk();
-    support::ScratchDir images;
-    support::ScratchDir work;
     std::string image;
 };
 
@@ -118,7 +116,7 @@ TEST_F(RunEndTest, ASignalWhileAFileIsWrittenRemovesItsTemporaryFileAndEndsTheRu
         }
         // A sanitizer's own handlers stay out of the faults' way.
         const RunResult result =
-            run({{"ASAN_OPTIONS", "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0"},
+            runImage({{"ASAN_OPTIONS", "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0"},
                  {"D88CUT_FAIL_SIGNAL", std::to_string(c.write) + ":" + std::to_string(c.signal)}});
         EXPECT_EQ(result.signal, c.signal);
         EXPECT_EQ(result.err, c.fault ? "" : interruptLine(image, c.write - 1));
@@ -138,7 +136,7 @@ TEST_F(RunEndTest, ARealFaultWhileAFileIsWrittenRemovesItsTemporaryFileAndEndsBy
     struct rlimit core;
     ASSERT_EQ(getrlimit(RLIMIT_CORE, &core), 0);
     ASSERT_EQ(setrlimit(RLIMIT_CORE, &noCore), 0);
-    const RunResult result = run({{"ASAN_OPTIONS", "handle_segv=0"}, {"D88CUT_FAIL_FAULT", "5"}});
+    const RunResult result = runImage({{"ASAN_OPTIONS", "handle_segv=0"}, {"D88CUT_FAIL_FAULT", "5"}});
     setrlimit(RLIMIT_CORE, &core);
     EXPECT_EQ(result.signal, SIGSEGV);
     EXPECT_EQ(result.err, "");
@@ -151,7 +149,7 @@ TEST_F(RunEndTest, ARealFaultWhileAFileIsWrittenRemovesItsTemporaryFileAndEndsBy
 
 TEST_F(RunEndTest, ASignalFromOutsideInASlowRunLeavesNothingBehind)
 {
-    const RunResult result = run({{"D88CUT_FAIL_DELAY", "20"}}, [](int pid) {
+    const RunResult result = runImage({{"D88CUT_FAIL_DELAY", "20"}}, [](int pid) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         kill(pid, SIGTERM);
     });
@@ -170,7 +168,7 @@ TEST_F(RunEndTest, ASignalFromOutsideInASlowRunLeavesNothingBehind)
 
 TEST_F(RunEndTest, AReaderOfStandardOutputThatHasGoneDoesNotStopTheCut)
 {
-    const RunResult result = run({}, {}, {}, support::closedPipe);
+    const RunResult result = runImage({}, {}, {}, support::closedPipe);
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, support::toolPath() + ": write error on standard output: Broken pipe\n");
@@ -181,7 +179,7 @@ TEST_F(RunEndTest, ATemporaryFileThatCannotBeRemovedIsNamed)
 {
     // Files over 2,048 bytes fail with EFBIG, and their temporary files
     // cannot be removed.
-    const RunResult result = run({{"D88CUT_FAIL_REMOVE", "1"}}, {}, 2048);
+    const RunResult result = runImage({{"D88CUT_FAIL_REMOVE", "1"}}, {}, 2048);
     EXPECT_EQ(result.status, 1);
     std::string err;
     std::set<std::string> leftOver;
@@ -234,7 +232,7 @@ TEST_F(RunEndTest, AnImageRewrittenWhileItIsReadIsNotTrustedEvenWithItsTimesPutB
         ASSERT_TRUE(fixture::writeFile(image, fixture::build(disk)));
         struct stat before;
         ASSERT_EQ(stat(image.c_str(), &before), 0);
-        const RunResult result = run({{variable, std::to_string(at) + ":" + otherPath}});
+        const RunResult result = runImage({{variable, std::to_string(at) + ":" + otherPath}});
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err,
                   support::diagnostic(image, 0,

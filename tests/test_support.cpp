@@ -244,4 +244,20 @@ RunResult runTool(const std::vector<std::string>& args, const RunOptions& option
     return result;
 }
 
+std::string ToolRun::put(const fixture::Bytes& bytes, const std::string& name)
+{
+    const std::string path = images.file(name);
+    EXPECT_TRUE(fixture::writeFile(path, bytes));
+    return path;
+}
+
+RunResult ToolRun::run(const std::vector<std::string>& args, RunOptions options,
+                       const std::function<void(int pid)>& whileRunning)
+{
+    if (options.cwd.empty()) {
+        options.cwd = work.path();
+    }
+    return runTool(args, options, whileRunning);
+}
+
 }  // namespace support

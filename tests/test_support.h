@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "d88_writer.h"
 
 namespace support {
@@ -125,6 +127,20 @@ RunResult runTool(const std::vector<std::string>& args, const RunOptions& option
 
 // Path of the built tool.
 std::string toolPath();
+
+// A test with a directory for its images and a work directory the tool
+// runs in.
+class ToolRun : public ::testing::Test {
+protected:
+    // Writes `bytes` to `name` in the images directory; returns its path.
+    std::string put(const fixture::Bytes& bytes, const std::string& name = "image.d88");
+    // Runs the built tool in the work directory, or in options.cwd when set.
+    RunResult run(const std::vector<std::string>& args, RunOptions options = {},
+                  const std::function<void(int pid)>& whileRunning = {});
+
+    ScratchDir images;
+    ScratchDir work;
+};
 
 }  // namespace support
 

@@ -18,32 +18,9 @@ using support::recognitionText;
 
 namespace {
 
-// A disk with only the identification sector: recognising it cuts nothing.
-Disk idOnlyDisk(bool withSignature)
-{
-    Disk disk;
-    disk.tracks[0].push_back(fixture::identificationSector(withSignature));
-    return disk;
-}
+using fixture::idOnlyDisk;
 
-class ToolTest : public ::testing::Test {
-protected:
-    std::string put(const Bytes& bytes)
-    {
-        const std::string path = images.file("image.d88");
-        EXPECT_TRUE(fixture::writeFile(path, bytes));
-        return path;
-    }
-    RunResult run(const std::vector<std::string>& args)
-    {
-        support::RunOptions options;
-        options.cwd = work.path();
-        return support::runTool(args, options);
-    }
-
-    support::ScratchDir images;
-    support::ScratchDir work;
-};
+using ToolTest = support::ToolRun;
 
 }  // namespace
 
