@@ -116,6 +116,9 @@ public:
     // Reads up to `count` raw bytes of the image from `position`, for a look
     // at what kind of file it is; returns the bytes that arrived.
     int peek(std::int64_t position, unsigned char* bytes, int count);
+    // errno of the read error that cut the last peek short; 0 when it was
+    // whole or the image ended.
+    int getPeekError() const { return ioError; }
 
     // Length of the image file when it was opened; -1 when not known.
     std::int64_t getFileSize() const { return openedState.size; }

@@ -382,7 +382,7 @@ ImageVerdict judgeD88(D88Image& image, const unsigned char* header, int length, 
     verdict.offset = firstOffset;
     unsigned char sector[SectorHeader::size];
     if (image.peek(firstOffset, sector, SectorHeader::size) < SectorHeader::size) {
-        return verdict;  // the image ends before it: nothing here says otherwise
+        return verdict;  // the image ends before it (or a read error): nothing here says otherwise
     }
     part = judgeFirstSector(sector, firstOffset, verdict);
     return part == HeaderPart::none ? verdict : notD88(verdict, part);
@@ -394,6 +394,15 @@ ImageVerdict checkImage(D88Image& image)
 {
     unsigned char header[DiskHeader::size];
     int length = image.peek(0, header, DiskHeader::size);
+    if (length < DiskHeader::size && image.getPeekError() != 0) {
+        // What could not be read tells nothing of what the file is: it is
+        // taken as an image, and the scan says the read error it meets.
+        ImageVerdict unread{};
+        unread.d88 = true;
+        unread.kind = ContentKind::d88;
+        unread.fileSize = image.getFileSize();
+        return unread;
+    }
     if (length < 0) {
         length = 0;
     }
