@@ -6,8 +6,10 @@
 #            Japanese usr/share/man/ja/man1/d88cut.1.gz and README.md and LICENSE in usr/share/doc/d88cut/; the .deb also
 #            has Debian's copyright file and changelog.gz there.
 #   Windows: d88cut-VERSION-win64.zip (MinGW cross build) holding d88cut.exe,
-#            README.txt (packaging/README-windows.txt) and LICENSE.txt, the
-#            texts with CRLF line ends.
+#            README.txt (packaging/README-windows.txt), README-ja.txt (the
+#            Japanese one, packaging/README-windows-ja.txt, UTF-8 with a
+#            byte order mark for Notepad) and LICENSE.txt, the texts with
+#            CRLF line ends.
 #
 # All of them hold the browser page, d88cut.html, as well (see below).
 #
@@ -19,7 +21,8 @@ if(WIN32)
   # The texts as Notepad wants them: .txt names and CRLF line ends. The
   # README is the one for those who use the tool on Windows, not this
   # source tree's.
-  foreach(text IN ITEMS "packaging/README-windows.txt=README.txt" "LICENSE=LICENSE.txt")
+  foreach(text IN ITEMS "packaging/README-windows.txt=README.txt" "packaging/README-windows-ja.txt=README-ja.txt"
+                        "LICENSE=LICENSE.txt")
     string(REPLACE "=" ";" text "${text}")
     list(GET text 0 from)
     list(GET text 1 to)
