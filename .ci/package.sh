@@ -84,6 +84,7 @@ dpkg-deb --info "$deb"
 expected=(
   usr/bin/d88cut
   usr/share/man/man1/d88cut.1.gz
+  usr/share/man/ja/man1/d88cut.1.gz
   usr/share/doc/d88cut/README.md
   usr/share/doc/d88cut/LICENSE
   usr/share/d88cut/d88cut.html

@@ -105,6 +105,8 @@ function(encoded_array texts encoding array out)
 endfunction()
 
 po_read("${POT}" pot)
+# The page's words (names starting page.) go into the page, not the tool.
+list(FILTER pot_names EXCLUDE REGEX "^page[.]")
 if(pot_names STREQUAL "")
   message(FATAL_ERROR "${POT}: no entry")
 endif()

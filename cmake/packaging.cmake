@@ -2,12 +2,14 @@
 # it. Run `cpack` in a build directory (a Release one for shipping):
 #
 #   Linux:   d88cut-VERSION-Linux.tar.gz and d88cut_VERSION_ARCH.deb, both
-#            holding usr/bin/d88cut, usr/share/man/man1/d88cut.1.gz and
-#            README.md and LICENSE in usr/share/doc/d88cut/; the .deb also
+#            holding usr/bin/d88cut, usr/share/man/man1/d88cut.1.gz, the
+#            Japanese usr/share/man/ja/man1/d88cut.1.gz and README.md and LICENSE in usr/share/doc/d88cut/; the .deb also
 #            has Debian's copyright file and changelog.gz there.
 #   Windows: d88cut-VERSION-win64.zip (MinGW cross build) holding d88cut.exe,
-#            README.txt (packaging/README-windows.txt) and LICENSE.txt, the
-#            texts with CRLF line ends.
+#            README.txt (packaging/README-windows.txt), README-ja.txt (the
+#            Japanese one, packaging/README-windows-ja.txt, UTF-8 with a
+#            byte order mark for Notepad) and LICENSE.txt, the texts with
+#            CRLF line ends.
 #
 # All of them hold the browser page, d88cut.html, as well (see below).
 #
@@ -19,7 +21,8 @@ if(WIN32)
   # The texts as Notepad wants them: .txt names and CRLF line ends. The
   # README is the one for those who use the tool on Windows, not this
   # source tree's.
-  foreach(text IN ITEMS "packaging/README-windows.txt=README.txt" "LICENSE=LICENSE.txt")
+  foreach(text IN ITEMS "packaging/README-windows.txt=README.txt" "packaging/README-windows-ja.txt=README-ja.txt"
+                        "LICENSE=LICENSE.txt")
     string(REPLACE "=" ";" text "${text}")
     list(GET text 0 from)
     list(GET text 1 to)
@@ -49,6 +52,29 @@ else()
     install(FILES ${PROJECT_BINARY_DIR}/d88cut.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   else()
     install(FILES ${PROJECT_BINARY_DIR}/d88cut.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+  # The Japanese man page, for man in a Japanese locale: its characters as
+  # groff's escapes (preconv), so that groff reads it whatever its input
+  # encoding; as UTF-8, which man-db reads by the page's coding line, where
+  # groff's preconv is missing.
+  configure_file(${PROJECT_SOURCE_DIR}/man/d88cut.ja.1.in ${PROJECT_BINARY_DIR}/ja/d88cut.1.utf8 @ONLY)
+  find_program(D88CUT_PRECONV preconv)
+  mark_as_advanced(D88CUT_PRECONV)
+  if(D88CUT_PRECONV)
+    execute_process(COMMAND ${D88CUT_PRECONV} -e UTF-8 ${PROJECT_BINARY_DIR}/ja/d88cut.1.utf8
+      OUTPUT_FILE ${PROJECT_BINARY_DIR}/ja/d88cut.1
+      RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "preconv of the Japanese man page failed: ${status}")
+    endif()
+  else()
+    configure_file(${PROJECT_BINARY_DIR}/ja/d88cut.1.utf8 ${PROJECT_BINARY_DIR}/ja/d88cut.1 COPYONLY)
+  endif()
+  if(D88CUT_GZIP)
+    d88cut_gzip(${PROJECT_BINARY_DIR}/ja/d88cut.1)
+    install(FILES ${PROJECT_BINARY_DIR}/ja/d88cut.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
+  else()
+    install(FILES ${PROJECT_BINARY_DIR}/ja/d88cut.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
   endif()
   install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

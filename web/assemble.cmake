@@ -1,15 +1,15 @@
-# Puts the page together: the template with its style, the zip library, the
+# Puts the page together: the template with its style, the page's words, the zip library, the
 # tool (emscripten's script holding the WebAssembly), the worker's script
 # (its spool and its folder names first) and the page's script written into it inline, so that the one file needs
 # nothing else.
 #
-#   cmake -DTEMPLATE=page.html -DSTYLE=page.css -DSCRIPT=page.js -DWORKER=worker.js
+#   cmake -DTEMPLATE=page.html -DSTYLE=page.css -DWORDS=page_words.js -DSCRIPT=page.js -DWORKER=worker.js
 #         -DSPOOL=spool.js -DNAMES=names.js -DTOOL=d88cut_page.js -DZIP=fflate.js -DZIP_LICENSE=LICENSE -DNOTICES=notices.txt
 #         -DCUT_TABLE=cutter/cut_table.cpp -DVERSION=1.0.0 -DOUTPUT=d88cut.html -P assemble.cmake
 
 cmake_minimum_required(VERSION 3.16)
 
-foreach(input IN ITEMS TEMPLATE STYLE SCRIPT WORKER SPOOL NAMES TOOL ZIP ZIP_LICENSE NOTICES CUT_TABLE)
+foreach(input IN ITEMS TEMPLATE STYLE WORDS SCRIPT WORKER SPOOL NAMES TOOL ZIP ZIP_LICENSE NOTICES CUT_TABLE)
   if(NOT EXISTS "${${input}}")
     message(FATAL_ERROR "assemble: ${input} '${${input}}' does not exist")
   endif()
@@ -18,6 +18,9 @@ endforeach()
 file(READ "${TEMPLATE}" page)
 file(READ "${STYLE}" style)
 file(READ "${SCRIPT}" script)
+# The page's words (cmake/page_words.cmake) come before its script.
+file(READ "${WORDS}" words)
+set(script "${words}\n${script}")
 file(READ "${SPOOL}" spool)
 file(READ "${NAMES}" names)
 file(READ "${WORKER}" worker)

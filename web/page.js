@@ -17,78 +17,159 @@
   const clear = document.getElementById('clear');
 
   // --- Words --------------------------------------------------------------------
+  // The page's sentences come from the catalogue (po/, made into pageWords
+  // by cmake/page_words.cmake), in the language the reader chose with the
+  // switch, or else the first of the browser's languages the page has.
+  const languageKey = 'd88cut.language';
+  function storedLanguage() {
+    try {
+      return window.localStorage.getItem(languageKey);
+    } catch (e) {
+      return null;
+    }
+  }
+  function browserLanguage() {
+    const wanted = (navigator.languages && navigator.languages.length > 0) ? navigator.languages
+      : [navigator.language || 'en'];
+    for (const tag of wanted) {
+      const code = String(tag).toLowerCase().split('-')[0];
+      if (Object.prototype.hasOwnProperty.call(pageWords, code)) {
+        return code;
+      }
+    }
+    return 'en';
+  }
+  let language = storedLanguage();
+  if (!Object.prototype.hasOwnProperty.call(pageWords, language)) {
+    language = browserLanguage();
+  }
+
+  // Which of a sentence's two forms a count takes, by the language's rule.
+  function formOf(count) {
+    const rule = pageWords[language].plural;
+    if (rule === 'none') {
+      return 0;
+    }
+    return (rule === 'moreThanOne' ? count > 1 : count !== 1) ? 1 : 0;
+  }
+
+  // The sentence `name` (page. and its name in po/) with its arguments {1}, {2}, ... put
+  // in; `count` chooses the plural form.
+  function sayCounted(name, count, args) {
+    const key = name.replace(/^page\./, '');
+    const forms = pageWords[language].texts[key] || pageWords.en.texts[key];
+    return forms[formOf(count)].replace(/\{([1-9])\}/g, function (all, n) {
+      const arg = args ? args[n - 1] : undefined;
+      return arg === undefined ? all : String(typeof arg === 'function' ? arg() : arg);
+    });
+  }
+  function say(name, args) {
+    return sayCounted(name, 1, args);
+  }
+
+  // The sentence as a list of texts and nodes, for a sentence with a link
+  // among its arguments.
+  function sayParts(name, count, args) {
+    const key = name.replace(/^page\./, '');
+    const forms = pageWords[language].texts[key] || pageWords.en.texts[key];
+    return forms[formOf(count)].split(/(\{[1-9]\})/).filter(function (part) {
+      return part !== '';
+    }).map(function (part) {
+      const number = /^\{([1-9])\}$/.exec(part);
+      const arg = number ? args[number[1] - 1] : part;
+      return typeof arg === 'object' ? arg : String(arg);
+    });
+  }
+
+  // The page's own texts (each element with data-words names its
+  // sentence), the status line and the switch, in the language chosen.
+  let statusNow = ['page.loading', 1, []];
+  function setStatus(name, count, args) {
+    statusNow = [name, count === undefined ? 1 : count, args || []];
+    status.textContent = sayCounted(statusNow[0], statusNow[1], statusNow[2]);
+  }
+  function showLanguage() {
+    document.documentElement.lang = language;
+    document.title = say('page.title');
+    const version = document.body.getAttribute('data-version');
+    document.querySelectorAll('[data-words]').forEach(function (node) {
+      node.textContent = say(node.getAttribute('data-words'), [version]);
+    });
+    document.querySelectorAll('[data-language]').forEach(function (button) {
+      button.setAttribute('aria-pressed', String(button.getAttribute('data-language') === language));
+    });
+    setStatus(statusNow[0], statusNow[1], statusNow[2]);
+  }
+
   const stateWords = {
-    'cut': 'cut',
-    'damaged': 'cut from damaged sectors',
-    'not-cut': 'not cut',
-    'kept': 'kept',
-    'not-written': 'not written',
+    'cut': 'page.stateCut',
+    'damaged': 'page.stateDamaged',
+    'not-cut': 'page.stateNotCut',
+    'kept': 'page.stateKept',
+    'not-written': 'page.stateNotWritten',
   };
 
   // Why a file was not cut, in a word or two.
   const stopWords = {
-    'refused': 'read refused',
-    'no-disk': 'no disk',
-    'track-absent': 'missing track',
-    'track-outside': 'bad track table',
-    'not-found': 'missing sector',
-    'image-ends-before': 'image cut short',
-    'image-ends-inside': 'image cut short',
-    'sector-short': 'short sector',
-    'read-error': 'read error',
+    'refused': 'page.stopRefused',
+    'no-disk': 'page.stopNoDisk',
+    'track-absent': 'page.stopTrackAbsent',
+    'track-outside': 'page.stopTrackOutside',
+    'not-found': 'page.stopNotFound',
+    'image-ends-before': 'page.stopImageEnds',
+    'image-ends-inside': 'page.stopImageEnds',
+    'sector-short': 'page.stopSectorShort',
+    'read-error': 'page.stopReadError',
   };
 
   // An archive the tool could not read (damaged, or made in a way
-  // libarchive does not read), with advice a user of the page can follow.
-  const archiveAdvice = 'the page could not read it as an archive; it may be damaged. ' +
-    'Unpack it with an archiver, then give this page the D88 image inside';
-  const kindAdvice = {
-    zip: archiveAdvice, gzip: archiveAdvice, lzh: archiveAdvice, '7z': archiveAdvice, rar: archiveAdvice,
-  };
+  // libarchive does not read) gets advice a user of the page can follow.
+  const advisedKinds = ['zip', 'gzip', 'lzh', '7z', 'rar'];
 
   // Each outcome in a few words, for the line that sums up what was given.
   const statusWords = {
-    'complete': 'all cut',
-    'damaged': 'all cut, some from damaged sectors',
-    'some-not-cut': 'some files not cut',
-    'not-d88': 'not a D88 image',
-    'none-known': 'not the known disk',
-    'changed': 'changed while read',
-    'trouble': 'trouble',
+    'complete': 'page.statusComplete',
+    'damaged': 'page.statusDamaged',
+    'some-not-cut': 'page.statusSomeNotCut',
+    'not-d88': 'page.statusNotD88',
+    'none-known': 'page.statusNoneKnown',
+    'changed': 'page.statusChanged',
+    'trouble': 'page.statusTrouble',
+    'forced': 'page.statusForced',
   };
 
   // What the page says itself, without a run of the tool.
   const refusals = {
     'no-image': function (words) {
       const held = JSON.parse(words);
-      return 'Not a D88 image: ' + archiveWords(held.kind) + ' that holds no D88 image' +
-        (held.members.length > 0 ? ' (' + held.members.join(', ') + ').' : '; it holds nothing.');
+      return held.members.length > 0 ? say('page.noImage', [archiveWords(held.kind), held.members.join(', ')])
+        : say('page.noImageEmpty', [archiveWords(held.kind)]);
     },
     'member': function (words) {
-      return 'This member of the archive could not be read: ' + words + '.';
+      return say('page.memberUnread', [words]);
     },
   };
 
   // An archive's kind, as the tool names it, in words.
   const archiveKinds = {
-    zip: 'a ZIP archive', lzh: 'an LZH archive', '7z': 'a 7z archive', rar: 'a RAR archive',
-    tar: 'a tar archive', cab: 'a cabinet archive', cpio: 'a cpio archive', iso9660: 'a CD image',
-    gzip: 'a gzip-compressed file', bzip2: 'a bzip2-compressed file', xz: 'an xz-compressed file',
-    lzma: 'an LZMA-compressed file', compress: 'a compressed file', zstd: 'a zstd-compressed file',
+    zip: 'page.kindZip', lzh: 'page.kindLzh', '7z': 'page.kind7z', rar: 'page.kindRar',
+    tar: 'page.kindTar', cab: 'page.kindCab', cpio: 'page.kindCpio', iso9660: 'page.kindIso9660',
+    gzip: 'page.kindGzip', bzip2: 'page.kindBzip2', xz: 'page.kindXz',
+    lzma: 'page.kindLzma', compress: 'page.kindCompress', zstd: 'page.kindZstd',
   };
   function archiveWords(kind) {
-    return archiveKinds[kind] || 'an archive';
-  }
-
-  function plural(count, one, many) {
-    return count + ' ' + (count === 1 ? one : many);
+    return say(archiveKinds[kind] || 'page.kindOther');
   }
 
   function listed(items) {
     if (items.length <= 1) {
       return items.join('');
     }
-    return items.slice(0, -1).join(', ') + ' and ' + items[items.length - 1];
+    let words = items[0];
+    for (let i = 1; i < items.length - 1; ++i) {
+      words = say('page.listMore', [words, items[i]]);
+    }
+    return say('page.listLast', [words, items[items.length - 1]]);
   }
 
   // The files of every disk taken, each with its disk's number.
@@ -104,11 +185,11 @@
 
   function fileNames(entries, several) {
     return entries.map(function (entry) {
-      return several ? entry.file.name + ' (disk ' + entry.disk + ')' : entry.file.name;
+      return several ? say('page.fileOfDisk', [entry.file.name, entry.disk]) : entry.file.name;
     });
   }
 
-  // The headline of a run: its words and the class that colours it.
+  // The headline of a run, in words.
   function headline(outcome) {
     const disks = outcome.taken.length;
     const several = disks > 1;
@@ -117,49 +198,55 @@
     const notCut = files.filter(function (entry) { return entry.file.state === 'not-cut'; });
     switch (outcome.outcome) {
     case 'complete':
-      return several ? 'All fifty files were cut from each of the ' + disks + ' disks.'
-        : 'All fifty files were cut.';
+      return several ? sayCounted('page.allCutDisks', disks, [disks]) : say('page.allCut');
     case 'damaged':
-      return (several ? 'All fifty files were cut from each of the ' + disks + ' disks, but '
-        : 'All fifty files were cut, but ') +
-        plural(damaged.length, 'of them was', 'of them were') +
-        ' read from sectors the drive reported damaged: ' + listed(fileNames(damaged, several)) +
-        '. Check ' + (damaged.length === 1 ? 'it' : 'them') + ' before use.';
-    case 'some-not-cut': {
-      const why = [];
-      notCut.forEach(function (entry) {
-        const word = entry.file.stop ? (stopWords[entry.file.stop.why] || entry.file.stop.why) : 'not read';
-        if (why.indexOf(word) < 0) {
-          why.push(word);
-        }
-      });
-      const cut = files.length - notCut.length;
-      let words = plural(notCut.length, 'file', 'files') + ' could not be cut (' + why.join(', ') + '): ' +
-        listed(fileNames(notCut, several)) + '. The other ' + cut + ' ' + (cut === 1 ? 'was' : 'were') + ' cut';
-      if (damaged.length > 0) {
-        words += ', ' + damaged.length + ' of them from sectors the drive reported damaged: ' +
-          listed(fileNames(damaged, several));
-      }
-      return words + '.';
-    }
+      return several ? sayCounted('page.damagedDisks', damaged.length,
+        [damaged.length, listed(fileNames(damaged, several)), disks])
+        : sayCounted('page.damaged', damaged.length, [damaged.length, listed(fileNames(damaged, several))]);
+    case 'some-not-cut':
+      return notCutWords(files, notCut, damaged, several);
     case 'not-d88': {
       const kind = outcome.kind || {};
-      const advice = kindAdvice[kind.name];
-      const reason = advice !== undefined ? kind.words + '; ' + advice : (kind.reason || 'its first bytes are no disk header');
-      return 'Not a D88 image: ' + reason + '.';
+      const reason = advisedKinds.indexOf(kind.name) >= 0 ? kind.words + '; ' + say('page.archiveAdvice')
+        : (kind.reason || say('page.noDiskHeader'));
+      return say('page.notD88', [reason]);
     }
     case 'none-known':
-      return (outcome.disks === 1 ? 'Its disk is not the known disk'
-        : 'None of the ' + outcome.disks + ' disks in this image is the known disk') +
-        ', so nothing was cut. To cut ' + (outcome.disks === 1 ? 'it' : 'every disk') +
-        ' anyway, tick “Cut any disk” and give the image again.';
+      return outcome.disks === 1 ? say('page.noneKnownOne') : sayCounted('page.noneKnown', outcome.disks, [outcome.disks]);
     case 'changed':
-      return 'The image changed while it was read, so the files cut from it may mix old and new data. ' +
-        'Give it again once nothing is writing to it.';
+      return say('page.changed');
     default:
-      return 'Trouble: the image could not be read in full, or a file could not be written. ' +
-        'Details below says what.';
+      return say('page.trouble');
     }
+  }
+
+  // The headline of a run where some files could not be cut.
+  function notCutWords(files, notCut, damaged, several) {
+    const why = [];
+    notCut.forEach(function (entry) {
+      const word = entry.file.stop ? (stopWords[entry.file.stop.why] ? say(stopWords[entry.file.stop.why])
+        : entry.file.stop.why) : say('page.stopNotRead');
+      if (why.indexOf(word) < 0) {
+        why.push(word);
+      }
+    });
+    const cut = files.length - notCut.length;
+    const first = sayCounted('page.notCut', notCut.length,
+      [notCut.length, why.join(', '), listed(fileNames(notCut, several))]);
+    const then = damaged.length > 0
+      ? sayCounted('page.otherCutDamaged', cut, [cut, damaged.length, listed(fileNames(damaged, several))])
+      : sayCounted('page.otherCut', cut, [cut]);
+    return first + ' ' + then;
+  }
+
+  // The disks taken as asked (-f) that are not the known disk: the
+  // headline says so first, in amber, whatever was cut from them.
+  function forcedWords(outcome) {
+    const forced = outcome.taken.filter(function (disk) { return !disk.recognised; }).length;
+    if (forced === 0 || ['complete', 'damaged', 'some-not-cut'].indexOf(outcome.outcome) < 0) {
+      return null;
+    }
+    return outcome.taken.length === 1 ? say('page.forcedOne') : sayCounted('page.forced', forced, [forced]);
   }
 
   // --- Drawing ------------------------------------------------------------------
@@ -181,7 +268,7 @@
   }
 
   function bytesText(count) {
-    return count.toLocaleString('en') + (count === 1 ? ' byte' : ' bytes');
+    return sayCounted('page.bytes', count, [count.toLocaleString(language)]);
   }
 
   // Every address made for a download, given back when the results are
@@ -226,7 +313,7 @@
   // The printed lines of one stream, each as it came.
   function printed(title, text, stream, id) {
     const body = text === '' ? [] : text.replace(/\n$/, '').split('\n');
-    const heading = element('h4', { id: id, text: title + (body.length === 0 ? ': nothing' : '') });
+    const heading = element('h4', { id: id, text: body.length === 0 ? say('page.nothing', [title]) : title });
     const block = element('div', { className: 'printed' }, [heading]);
     if (body.length > 0) {
       const pre = element('pre', {
@@ -246,21 +333,18 @@
       return file.state === 'cut' || file.state === 'damaged';
     }).length;
     const damaged = disk.files.filter(function (file) { return file.state === 'damaged'; }).length;
-    let words = cut + ' of ' + disk.files.length + ' files cut';
-    if (damaged > 0) {
-      words += ', ' + damaged + ' from damaged sectors';
-    }
-    if (!disk.recognised) {
-      words += '; not the known disk, cut as asked';
-    }
-    return words;
+    const total = disk.files.length;
+    const words = damaged > 0 ? sayCounted('page.diskCutDamaged', total, [cut, total, damaged])
+      : sayCounted('page.diskCut', total, [cut, total]);
+    return disk.recognised ? words : say('page.diskForced', [words]);
   }
 
   // The table of one disk's files, each file cut with its download.
   function table(disk, files, id, title, imageName) {
     // The roles are written out: on a narrow screen the rows are laid out
     // as blocks, and some browsers drop a table's meaning with its layout.
-    const heads = ['File', 'Size', 'Track', 'Sector', 'State', 'Where and why', 'Save'];
+    const heads = ['page.headFile', 'page.headSize', 'page.headTrack', 'page.headSector', 'page.headState',
+      'page.headDetail', 'page.headSave'].map(function (name) { return say(name); });
     const head = element('tr', { role: 'row' }, heads.map(function (text) {
       return element('th', { scope: 'col', role: 'columnheader', text: text });
     }));
@@ -278,12 +362,12 @@
       tr.appendChild(cell('number size', bytesText(file.size)));
       tr.appendChild(cell('number track', String(file.track)));
       tr.appendChild(cell('number sector', String(file.sector)));
-      tr.appendChild(cell('state', stateWords[file.state] || file.state));
+      tr.appendChild(cell('state', stateWords[file.state] ? say(stateWords[file.state]) : file.state));
       tr.appendChild(cell('detail', file.detail));
       const save = cell('save', '');
       if (files[file.name] !== undefined) {
         save.appendChild(lazyDownload(file.name, files[file.name],
-          'Save ' + file.name + ' of disk ' + disk.disk + ' from ' + imageName));
+          say('page.saveOne', [file.name, disk.disk, imageName])));
       }
       tr.appendChild(save);
       body.appendChild(tr);
@@ -318,7 +402,7 @@
     if (from !== null) {
       band.appendChild(element('span', {
         className: 'from',
-        text: 'From “' + from.entry + '” in ' + archiveWords(from.kind) + ', ' + from.archive + '.',
+        text: say('page.from', [from.entry, archiveWords(from.kind), from.archive]),
       }));
     }
     section.appendChild(band);
@@ -330,11 +414,10 @@
   function imageHeadline(result, outcome) {
     let words = headline(outcome);
     if (result.readRefused && outcome.outcome === 'trouble') {
-      words = 'The browser could not read the whole image: the file changed or went away while it was read. ' +
-        'Give it again once nothing is writing to it.';
+      words = say('page.readRefused');
     }
     if (!result.filesMatch) {
-      words += ' (The files the tool wrote do not match its account of them; the page offers none.)';
+      words += ' ' + say('page.filesMismatch');
     }
     return words;
   }
@@ -345,25 +428,24 @@
       return;
     }
     const several = result.disks.length > 1;
-    const label = 'Save all ' + result.zip.count + ' files cut from ' + result.image + ' as ' + result.zip.name;
+    const count = result.zip.count;
+    const label = sayCounted('page.saveAllLabel', count, [count, result.image, result.zip.name]);
     const link = download(result.zip.name, result.zip.bytes, label);
     link.classList.add('zip');
-    section.appendChild(element('p', { className: 'actions' }, [
-      'Save all ' + result.zip.count + ' files as ', link,
-      several ? ' (a folder for each disk).' : '.',
-    ]));
+    section.appendChild(element('p', { className: 'actions' },
+      sayParts(several ? 'page.saveAllFolders' : 'page.saveAll', count, [count, link])));
   }
 
   // One disk taken, folded: its summary, its identification sector's
   // damage and the table of its files.
   function diskDetails(disk, files, headingId, image) {
-    const title = 'Disk ' + disk.disk + ': ' + diskSummary(disk);
+    const title = say('page.diskTitle', [disk.disk, diskSummary(disk)]);
     const id = headingId + '-disk-' + disk.disk;
     const notes = [];
     if (disk.idDamage) {
       notes.push(element('p', {
         className: 'note',
-        text: 'Its identification sector was read with ' + disk.idDamage.words + '.',
+        text: say('page.idDamage', [disk.idDamage.words]),
       }));
     }
     return element('details', { className: 'disk', 'data-disk': String(disk.disk) },
@@ -399,10 +481,10 @@
   // What the tool printed, folded unless the run went wrong.
   function drawPrinted(section, headingId, result) {
     const details = element('details', { className: 'details' }, [
-      element('summary', { text: 'Details: what d88cut printed, exit status ' + result.printed.status }),
+      element('summary', { text: say('page.details') }),
       element('p', { className: 'command', text: 'd88cut ' + result.args.join(' ') }),
-      printed('Standard output', result.printed.out, 'stdout', headingId + '-out'),
-      printed('Standard error', result.printed.err, 'stderr', headingId + '-err'),
+      printed(say('page.stdout'), result.printed.out, 'stdout', headingId + '-out'),
+      printed(say('page.stderr'), result.printed.err, 'stderr', headingId + '-err'),
     ]);
     if (result.outcome.outcome === 'trouble' || result.outcome.outcome === 'changed') {
       details.open = true;
@@ -413,12 +495,21 @@
   async function drawImage(result) {
     const outcome = result.outcome;
     const drawn = startSection(result.image, result.from, outcome.outcome, String(result.printed.status));
-    drawn.headline.appendChild(element('strong', { text: imageHeadline(result, outcome) }));
+    let words = imageHeadline(result, outcome);
+    // A disk cut as asked though it is not the known disk: said first, in
+    // a colour of its own.
+    const forced = forcedWords(outcome);
+    if (forced !== null) {
+      words = forced + ' ' + words;
+      drawn.section.classList.add('forced');
+      drawn.section.setAttribute('data-forced', 'true');
+    }
+    drawn.headline.appendChild(element('strong', { text: words }));
     results.appendChild(drawn.section);
     drawSaveAll(drawn.section, result);
     await drawDisks(drawn.section, drawn.headingId, result);
     drawPrinted(drawn.section, drawn.headingId, result);
-    return outcome.outcome;
+    return forced !== null ? 'forced' : outcome.outcome;
   }
 
   function drawRefusal(image, from, what, text) {
@@ -433,11 +524,20 @@
   const workerSource = ['worker-zip', 'worker-tool', 'worker-script'].map(function (id) {
     return document.getElementById(id).textContent;
   }).join('\n;\n');
-  const workerAddress = URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' }));
+  // One worker script for each language, the tool's LANG set in it.
+  const workerAddresses = {};
+  function workerAddress() {
+    if (workerAddresses[language] === undefined) {
+      const lang = language === 'ja' ? 'ja_JP.UTF-8' : 'en_US.UTF-8';
+      const source = 'self.d88cutLanguage = ' + JSON.stringify(lang) + ';\n' + workerSource;
+      workerAddresses[language] = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+    }
+    return workerAddresses[language];
+  }
 
   // A worker with the tool started in it, and a promise of its first word.
   function startWorker() {
-    const worker = new Worker(workerAddress);
+    const worker = new Worker(workerAddress());
     const queue = [];
     let waiting = null;
     worker.onmessage = function (event) {
@@ -451,7 +551,7 @@
     };
     worker.onerror = function (event) {
       event.preventDefault();
-      worker.onmessage({ data: { type: 'broken', words: event.message || 'the worker stopped' } });
+      worker.onmessage({ data: { type: 'broken', words: event.message || say('page.workerStopped') } });
     };
     const next = function () {
       if (queue.length > 0) {
@@ -472,8 +572,8 @@
     spare = startWorker();
     const first = await helper.ready;
     if (first.type !== 'ready') {
-      drawRefusal(file.name, null, 'failed', 'The cutter could not start in this browser: ' + first.words);
-      summary.push(file.name + ': failed');
+      drawRefusal(file.name, null, 'failed', say('page.startFailed', [first.words]));
+      summary.push([file.name, 'page.statusFailed']);
       helper.worker.terminate();
       return;
     }
@@ -486,13 +586,13 @@
       if (message.type === 'image') {
         clear.hidden = false;
         const outcome = await drawImage(message);
-        summary.push(message.image + ': ' + (statusWords[outcome] || outcome));
+        summary.push([message.image, statusWords[outcome] || outcome]);
       } else if (message.type === 'refused') {
         drawRefusal(message.image, message.from, message.what, refusals[message.what](message.words));
-        summary.push(message.image + ': ' + (message.what === 'member' ? 'not read' : 'not a D88 image'));
+        summary.push([message.image, message.what === 'member' ? 'page.statusNotRead' : 'page.statusNotD88']);
       } else {
-        drawRefusal(file.name, null, 'failed', 'The cutter failed inside the page: ' + message.words);
-        summary.push(file.name + ': failed');
+        drawRefusal(file.name, null, 'failed', say('page.failedInside', [message.words]));
+        summary.push([file.name, 'page.statusFailed']);
         if (message.type === 'broken') {
           break;
         }
@@ -504,7 +604,7 @@
 
   async function takeFiles(files, forced) {
     const started = performance.now();
-    status.textContent = 'Cutting ' + plural(files.length, 'file', 'files') + '…';
+    setStatus('page.cutting', files.length, [files.length]);
     const summary = [];
     for (const file of files) {
       await takeFile(file, forced, summary);
@@ -514,7 +614,12 @@
         last.setAttribute('data-elapsed-ms', (performance.now() - started).toFixed(1));
       }
     }
-    status.textContent = 'Done. ' + summary.join('; ') + '.';
+    // Said again in the other language when the switch is used.
+    setStatus('page.done', 1, [function () {
+      return summary.map(function (item) {
+        return say('page.summaryItem', [item[0], /^page\./.test(item[1]) ? say(item[1]) : item[1]]);
+      }).join(say('page.summaryJoin'));
+    }]);
     document.body.setAttribute('data-images-done', String(imagesGiven));
   }
 
@@ -536,7 +641,7 @@
       results.removeChild(results.firstChild);
     }
     clear.hidden = true;
-    status.textContent = 'Ready: give the page one or more images.';
+    setStatus('page.ready');
     picker.focus();
   });
 
@@ -564,14 +669,33 @@
   window.addEventListener('dragover', function (event) { event.preventDefault(); });
   window.addEventListener('drop', function (event) { event.preventDefault(); });
 
+  // The switch of languages: remembered for the next visit, and told to
+  // the workers started from now on, so the tool's own lines follow it.
+  // What is drawn already stays as it was said.
+  document.querySelectorAll('[data-language]').forEach(function (button) {
+    button.addEventListener('click', function () {
+      language = button.getAttribute('data-language');
+      try {
+        window.localStorage.setItem(languageKey, language);
+      } catch (e) {
+        // A browser that keeps nothing: the choice holds for this visit.
+      }
+      showLanguage();
+      const old = spare;
+      spare = startWorker();
+      old.ready.then(function () { old.worker.terminate(); });
+    });
+  });
+  showLanguage();
+
   // The first worker says whether the tool starts in this browser; it
   // stays ready for the first file.
   spare.ready.then(function (message) {
     if (message.type === 'ready') {
-      status.textContent = 'Ready: give the page one or more images.';
+      setStatus('page.ready');
       document.body.setAttribute('data-ready', 'true');
     } else {
-      status.textContent = 'The cutter could not start in this browser: ' + message.words;
+      setStatus('page.startFailed', 1, [message.words]);
     }
   });
 })();

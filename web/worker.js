@@ -397,11 +397,17 @@
   };
 
   try {
-    tool = createD88cut({
+    const options = {
       stdin: function () { return null; },
       stdout: collector('out'),
       stderr: collector('err'),
-    });
+    };
+    // The page's language, which the tool's own lines follow (the options
+    // become the module, which holds the environment once it is made).
+    options.preRun = [function (module) {
+      (module || options).ENV.LANG = self.d88cutLanguage || 'en_US.UTF-8';
+    }];
+    tool = createD88cut(options);
     Promise.resolve(tool && tool.ready ? tool.ready : tool).then(function (module) {
       tool = module;
       tool.FS.filesystems.WORKERFS.stream_ops.read = readThroughBlocks;

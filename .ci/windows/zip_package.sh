@@ -27,7 +27,7 @@ windows_zip_package() {
     listed=$(printf '%s\n' "${entries[@]}" | sort)
     web_page=build-mingw/web-page/d88cut.html
     [ -s "$web_page" ] || fail "cpack built no $web_page"
-    packed=(LICENSE.txt README.txt d88cut.exe d88cut.html)
+    packed=(LICENSE.txt README-ja.txt README.txt d88cut.exe d88cut.html)
     wanted=$(for file in "${packed[@]}"; do printf '%s%s\n' "$folder" "$file"; done | sort)
     [ "$listed" == "$wanted" ] || fail "${zip##*/} holds ${listed//$'\n'/ }, expected ${wanted//$'\n'/ }"
     mkdir "$work/zip"
@@ -37,6 +37,8 @@ windows_zip_package() {
     ! grep -q -v $'\r$' "$readme" || fail "README.txt in ${zip##*/} has lines without CRLF: $(grep -n -m 3 -v $'\r$' "$readme" | cut -c 1-60)"
     cmp -s <(tr -d '\r' <"$readme") packaging/README-windows.txt ||
       fail "README.txt in ${zip##*/} is not packaging/README-windows.txt"
+    cmp -s <(tr -d '\r' <"$work/zip/${folder}README-ja.txt") packaging/README-windows-ja.txt ||
+  fail "README-ja.txt in ${zip##*/} is not packaging/README-windows-ja.txt"
     [ -s "$work/zip/${folder}LICENSE.txt" ] || fail "LICENSE.txt in ${zip##*/} is empty"
     cmp -s "$work/zip/${folder}d88cut.html" "$web_page" || fail "d88cut.html in ${zip##*/} is not $web_page"
     zipped_exe=$work/zip/${folder}d88cut.exe

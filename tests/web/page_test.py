@@ -86,6 +86,8 @@ IMAGES = [
     ("not-a-disk.txt", ["--not-d88"], False, "not-d88"),
     ("two disks.d88", ["--disks", "2"], False, "complete"),
     ("all64.d88", ["--disks", "64"], True, "complete"),
+    # Not the known disk, cut as asked: the headline says so first, in amber.
+    ("unknown forced.d88", ["--unsigned"], True, "complete"),
 ]
 SHARED = "shared region.d88"
 LARGE = "large.d88"          # 1 GiB: two known disks, the second at its end
@@ -123,8 +125,8 @@ class Native:
     def __init__(self, tool):
         self.tool = tool
 
-    def run(self, args, folder):
-        env = dict(os.environ, LC_ALL="C.UTF-8")
+    def run(self, args, folder, env=None):
+        env = env or dict(os.environ, LC_ALL="C.UTF-8")
         started = time.perf_counter()
         done = subprocess.run(["d88cut"] + args, executable=self.tool, cwd=folder, env=env,
                               stdin=subprocess.DEVNULL, capture_output=True)
@@ -188,6 +190,7 @@ def page_sections(driver):
             return {
                 image: section.dataset.image, shownImage: section.querySelector('.image-name').textContent,
                 status: section.dataset.status, outcome: section.dataset.outcome,
+                forced: section.dataset.forced === 'true',
                 refused: section.dataset.refused || null,
                 headline: section.querySelector('.outcome strong').textContent,
                 colour: getComputedStyle(section.querySelector('.outcome strong')).color,
@@ -211,7 +214,12 @@ def check_headline(label, shown, outcome, rows):
     check(("Cut any disk" in headline) == (outcome == "none-known"),
           f"{label}: the headline {'lacks' if outcome == 'none-known' else 'names'} “Cut any disk”: {headline!r}")
     damaged = sorted({row["name"] for row in rows if row["state"] == "damaged"})
-    if outcome == "complete":
+    check(shown["forced"] == label.startswith("unknown forced"),
+          f"{label}: the headline is {'not ' if shown['forced'] else ''}marked as a disk cut though not known")
+    if shown["forced"]:
+        check(headline == "Cut as asked, though it is not the known disk. All fifty files were cut.",
+              f"{label}: the headline reads {headline!r}")
+    elif outcome == "complete":
         check(headline.startswith("All fifty files were cut"), f"{label}: the headline reads {headline!r}")
     elif outcome == "damaged":
         check(damaged != [] and "damaged" in headline and all(name in headline for name in damaged),
@@ -236,8 +244,7 @@ def compare(label, shown, native, outcome, image):
     check(shown["elements"] == 0, f"{label}: a name was taken for markup")
     check(shown["status"] == str(cut.returncode),
           f"{label}: the page gives exit status {shown['status']}, the native cut {cut.returncode}")
-    check(shown["details"] is not None and f"exit status {cut.returncode}" in shown["details"],
-          f"{label}: Details reads {shown['details']!r}")
+    check(shown["details"] == "Details: what d88cut said", f"{label}: Details reads {shown['details']!r}")
     for stream, lines in (("stdout", cut.stdout), ("stderr", cut.stderr)):
         lines = lines.decode("utf-8").splitlines()
         check(shown[stream] == lines, f"{label}: {stream} differs\n  page:   {shown[stream]}\n  native: {lines}")
@@ -275,7 +282,7 @@ def files_of(folder):
     return {p.name: p.read_bytes() for p in folder.iterdir()} if folder.exists() else {}
 
 
-def start_browser(downloads, profile):
+def start_browser(downloads, profile, lang=None):
     options = webdriver.ChromeOptions()
     chromium = shutil.which("chromium") or shutil.which("chromium-browser") or shutil.which("google-chrome")
     if chromium is None:
@@ -285,9 +292,17 @@ def start_browser(downloads, profile):
                      "--disable-component-update", "--disable-sync", "--disable-quic",
                      "--user-data-dir=" + str(profile), "--window-size=1000,1300"):
         options.add_argument(argument)
+    prefs = {}
+    if lang is not None:
+        # A headless Chromium takes the browser's languages from
+        # --accept-lang and its preferences rather than from --lang.
+        options.add_argument("--lang=" + lang)
+        options.add_argument("--accept-lang=" + lang)
+        prefs["intl.accept_languages"] = lang
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
     options.add_experimental_option("prefs", {
+        **prefs,
         "download.default_directory": str(downloads),
         "download.prompt_for_download": False,
         "safebrowsing.enabled": False,
@@ -376,6 +391,70 @@ def check_static_host(page, images, expected, work):
         server.shutdown()
         server.server_close()
     check(asked == ["/" + page.name], f"the web server was asked for {asked}")
+
+
+def page_words(driver):
+    """The page's language and a few of its own texts."""
+    return driver.execute_script("""
+        return {lang: document.documentElement.lang, title: document.title,
+                heading: document.getElementById('choose-heading').textContent,
+                status: document.getElementById('status').textContent,
+                pressed: Array.from(document.querySelectorAll('[data-language]'))
+                    .filter((b) => b.getAttribute('aria-pressed') === 'true').map((b) => b.dataset.language)};
+    """)
+
+
+def check_languages(page, images, native, work):
+    """Chromium started in Japanese shows the page in Japanese, the tool's
+    own lines in it too; the switch changes the page, and is remembered
+    when the page is opened again."""
+    driver = start_browser(work / "downloads-ja", work / "profile-ja", lang="ja-JP")
+    try:
+        driver.get(page.as_uri())
+        wait_ready(driver)
+        shown = page_words(driver)
+        check(shown == {"lang": "ja", "title": "d88cut — D88イメージから50のファイルを切り出す",
+                        "heading": "イメージ", "status": "準備ができました。イメージを1つ以上渡してください。",
+                        "pressed": ["ja"]}, f"Chromium in Japanese: the page shows {shown}")
+        picker = driver.find_element(By.ID, "images")
+        for name, words in (("demo.d88", "50のファイルをすべて切り出しました。"),
+                            ("unknown.d88", "このディスクは既知のディスクではないので")):
+            done = done_count(driver)
+            picker.send_keys(str(images / name))
+            WebDriverWait(driver, 60).until(lambda d: done_count(d) > done)
+            section = page_sections(driver)[-1]
+            check(section["headline"].startswith(words), f"{name} in Japanese: the headline reads {section['headline']!r}")
+            check(section["details"] == "詳細: d88cut の出力", f"{name} in Japanese: Details reads {section['details']!r}")
+            env = dict(os.environ, LANG="ja_JP.UTF-8")
+            for variable in ("LANGUAGE", "LC_ALL", "LC_MESSAGES"):
+                env.pop(variable, None)
+            cut, _ = native.run(["-C", str(work / "ja" / name), "--", name], images, env)
+            lines = cut.stderr.decode("utf-8").splitlines()
+            check(section["stderr"] == lines, f"{name} in Japanese: the tool's lines\n  page:   {section['stderr']}"
+                  f"\n  native: {lines}")
+
+        driver.find_element(By.CSS_SELECTOR, "[data-language='en']").click()
+        shown = page_words(driver)
+        check(shown["lang"] == "en" and shown["heading"] == "Images" and shown["pressed"] == ["en"]
+              and shown["status"] == "Done. unknown.d88: not the known disk.",
+              f"the switch to English shows {shown}")
+        driver.get(page.as_uri())
+        wait_ready(driver)
+        shown = page_words(driver)
+        check(shown["lang"] == "en" and shown["heading"] == "Images", f"English is not remembered: {shown}")
+        picker = driver.find_element(By.ID, "images")
+        picker.send_keys(str(images / "demo.d88"))
+        WebDriverWait(driver, 60).until(lambda d: done_count(d) > 0)
+        section = page_sections(driver)[-1]
+        check(section["headline"] == "All fifty files were cut." and section["details"] == "Details: what d88cut said",
+              f"demo.d88 after the switch to English: {section['headline']!r}, {section['details']!r}")
+        driver.find_element(By.CSS_SELECTOR, "[data-language='ja']").click()
+        driver.get(page.as_uri())
+        wait_ready(driver)
+        shown = page_words(driver)
+        check(shown["lang"] == "ja" and shown["heading"] == "イメージ", f"Japanese is not remembered: {shown}")
+    finally:
+        driver.quit()
 
 
 def make_images(sample, images, native, work):
@@ -590,14 +669,14 @@ def main():
         picker = driver.find_element(By.ID, "images")
         force = driver.find_element(By.ID, "force")
 
-        # The keyboard reaches the picker and the check box, in that order,
-        # and Space ticks the box.
+        # The keyboard reaches the switch of languages, the picker and the
+        # check box, in that order, and Space ticks the box.
         keys = ActionChains(driver)
-        keys.send_keys(Keys.TAB).perform()
-        first = driver.execute_script("return document.activeElement.id")
-        keys.send_keys(Keys.TAB).perform()
-        second = driver.execute_script("return document.activeElement.id")
-        check((first, second) == ("images", "force"), f"Tab goes to {first!r}, then {second!r}")
+        reached = []
+        for _ in range(4):
+            keys.send_keys(Keys.TAB).perform()
+            reached.append(driver.execute_script("return document.activeElement.id"))
+        check(reached == ["language-ja", "language-en", "images", "force"], f"Tab goes to {reached}")
         keys.send_keys(Keys.SPACE).perform()
         check(force.is_selected(), "Space does not tick 'cut any disk'")
         keys.send_keys(Keys.SPACE).perform()
@@ -631,7 +710,7 @@ def main():
             compare(name, sections[0] if sections else None, expected[name], outcome, name)
             if sections:
                 timings[name] = (sections[0]["elapsed"], wall, expected[name]["ms"])
-        colours = {s["outcome"]: s["colour"] for s in page_sections(driver)}
+        colours = {s["outcome"] + ("-forced" if s["forced"] else ""): s["colour"] for s in page_sections(driver)}
         check(len(set(colours.values())) == len(colours), f"outcomes share a colour: {colours}")
 
         # Several images at once, in the order given.
@@ -919,6 +998,7 @@ def main():
     for figure in figures:
         print("web: " + figure)
     check_static_host(page, images, expected, work)
+    check_languages(page, images, native, work)
     if failures:
         print(f"web: {len(failures)} check(s) failed", file=sys.stderr)
         return 1
