@@ -38,7 +38,7 @@ windows_zip_package() {
     cmp -s <(tr -d '\r' <"$readme") packaging/README-windows.txt ||
       fail "README.txt in ${zip##*/} is not packaging/README-windows.txt"
     cmp -s <(tr -d '\r' <"$work/zip/${folder}README-ja.txt") packaging/README-windows-ja.txt ||
-  fail "README-ja.txt in ${zip##*/} is not packaging/README-windows-ja.txt"
+      fail "README-ja.txt in ${zip##*/} is not packaging/README-windows-ja.txt"
     [ -s "$work/zip/${folder}LICENSE.txt" ] || fail "LICENSE.txt in ${zip##*/} is empty"
     cmp -s "$work/zip/${folder}d88cut.html" "$web_page" || fail "d88cut.html in ${zip##*/} is not $web_page"
     zipped_exe=$work/zip/${folder}d88cut.exe
