@@ -209,15 +209,17 @@ struct archive* ArchiveReader::start(std::FILE* opened, bool single)
     archive_read_set_callback_data(made, &feed);
     // An archive of which not even one member's header can be read is left
     // to the image check's words for its kind.
-    const int first = archive_read_open1(made) == ARCHIVE_OK ? archive_read_next_header(made, &current)
-                                                             : ARCHIVE_FATAL;
+    const bool began = archive_read_open1(made) == ARCHIVE_OK;
+    const int first = began ? archive_read_next_header(made, &current) : ARCHIVE_FATAL;
     const bool read = (first == ARCHIVE_OK || first == ARCHIVE_WARN) && !nameless(current);
     // A compressed file that only begins like an archive (zeros are the end
     // of a tar archive) is read again as a single file.
     const bool compressed = archive_filter_count(made) > 1;
     // An archive whose very headers are encrypted (7z -mhe) is read as far
     // as to say so.
-    if (!read && kindOf(made) != ArchiveKind::none && archive_read_has_encrypted_entries(made) > 0) {
+    // (Only of one that libarchive could begin to read: the format of one it
+    // could not is not set up to be asked.)
+    if (!read && began && kindOf(made) != ArchiveKind::none && archive_read_has_encrypted_entries(made) > 0) {
         locked = true;
         return made;
     }
