@@ -23,26 +23,6 @@ include(${CMAKE_CURRENT_LIST_DIR}/po_reader.cmake)
 # What separates the texts in the file given to iconv.
 string(ASCII 1 separator)
 
-# The plural rule a header's Plural-Forms gives, as the tool names it.
-function(plural_rule header path out)
-  if(NOT header MATCHES "Plural-Forms:[ \t]*nplurals=[ \t]*([0-9]+)[ \t]*;[ \t]*plural=([^;\n]*)")
-    message(FATAL_ERROR "${path}: no Plural-Forms in its header")
-  endif()
-  set(forms "${CMAKE_MATCH_1}")
-  set(given "${CMAKE_MATCH_2}")
-  string(REGEX REPLACE "[ \t()]" "" rule "${given}")
-  if(forms STREQUAL "1" AND rule STREQUAL "0")
-    set(${out} "none" PARENT_SCOPE)
-  elseif(forms STREQUAL "2" AND rule STREQUAL "n!=1")
-    set(${out} "notOne" PARENT_SCOPE)
-  elseif(forms STREQUAL "2" AND rule STREQUAL "n>1")
-    set(${out} "moreThanOne" PARENT_SCOPE)
-  else()
-    message(FATAL_ERROR "${path}: a plural rule the tool does not know: ${given} "
-      "(it knows plural=0, plural=(n != 1) and plural=(n > 1))")
-  endif()
-endfunction()
-
 # The name iconv gives the tool's `encoding` ("" for UTF-8, as po/ is).
 function(iconv_name encoding out)
   set(name "")
@@ -150,7 +130,7 @@ foreach(path IN LISTS translations)
   # Each translation its own variables, so that none takes another's.
   set(tr po_${language})
   po_read("${path}" ${tr})
-  plural_rule("${${tr}_header}" "${path}" rule)
+  po_plural_rule("${${tr}_header}" "${path}" rule)
   set(texts "")
   foreach(name IN LISTS pot_names)
     foreach(form 0 1)

@@ -81,3 +81,24 @@ macro(po_read path prefix)
   po_end_entry(${prefix})
 endmacro()
 
+
+# The plural rule a PO header's Plural-Forms gives, by the name the tool's
+# and the page's tables both use: none, notOne or moreThanOne.
+function(po_plural_rule header path out)
+  if(NOT header MATCHES "Plural-Forms:[ \t]*nplurals=[ \t]*([0-9]+)[ \t]*;[ \t]*plural=([^;\n]*)")
+    message(FATAL_ERROR "${path}: no Plural-Forms in its header")
+  endif()
+  set(forms "${CMAKE_MATCH_1}")
+  set(given "${CMAKE_MATCH_2}")
+  string(REGEX REPLACE "[ \t()]" "" rule "${given}")
+  if(forms STREQUAL "1" AND rule STREQUAL "0")
+    set(${out} "none" PARENT_SCOPE)
+  elseif(forms STREQUAL "2" AND rule STREQUAL "n!=1")
+    set(${out} "notOne" PARENT_SCOPE)
+  elseif(forms STREQUAL "2" AND rule STREQUAL "n>1")
+    set(${out} "moreThanOne" PARENT_SCOPE)
+  else()
+    message(FATAL_ERROR "${path}: a plural rule the tool does not know: ${given} "
+      "(it knows plural=0, plural=(n != 1) and plural=(n > 1))")
+  endif()
+endfunction()
