@@ -55,13 +55,14 @@ else()
   endif()
   # The Japanese man page, for man in a Japanese locale: its characters as
   # groff's escapes (preconv), so that groff reads it whatever its input
-  # encoding; as UTF-8, which man-db reads by the page's coding line, where
-  # groff's preconv is missing.
+  # encoding, and with no .lf line naming the build tree (-r); as UTF-8,
+  # which man-db reads by the page's coding line, where groff's preconv is
+  # missing.
   configure_file(${PROJECT_SOURCE_DIR}/man/d88cut.ja.1.in ${PROJECT_BINARY_DIR}/ja/d88cut.1.utf8 @ONLY)
   find_program(D88CUT_PRECONV preconv)
   mark_as_advanced(D88CUT_PRECONV)
   if(D88CUT_PRECONV)
-    execute_process(COMMAND ${D88CUT_PRECONV} -e UTF-8 ${PROJECT_BINARY_DIR}/ja/d88cut.1.utf8
+    execute_process(COMMAND ${D88CUT_PRECONV} -r -e UTF-8 ${PROJECT_BINARY_DIR}/ja/d88cut.1.utf8
       OUTPUT_FILE ${PROJECT_BINARY_DIR}/ja/d88cut.1
       RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
