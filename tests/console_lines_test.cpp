@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -530,12 +531,24 @@ std::vector<Row> rows()
              "@P: @I: its disk is not the known disk (its track 0 holds no sector C 0, H 0, R 1, N 1); nothing was cut (-f cuts it anyway)\n",
              "",
              u8"@P: @I: そのディスクは既知のディスクではありません (トラック 0 に C 0、H 0、R 1、N 1 のセクターがありません)。何も切り出していません (-f を付ければ切り出します)\n"}},
+        {"a track 0 without C 0 H 0 R 1 N 1, forced", disks({support::changed([](Disk& d) { d.tracks[0][0].n = 2; })}),
+         {"-q", "-f", "@I"}, lines::Said{0,
+             "",
+             "@P: @I: warning: the disk is not the known disk (its track 0 holds no sector C 0, H 0, R 1, N 1); cut anyway, as asked\n",
+             "",
+             u8"@P: @I: 警告: このディスクは既知のディスクではありません (トラック 0 に C 0、H 0、R 1、N 1 のセクターがありません)。指示どおり切り出します\n"}},
         {"an identification sector cut short",
          disks({support::changed([](Disk& d) { d.tracks[0][0].data.resize(10); })}), {"@I"}, lines::Said{3,
              "",
              "@P: @I: its disk is not the known disk (its identification sector is cut short); nothing was cut (-f cuts it anyway)\n",
              "",
              u8"@P: @I: そのディスクは既知のディスクではありません (識別セクターが途中で切れています)。何も切り出していません (-f を付ければ切り出します)\n"}},
+        {"an identification sector cut short, forced",
+         disks({support::changed([](Disk& d) { d.tracks[0][0].data.resize(10); })}), {"-q", "-f", "@I"}, lines::Said{0,
+             "",
+             "@P: @I: warning: the disk is not the known disk (its identification sector is cut short); cut anyway, as asked\n",
+             "",
+             u8"@P: @I: 警告: このディスクは既知のディスクではありません (識別セクターが途中で切れています)。指示どおり切り出します\n"}},
         {"a damaged identification sector without the signature",
          disks({support::changed([](Disk& d) {
              d.tracks[0][0] = fixture::identificationSector(false);
@@ -546,6 +559,16 @@ std::vector<Row> rows()
              "@P: @I: its disk is not the known disk (its identification sector is damaged and lacks the signature); nothing was cut (-f cuts it anyway)\n",
              "",
              u8"@P: @I: そのディスクは既知のディスクではありません (識別セクターが損傷していて、シグネチャーがありません)。何も切り出していません (-f を付ければ切り出します)\n"}},
+        {"a damaged identification sector without the signature, forced",
+         disks({support::changed([](Disk& d) {
+             d.tracks[0][0] = fixture::identificationSector(false);
+             d.tracks[0][0].status = 0xB0;
+         })}),
+         {"-q", "-f", "@I"}, lines::Said{0,
+             "",
+             "@P: @I: warning: the disk is not the known disk (its identification sector is damaged and lacks the signature); cut anyway, as asked\n",
+             "",
+             u8"@P: @I: 警告: このディスクは既知のディスクではありません (識別セクターが損傷していて、シグネチャーがありません)。指示どおり切り出します\n"}},
         {"another signature", disks({other()}), {"@I"}, lines::Said{3,
              "",
              "@P: @I: its disk is not the known disk (its identification sector holds another signature); nothing was cut (-f cuts it anyway)\n",
@@ -611,6 +634,11 @@ std::vector<Row> rows()
              "@P: @I: warning: identification sector (track 0, C 0, H 0, R 1, N 1) was read with a CRC error in the data field; the disk is taken as the known disk\n",
              "",
              u8"@P: @I: 警告: 識別セクター (トラック 0、C 0、H 0、R 1、N 1) の読み取りでデータフィールドの CRC エラーが報告されました。このディスクは既知のディスクとして扱います\n"}},
+        {"a file read from a damaged sector", disks({withStatus({{{49, 2}, 0xB0}})}), {"@I"}, lines::Said{2,
+             "@CUT",
+             "@P: @I: warning: MA005: sector (track 49, C 24, H 1, R 2, N 3) was read with a CRC error in the data field; written as the image holds it\n",
+             u8"@CUT",
+             u8"@P: @I: 警告: MA005: セクター (トラック 49、C 24、H 1、R 2、N 3) の読み取りでデータフィールドの CRC エラーが報告されました。イメージにあるとおりに書き込みました\n"}},
         {"the image changed while it was read",
          [complete](const Place& p) {
              const std::string changedTo = p.put({fixture::completeDisk(true, 7)}, "other.d88");
@@ -651,20 +679,22 @@ std::vector<Row> rows()
                             {{55, 3}, 0xF0},
                             {{56, 1}, 0xF0},
                             {{56, 2}, 0xF0},
-                            {{70, 1}, 0x5A}})}),
+                            {{51, 2}, 0x5A}})}),
          {"-t", "@I"}, lines::Said{2,
-             "@I: 4 of the fifty files are not whole\n",
+             "@I: 5 of the fifty files are not whole\n",
              "@P: @I: warning: OPMDRV: sector (track 65, C 32, H 1, R 1, N 3) was read with a CRC error in the ID field; written as the image holds it\n"
              "@P: @I: warning: MA005: sector (track 49, C 24, H 1, R 2, N 3) was read with a CRC error in the data field; written as the image holds it\n"
              "@P: @I: warning: MA009: sector (track 50, C 25, H 0, R 1, N 3) was read with no address mark (and 1 more damaged sector); written as the image holds it\n"
+             "@P: @I: warning: MA012: sector (track 51, C 25, H 1, R 2, N 3) was read with drive status 0x5A; written as the image holds it\n"
              "@P: @I: warning: MA022: sector (track 55, C 27, H 1, R 3, N 3) was read with no data mark (and 2 more damaged sectors); written as the image holds it\n",
-             u8"@I: 50 個のファイルのうち 4 個が完全ではありません\n",
+             u8"@I: 50 個のファイルのうち 5 個が完全ではありません\n",
              u8"@P: @I: 警告: OPMDRV: セクター (トラック 65、C 32、H 1、R 1、N 3) の読み取りでID フィールドの CRC エラーが報告されました。イメージにあるとおりに書き込みました\n"
              u8"@P: @I: 警告: MA005: セクター (トラック 49、C 24、H 1、R 2、N 3) の読み取りでデータフィールドの CRC エラーが報告されました。イメージにあるとおりに書き込みました\n"
              u8"@P: @I: 警告: MA009: セクター (トラック 50、C 25、H 0、R 1、N 3) の読み取りでアドレスマークなしが報告されました (ほかに損傷したセクターが 1 個あります)。イメージにあるとおりに書き込みました\n"
+             u8"@P: @I: 警告: MA012: セクター (トラック 51、C 25、H 1、R 2、N 3) の読み取りでドライブステータス 0x5Aが報告されました。イメージにあるとおりに書き込みました\n"
              u8"@P: @I: 警告: MA022: セクター (トラック 55、C 27、H 1、R 3、N 3) の読み取りでデータマークなしが報告されました (ほかに損傷したセクターが 2 個あります)。イメージにあるとおりに書き込みました\n"}},
         {"every status of a damaged sector, listed",
-         disks({withStatus({{{65, 1}, 0xA0}, {{49, 2}, 0xB0}, {{50, 1}, 0xE0}, {{50, 2}, 0xE0}, {{70, 1}, 0x5A}})}),
+         disks({withStatus({{{65, 1}, 0xA0}, {{49, 2}, 0xB0}, {{50, 1}, 0xE0}, {{50, 2}, 0xE0}, {{51, 2}, 0x5A}})}),
          {"-l", "@I"}, lines::Said{2,
              "DISK NAME    SIZE TRACK SECTOR STATE    DETAIL\n"
              "   1 OPMDRV  5120    65      1 damaged  sector (track 65, C 32, H 1, R 1, N 3) was read with a CRC error in the ID field\n"
@@ -681,7 +711,7 @@ std::vector<Row> rows()
              "   1 MA009   2048    50      1 damaged  sector (track 50, C 25, H 0, R 1, N 3) was read with no address mark (and 1 more damaged sector)\n"
              "   1 MA010   3072    50      3 cut\n"
              "   1 MA011   1024    51      1 cut\n"
-             "   1 MA012   1024    51      2 cut\n"
+             "   1 MA012   1024    51      2 damaged  sector (track 51, C 25, H 1, R 2, N 3) was read with drive status 0x5A\n"
              "   1 MA013   2048    51      3 cut\n"
              "   1 MA014   1024    51      5 cut\n"
              "   1 MA015   2048    52      1 cut\n"
@@ -733,7 +763,7 @@ std::vector<Row> rows()
              u8"   1 MA009   2048    50      1 damaged  セクター (トラック 50、C 25、H 0、R 1、N 3) の読み取りでアドレスマークなしが報告されました (ほかに損傷したセクターが 1 個あります)\n"
              u8"   1 MA010   3072    50      3 cut\n"
              u8"   1 MA011   1024    51      1 cut\n"
-             u8"   1 MA012   1024    51      2 cut\n"
+             u8"   1 MA012   1024    51      2 damaged  セクター (トラック 51、C 25、H 1、R 2、N 3) の読み取りでドライブステータス 0x5Aが報告されました\n"
              u8"   1 MA013   2048    51      3 cut\n"
              u8"   1 MA014   1024    51      5 cut\n"
              u8"   1 MA015   2048    52      1 cut\n"
@@ -812,6 +842,11 @@ std::vector<Row> rows()
              "@REC",
              "@P: @I: none of the fifty files could be cut (OPMDRV: sector (track 65, C 32, H 1, R 1, N 3): its track is absent from the disk)\n",
              u8"@REC",
+             u8"@P: @I: 50 個のファイルのどれも切り出せませんでした (OPMDRV: セクター (トラック 65、C 32、H 1、R 1、N 3): そのトラックがディスクにありません)\n"}},
+        {"a test where no file is whole", disks({noFileWhole()}), {"-t", "@I"}, lines::Said{2,
+             "@I: none of the fifty files is whole\n",
+             "@P: @I: none of the fifty files could be cut (OPMDRV: sector (track 65, C 32, H 1, R 1, N 3): its track is absent from the disk)\n",
+             u8"@I: 50 個のファイルはどれも完全ではありません\n",
              u8"@P: @I: 50 個のファイルのどれも切り出せませんでした (OPMDRV: セクター (トラック 65、C 32、H 1、R 1、N 3): そのトラックがディスクにありません)\n"}},
         {"a test of a whole disk", disks({known()}), {"-t", "@I"}, lines::Said{0,
              "@I: all fifty files are whole\n",
@@ -1164,4 +1199,138 @@ std::vector<Row> rows()
 }
 
 }  // namespace
-std::vector<std::string> lines::reporterExpectations(Language) { return {}; }
+
+namespace {
+
+// A sentence of a PO file: its context, its English (both forms of one
+// that says a number), and its translation (the first form).
+struct Entry {
+    std::string context;
+    std::vector<std::string> english;
+    std::string translated;
+};
+
+// The text of a PO line's quoted string, its escapes undone.
+std::string unquoted(const std::string& line)
+{
+    std::string text;
+    const std::size_t start = line.find('"');
+    for (std::size_t i = start + 1; i + 1 < line.size(); ++i) {
+        if (line[i] == '\\' && i + 2 < line.size()) {
+            const char next = line[++i];
+            text += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+        } else {
+            text += line[i];
+        }
+    }
+    return text;
+}
+
+std::vector<Entry> readPo(const std::string& path)
+{
+    std::ifstream in(path);
+    EXPECT_TRUE(in.good()) << path;
+    std::vector<Entry> entries;
+    std::string* field = nullptr;
+    std::string line;
+    std::string ignored;
+    while (std::getline(in, line)) {
+        if (line.rfind("msgctxt ", 0) == 0) {
+            entries.emplace_back();
+            field = &entries.back().context;
+        } else if (entries.empty() || line.empty() || line[0] == '#') {
+            field = line.rfind("msg", 0) == 0 ? &ignored : nullptr;
+            if (field == nullptr) {
+                continue;
+            }
+        } else if (line.rfind("msgid", 0) == 0) {
+            entries.back().english.emplace_back();
+            field = &entries.back().english.back();
+        } else if (line.rfind("msgstr", 0) == 0) {
+            field = line.rfind("msgstr[0]", 0) == 0 || line.rfind("msgstr ", 0) == 0 ? &entries.back().translated
+                                                                                     : &ignored;
+        } else if (line[0] != '"') {
+            continue;
+        }
+        if (field != nullptr) {
+            *field += unquoted(line);
+        }
+    }
+    return entries;
+}
+
+// `sentence`, its arguments ({1}, {2}, ...) standing for anything, is in
+// `text`.
+bool says(const std::string& text, const std::string& sentence)
+{
+    std::size_t at = 0;
+    std::size_t from = 0;
+    while (from <= sentence.size()) {
+        std::size_t argument = sentence.find('{', from);
+        while (argument != std::string::npos &&
+               !(argument + 2 < sentence.size() && sentence[argument + 1] >= '1' && sentence[argument + 1] <= '9' &&
+                 sentence[argument + 2] == '}')) {
+            argument = sentence.find('{', argument + 1);
+        }
+        const std::string part = sentence.substr(from, argument == std::string::npos ? std::string::npos : argument - from);
+        if (!part.empty()) {
+            at = text.find(part, at);
+            if (at == std::string::npos) {
+                return false;
+            }
+            at += part.size();
+        }
+        if (argument == std::string::npos) {
+            break;
+        }
+        from = argument + 3;
+    }
+    return true;
+}
+
+// The English column of the runs, whose two Japanese texts are the C
+// locale's Shift_JIS, in UTF-8 as the catalogue holds them.
+std::string englishInUtf8(const std::string& text)
+{
+    std::string out = text;
+    const std::pair<std::string, std::string> texts[] = {
+        {support::recognitionText, u8"DISK 1 を認識しました.\n"},
+        {support::openFailureText, u8"ファイルをオープンできません.\n"},
+    };
+    for (const auto& [shiftJis, utf8] : texts) {
+        for (std::size_t at = out.find(shiftJis); at != std::string::npos; at = out.find(shiftJis, at)) {
+            out.replace(at, shiftJis.size(), utf8);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// Every sentence of the console, in each of its forms, is what some row of
+// the tables expects, in English and in Japanese.
+TEST(ConsoleLines, EverySentenceOfTheConsoleIsInSomeRow)
+{
+    for (const lines::Language language : {lines::Language::english, lines::Language::japanese}) {
+        const bool english = language == lines::Language::english;
+        std::vector<std::string> all;
+        for (const std::string& text : lines::runExpectations(language)) {
+            all.push_back(english ? englishInUtf8(text) : text);
+        }
+        for (const std::string& text : lines::reporterExpectations(language)) {
+            all.push_back(text);
+        }
+        const std::vector<Entry> entries = readPo(std::string(D88CUT_SOURCE_DIR) + (english ? "/po/d88cut.pot" : "/po/ja.po"));
+        EXPECT_GT(entries.size(), 200u);
+        for (const Entry& entry : entries) {
+            if (entry.context.rfind("page.", 0) == 0) {
+                continue;
+            }
+            for (const std::string& sentence : english ? entry.english : std::vector<std::string>{entry.translated}) {
+                EXPECT_TRUE(std::any_of(all.begin(), all.end(),
+                                        [&sentence](const std::string& text) { return says(text, sentence); })) << (english ? "English" : "Japanese") << " of " << entry.context
+                                                 << " is in no row: " << sentence;
+            }
+        }
+    }
+}
