@@ -271,6 +271,8 @@ std::vector<Row> rows()
              "",
              u8"@P: IMAGE の後の '-l' は数ではありません。オプションは IMAGE の前に置きます。一度に受け付けるイメージは 1 つです\n"
              u8"詳しくは '@P --help' を実行してください。\n"}},
+        {"--version: a name and a number, the same in every language", nothing(), {"--version"},
+         lines::Said{0, "d88cut " D88CUT_EXPECTED_VERSION "\n", "", "d88cut " D88CUT_EXPECTED_VERSION "\n", ""}},
         {"--help", nothing(), {"--help"}, lines::Said{0,
              "Usage: d88cut [OPTION]... IMAGE [N]\n"
              "Cut the fifty files of the known disk (OPMDRV, PSGDRV, MA000-MA023 and\n"
@@ -693,6 +695,8 @@ std::vector<Row> rows()
              u8"@P: @I: 警告: MA009: セクター (トラック 50、C 25、H 0、R 1、N 3) の読み取りでアドレスマークなしが報告されました (ほかに損傷したセクターが 1 個あります)。イメージにあるとおりに書き込みました\n"
              u8"@P: @I: 警告: MA012: セクター (トラック 51、C 25、H 1、R 2、N 3) の読み取りでドライブステータス 0x5Aが報告されました。イメージにあるとおりに書き込みました\n"
              u8"@P: @I: 警告: MA022: セクター (トラック 55、C 27、H 1、R 3、N 3) の読み取りでデータマークなしが報告されました (ほかに損傷したセクターが 2 個あります)。イメージにあるとおりに書き込みました\n"}},
+        // The listing's header line and its STATE column are English in
+        // every language, for scripts; the detail is in the user's words.
         {"every status of a damaged sector, listed",
          disks({withStatus({{{65, 1}, 0xA0}, {{49, 2}, 0xB0}, {{50, 1}, 0xE0}, {{50, 2}, 0xE0}, {{51, 2}, 0x5A}})}),
          {"-l", "@I"}, lines::Said{2,
