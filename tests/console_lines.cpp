@@ -1,8 +1,5 @@
 #include "console_lines.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "d88_writer.h"
 #include "test_support.h"
 
@@ -62,35 +59,6 @@ std::string expand(const std::string& text, const std::string& image, const std:
     replaceAll(out, "@I", image);
     replaceAll(out, "@W", work);
     return out;
-}
-
-void dump(const char* what, Language language, int status, const std::string& out, const std::string& err,
-          const std::string& image, const std::string& work)
-{
-    const char* path = std::getenv("D88CUT_LINES_DUMP");
-    if (path == nullptr) {
-        return;
-    }
-    std::FILE* file = std::fopen(path, "a");
-    if (file == nullptr) {
-        return;
-    }
-    auto hex = [file](const std::string& text) {
-        for (unsigned char c : text) {
-            std::fprintf(file, "%02x", c);
-        }
-        std::fputc('\t', file);
-    };
-    hex(what);
-    hex(language == Language::english ? "en" : "ja");
-    hex(std::to_string(status));
-    hex(out);
-    hex(err);
-    hex(image);
-    hex(work);
-    hex(support::toolPath());
-    std::fputc('\n', file);
-    std::fclose(file);
 }
 
 }  // namespace lines

@@ -10,7 +10,7 @@ namespace lines {
 
 enum class Language { english, japanese };
 
-// What a run says: its exit status (-1 for one ended by a signal), and its
+// What a run says: its exit status (-1 for one ended by SIGINT), and its
 // standard output and standard error in each language.
 struct Said {
     int status = 0;
@@ -33,11 +33,6 @@ std::string expand(const std::string& text, const std::string& image, const std:
 // every sentence of the console is in some row.
 std::vector<std::string> runExpectations(Language language);
 std::vector<std::string> reporterExpectations(Language language);
-
-// While the tables are written: what a run said, into the file that
-// D88CUT_LINES_DUMP names.
-void dump(const char* what, Language language, int status, const std::string& out, const std::string& err,
-          const std::string& image, const std::string& work);
 
 }  // namespace lines
 

@@ -176,9 +176,9 @@ void check(const Row& row, lines::Language language)
     options.fileSizeLimit = prepared.fileSizeLimit;
     options.stdoutPath = prepared.stdoutPath;
     const RunResult result = support::runTool(args, options);
-    lines::dump(row.what, language, result.status, result.out, result.err, prepared.image, place.work.path());
     const bool english = language == lines::Language::english;
     EXPECT_EQ(result.status, row.said.status);
+    EXPECT_EQ(result.signal, row.said.status == -1 ? SIGINT : 0);
     EXPECT_EQ(result.out, lines::expand(english ? row.said.out : row.said.outJa, prepared.image, place.work.path(),
                                         language));
     EXPECT_EQ(result.err, lines::expand(english ? row.said.err : row.said.errJa, prepared.image, place.work.path(),

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "catalogue.h"
+#include "console_lines.h"
 #include "exit_status.h"
 #include "explorer_policy.h"
-#include "console_lines.h"
 #include "lines.h"
 #include "messages.h"
 #include "verdict_words.h"
@@ -96,9 +96,10 @@ std::string pathRefused(platform::PathProblem problem, bool directory, Console& 
     outcome = RunOutcome();
     outcome.pathProblem = problem;
     outcome.pathIsDirectory = directory;
-    std::snprintf(outcome.pathPart, sizeof outcome.pathPart, "%s", problem == platform::PathProblem::reservedName ? "NUL"
-                  : problem == platform::PathProblem::trailingDot                          ? "a."
-                                                                                           : "a ");
+    const char* part = problem == platform::PathProblem::reservedName ? "NUL"
+                       : problem == platform::PathProblem::trailingDot ? "a."
+                                                                       : "a ";
+    std::snprintf(outcome.pathPart, sizeof outcome.pathPart, "%s", part);
     say::pathRefused(console, outcome, "OUT");
     return "";
 }
@@ -673,7 +674,6 @@ TEST(ReporterLines, WhatNoRunHereReachesInEnglishAndInJapanese)
             const bool english = language == lines::Language::english;
             SCOPED_TRACE(std::string(row.what) + (english ? " (English)" : " (Japanese)"));
             const std::string text = said(row, language);
-            lines::dump(row.what, language, 0, "", text, "IMAGE", "WORK");
             EXPECT_EQ(text, english ? row.english : row.japanese);
         }
     }
