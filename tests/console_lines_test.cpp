@@ -1084,16 +1084,20 @@ std::vector<Row> rows()
         {"a damaged member",
          [](const Place& p) {
              Prepared prepared = archive({"Disk.d88"}, "zip -q -0 game.zip Disk.d88")(p);
+             // One byte of the stored image flipped, past the member's
+             // local header (its name and extra fields as long as the
+             // header says): its CRC no longer holds.
              Bytes bytes = *support::readFile(prepared.image);
-             bytes[20000] ^= 0x01;
+             const std::size_t data = 30 + (bytes[26] | bytes[27] << 8) + (bytes[28] | bytes[29] << 8);
+             bytes[data + 20000] ^= 0x01;
              EXPECT_TRUE(fixture::writeFile(prepared.image, bytes));
              return prepared;
          },
          {"@I"}, lines::Said{1,
              "",
-             "@P: @I: Disk.d88: damaged in the archive: ZIP bad CRC: 0xe0ffbaf6 should be 0x9d976bda; nothing was cut from it\n",
+             "@P: @I: Disk.d88: damaged in the archive: ZIP bad CRC: 0x88e312c3 should be 0x9d976bda; nothing was cut from it\n",
              "",
-             u8"@P: @I: Disk.d88: アーカイブの中で壊れています: ZIP bad CRC: 0xe0ffbaf6 should be 0x9d976bda。何も切り出していません\n"}},
+             u8"@P: @I: Disk.d88: アーカイブの中で壊れています: ZIP bad CRC: 0x88e312c3 should be 0x9d976bda。何も切り出していません\n"}},
         {"an archive inside the archive, and a member that is no image",
          archive({"Disk.d88", "readme.txt"}, "zip -q inner.zip Disk.d88 && zip -q game.zip inner.zip readme.txt Disk.d88"),
          {"-q", "@I"}, lines::Said{0,
