@@ -697,8 +697,11 @@ std::vector<Row> rows()
              u8"@P: @I: 警告: MA022: セクター (トラック 55、C 27、H 1、R 3、N 3) の読み取りでデータマークなしが報告されました (ほかに損傷したセクターが 2 個あります)。イメージにあるとおりに書き込みました\n"}},
         // The listing's header line and its STATE column are English in
         // every language, for scripts; the detail is in the user's words.
-        {"every status of a damaged sector, listed",
-         disks({withStatus({{{65, 1}, 0xA0}, {{49, 2}, 0xB0}, {{50, 1}, 0xE0}, {{50, 2}, 0xE0}, {{51, 2}, 0x5A}})}),
+        {"every status of a damaged sector and a file not cut, listed",
+         disks({support::changed([](Disk& d) {
+             d = withStatus({{{65, 1}, 0xA0}, {{49, 2}, 0xB0}, {{50, 1}, 0xE0}, {{50, 2}, 0xE0}, {{51, 2}, 0x5A}});
+             d.tracks[12].erase(d.tracks[12].begin() + 1);
+         })}),
          {"-l", "@I"}, lines::Said{2,
              "DISK NAME    SIZE TRACK SECTOR STATE    DETAIL\n"
              "   1 OPMDRV  5120    65      1 damaged  sector (track 65, C 32, H 1, R 1, N 3) was read with a CRC error in the ID field\n"
@@ -727,7 +730,7 @@ std::vector<Row> rows()
              "   1 MA021   4096    54      3 cut\n"
              "   1 MA022   6144    55      2 cut\n"
              "   1 MA023   6144    56      3 cut\n"
-             "   1 MB000   1024    12      2 cut\n"
+             "   1 MB000   1024    12      2 not-cut  sector (track 12, C 6, H 0, R 2, N 3): not on its track\n"
              "   1 MB001   1024    12      3 cut\n"
              "   1 MB002   1024    12      4 cut\n"
              "   1 MB003   2048    12      5 cut\n"
@@ -779,7 +782,7 @@ std::vector<Row> rows()
              u8"   1 MA021   4096    54      3 cut\n"
              u8"   1 MA022   6144    55      2 cut\n"
              u8"   1 MA023   6144    56      3 cut\n"
-             u8"   1 MB000   1024    12      2 cut\n"
+             u8"   1 MB000   1024    12      2 not-cut  セクター (トラック 12、C 6、H 0、R 2、N 3): トラックにありません\n"
              u8"   1 MB001   1024    12      3 cut\n"
              u8"   1 MB002   1024    12      4 cut\n"
              u8"   1 MB003   2048    12      5 cut\n"
