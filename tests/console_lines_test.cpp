@@ -269,7 +269,7 @@ std::vector<Row> rows()
              "@P: '-l' after IMAGE is not a number; options come before IMAGE, and one image is taken at a time\n"
              "Try '@P --help'.\n",
              "",
-             u8"@P: IMAGE の後の '-l' は数ではありません。オプションは IMAGE の前に置きます。一度に受け付けるイメージは 1 つです\n"
+             u8"@P: イメージの後の '-l' は数ではありません。オプションはイメージの前に置きます。一度に受け付けるイメージは 1 つです\n"
              u8"詳しくは '@P --help' を実行してください。\n"}},
         {"--version: a name and a number, the same in every language", nothing(), {"--version"},
          lines::Said{0, "d88cut " D88CUT_EXPECTED_VERSION "\n", "", "d88cut " D88CUT_EXPECTED_VERSION "\n", ""}},

@@ -211,7 +211,7 @@ std::vector<ReporterRow> reporterRows()
          u8"ファイルをオープンできません.\n"
          "d88cut: IMAGE: standard input is a terminal; give the image through a pipe or a redirect: d88cut - < IMAGE\n",
          u8"ファイルをオープンできません.\n"
-         u8"d88cut: IMAGE: 標準入力が端末です。イメージはパイプかリダイレクトで渡してください: d88cut - < IMAGE\n"},
+         u8"d88cut: IMAGE: 標準入力が端末です。イメージはパイプかリダイレクトで渡してください: d88cut - < イメージ\n"},
         {"a block device", PRINTS(say::notAFile(console, platform::NodeKind::blockDevice)),
          u8"ファイルをオープンできません.\n"
          "d88cut: IMAGE: a block device, not a file; nothing was read\n",
@@ -483,7 +483,7 @@ std::vector<ReporterRow> reporterRows()
          u8"または、ファイルを入れたいフォルダーで、コンソール (cmd か PowerShell) から\n"
          u8"実行します:\n"
          "\n"
-         "    d88cut.exe IMAGE\n"
+         u8"    d88cut.exe イメージ\n"
          "\n"
          u8"そこで d88cut.exe --help を実行すると、詳しい説明が出ます。\n"},
         {"Explorer: the prompt", SAYS(std::string(explorerPrompt(console.voice()))),
