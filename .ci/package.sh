@@ -87,6 +87,7 @@ expected=(
   usr/share/man/ja/man1/d88cut.1.gz
   usr/share/doc/d88cut/README.md
   usr/share/doc/d88cut/LICENSE
+  usr/share/doc/d88cut/NOTICES
   usr/share/d88cut/d88cut.html
 )
 deb_only=(
@@ -116,6 +117,10 @@ file "$tool" | grep -q 'ELF.*, stripped' || fail "usr/bin/d88cut is not a stripp
   fail "the man page's footer does not name d88cut $version"
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
   "$work/root/usr/share/doc/d88cut/copyright" || fail "copyright is not in the machine-readable format"
+# The tool is linked with libarchive's static library, whose license asks
+# that the binary's documentation carry its notice.
+grep -q 'Redistributions in binary form' "$work/root/usr/share/doc/d88cut/NOTICES" ||
+  fail "NOTICES in the .deb does not hold libarchive's license"
 [[ $(zcat "$work/root/usr/share/doc/d88cut/changelog.gz" | sed -n 1p) == "d88cut ($version) "* ]] ||
   fail "changelog.gz does not start with an entry for $version"
 

@@ -3,17 +3,21 @@
 #
 #   Linux:   d88cut-VERSION-Linux.tar.gz and d88cut_VERSION_ARCH.deb, both
 #            holding usr/bin/d88cut, usr/share/man/man1/d88cut.1.gz, the
-#            Japanese usr/share/man/ja/man1/d88cut.1.gz and README.md and LICENSE in usr/share/doc/d88cut/; the .deb also
+#            Japanese usr/share/man/ja/man1/d88cut.1.gz and README.md, LICENSE
+#            and NOTICES (of the static libraries) in usr/share/doc/d88cut/; the .deb also
 #            has Debian's copyright file and changelog.gz there.
 #   Windows: d88cut-VERSION-win64.zip (MinGW cross build) holding d88cut.exe,
 #            README.txt (packaging/README-windows.txt), README-ja.txt (the
 #            Japanese one, packaging/README-windows-ja.txt, UTF-8 with a
-#            byte order mark for Notepad) and LICENSE.txt, the texts with
+#            byte order mark for Notepad), LICENSE.txt and NOTICES.txt (of the
+#            libraries built into d88cut.exe), the texts with
 #            CRLF line ends.
 #
 # All of them hold the browser page, d88cut.html, as well (see below).
 #
 # The version everywhere is PROJECT_VERSION.
+
+include(${CMAKE_CURRENT_LIST_DIR}/notices.cmake)
 
 set(D88CUT_MAINTAINER "d88cut authors <d88cut@users.noreply.invalid>")
 
@@ -33,6 +37,28 @@ if(WIN32)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${from})
     install(FILES ${PROJECT_BINARY_DIR}/${to} DESTINATION .)
   endforeach()
+  # NOTICES.txt: the notices of what d88cut.exe is built with. libarchive,
+  # liblzma and bzip2 come from Debian's source packages; zlib and the
+  # MinGW-w64 runtime with winpthreads (linked in by -static) from Debian's
+  # MinGW packages.
+  find_library(D88CUT_WINPTHREAD NAMES libwinpthread.a)
+  mark_as_advanced(D88CUT_WINPTHREAD)
+  d88cut_copyright_of("${D88CUT_MINGW_ZLIB}" zlib_copyright)
+  d88cut_copyright_of("${D88CUT_WINPTHREAD}" runtime_copyright)
+  set(source ", from Debian's source package")
+  set(binary ", from Debian's binary package (its copyright file)")
+  d88cut_write_notices(${PROJECT_BINARY_DIR}/NOTICES.lf
+    "libarchive${source}=${D88CUT_SOURCE_CACHE}/libarchive/COPYING"
+    "liblzma${source}=${D88CUT_SOURCE_CACHE}/xz-utils/COPYING"
+    "bzip2${source}=${D88CUT_SOURCE_CACHE}/bzip2/LICENSE"
+    "zlib${binary}=${zlib_copyright}"
+    "the MinGW-w64 runtime and winpthreads${binary}=${runtime_copyright}")
+  file(READ ${PROJECT_BINARY_DIR}/NOTICES.lf content)
+  string(REPLACE "\r\n" "\n" content "${content}")
+  string(REPLACE "\n" "\r\n" content "${content}")
+  file(WRITE ${PROJECT_BINARY_DIR}/NOTICES.txt.part "${content}")
+  configure_file(${PROJECT_BINARY_DIR}/NOTICES.txt.part ${PROJECT_BINARY_DIR}/NOTICES.txt COPYONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/NOTICES.txt DESTINATION .)
 else()
   # The man page carries the version in its footer. Compressed with
   # gzip -9n (no name, no time stamp) as Debian wants it, when gzip is there.
@@ -78,6 +104,16 @@ else()
     install(FILES ${PROJECT_BINARY_DIR}/ja/d88cut.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
   endif()
   install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # NOTICES: the notices of the static libraries the tool is linked with
+  # (libarchive's, when its static library is there).
+  d88cut_static_notices(d88cut_notices LibArchive::LibArchive)
+  if(d88cut_notices)
+    d88cut_write_notices(${PROJECT_BINARY_DIR}/NOTICES ${d88cut_notices})
+    install(FILES ${PROJECT_BINARY_DIR}/NOTICES DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    set(D88CUT_NOTICES_COMMENT "Comment: usr/bin/d88cut is linked with static libraries; their\n copyright notices and licenses are in /usr/share/doc/d88cut/NOTICES.\n The browser page, usr/share/d88cut/d88cut.html, holds the notices of\n the libraries built into it in its source.")
+  else()
+    set(D88CUT_NOTICES_COMMENT "Comment: The browser page, usr/share/d88cut/d88cut.html, holds the\n notices of the libraries built into it in its source.")
+  endif()
 
   # Debian's copyright file (machine-readable format) takes the copyright line
   # and the license text from LICENSE; the changelog's top entry takes the

@@ -27,7 +27,7 @@ windows_zip_package() {
     listed=$(printf '%s\n' "${entries[@]}" | sort)
     web_page=build-mingw/web-page/d88cut.html
     [ -s "$web_page" ] || fail "cpack built no $web_page"
-    packed=(LICENSE.txt README-ja.txt README.txt d88cut.exe d88cut.html)
+    packed=(LICENSE.txt NOTICES.txt README-ja.txt README.txt d88cut.exe d88cut.html)
     wanted=$(for file in "${packed[@]}"; do printf '%s%s\n' "$folder" "$file"; done | sort)
     [ "$listed" == "$wanted" ] || fail "${zip##*/} holds ${listed//$'\n'/ }, expected ${wanted//$'\n'/ }"
     mkdir "$work/zip"
@@ -40,6 +40,9 @@ windows_zip_package() {
     cmp -s <(tr -d '\r' <"$work/zip/${folder}README-ja.txt") packaging/README-windows-ja.txt ||
       fail "README-ja.txt in ${zip##*/} is not packaging/README-windows-ja.txt"
     [ -s "$work/zip/${folder}LICENSE.txt" ] || fail "LICENSE.txt in ${zip##*/} is empty"
+    for library in libarchive liblzma bzip2 zlib winpthreads; do
+      grep -q "$library" "$work/zip/${folder}NOTICES.txt" || fail "NOTICES.txt in ${zip##*/} has no notice of $library"
+    done
     cmp -s "$work/zip/${folder}d88cut.html" "$web_page" || fail "d88cut.html in ${zip##*/} is not $web_page"
     zipped_exe=$work/zip/${folder}d88cut.exe
     check_imports "$zipped_exe" "the zipped d88cut.exe"
