@@ -79,24 +79,11 @@ else()
   else()
     install(FILES ${PROJECT_BINARY_DIR}/d88cut.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endif()
-  # The Japanese man page, for man in a Japanese locale: its characters as
-  # groff's escapes (preconv), so that groff reads it whatever its input
-  # encoding, and with no .lf line naming the build tree (-r); as UTF-8,
-  # which man-db reads by the page's coding line, where groff's preconv is
-  # missing.
-  configure_file(${PROJECT_SOURCE_DIR}/man/d88cut.ja.1.in ${PROJECT_BINARY_DIR}/ja/d88cut.1.utf8 @ONLY)
-  find_program(D88CUT_PRECONV preconv)
-  mark_as_advanced(D88CUT_PRECONV)
-  if(D88CUT_PRECONV)
-    execute_process(COMMAND ${D88CUT_PRECONV} -r -e UTF-8 ${PROJECT_BINARY_DIR}/ja/d88cut.1.utf8
-      OUTPUT_FILE ${PROJECT_BINARY_DIR}/ja/d88cut.1
-      RESULT_VARIABLE status)
-    if(NOT status EQUAL 0)
-      message(FATAL_ERROR "preconv of the Japanese man page failed: ${status}")
-    endif()
-  else()
-    configure_file(${PROJECT_BINARY_DIR}/ja/d88cut.1.utf8 ${PROJECT_BINARY_DIR}/ja/d88cut.1 COPYONLY)
-  endif()
+  # The Japanese man page, for man in a Japanese locale, in UTF-8 as
+  # Debian's Japanese pages are: man-db reads it so (and by its coding line),
+  # and its whatis entry is read from its NAME section, which groff's
+  # escapes of the characters would hide.
+  configure_file(${PROJECT_SOURCE_DIR}/man/d88cut.ja.1.in ${PROJECT_BINARY_DIR}/ja/d88cut.1 @ONLY)
   if(D88CUT_GZIP)
     d88cut_gzip(${PROJECT_BINARY_DIR}/ja/d88cut.1)
     install(FILES ${PROJECT_BINARY_DIR}/ja/d88cut.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
