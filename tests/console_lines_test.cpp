@@ -234,7 +234,7 @@ std::vector<Row> rows()
              "@P: option '-C' needs a directory\n"
              "Try '@P --help'.\n",
              "",
-             u8"@P: オプション '-C' にはディレクトリを指定してください\n"
+             u8"@P: オプション '-C' にはディレクトリーを指定してください\n"
              u8"詳しくは '@P --help' を実行してください。\n"}},
         {"--disk without its list", nothing(), {"--disk"}, lines::Said{1,
              "",
@@ -387,19 +387,19 @@ std::vector<Row> rows()
              "",
              "@OPEN@P: @I: No such file or directory\n",
              "",
-             u8"@OPEN@P: @I: そのようなファイルやディレクトリはありません\n"}},
+             u8"@OPEN@P: @I: そのようなファイルやディレクトリーはありません\n"}},
         {"an image that is a directory", [](const Place& p) { return Prepared{p.images.path(), {}, {}, {}}; }, {"@I"},
          lines::Said{1,
              "",
              "@OPEN@P: @I: Is a directory\n",
              "",
-             u8"@OPEN@P: @I: ディレクトリです\n"}},
+             u8"@OPEN@P: @I: ディレクトリーです\n"}},
         {"an image under a file", [](const Place& p) { return Prepared{p.put(Bytes(10, 'x'), "f") + "/x.d88", {}, {}, {}}; },
          {"@I"}, lines::Said{1,
              "",
              "@OPEN@P: @I: Not a directory\n",
              "",
-             u8"@OPEN@P: @I: ディレクトリではありません\n"}},
+             u8"@OPEN@P: @I: ディレクトリーではありません\n"}},
         {"an image that is a loop of links",
          [](const Place& p) {
              const std::string path = p.images.file("loop.d88");
@@ -450,7 +450,7 @@ std::vector<Row> rows()
              "",
              "@P: @I/out: cannot make the directory: Not a directory\n",
              "",
-             u8"@P: @I/out: ディレクトリを作れません: ディレクトリではありません\n"}},
+             u8"@P: @I/out: ディレクトリーを作れません: ディレクトリーではありません\n"}},
         {"temporary files a stopped run left, one",
          [](const Place& p) {
              EXPECT_TRUE(fixture::writeFile(p.work.file("MA000.d88cut-0.tmp"), Bytes(3, 'x')));
@@ -635,12 +635,12 @@ std::vector<Row> rows()
              "",
              "@P: @I: warning: identification sector (track 0, C 0, H 0, R 1, N 1) was read with a CRC error in the data field; the disk is taken as the known disk\n",
              "",
-             u8"@P: @I: 警告: 識別セクター (トラック 0、C 0、H 0、R 1、N 1) の読み取りでデータフィールドの CRC エラーが報告されました。このディスクは既知のディスクとして扱います\n"}},
+             u8"@P: @I: 警告: 識別セクター (トラック 0、C 0、H 0、R 1、N 1) の読み取りで「データフィールドの CRC エラー」が報告されました。このディスクは既知のディスクとして扱います\n"}},
         {"a file read from a damaged sector", disks({withStatus({{{49, 2}, 0xB0}})}), {"@I"}, lines::Said{2,
              "@CUT",
              "@P: @I: warning: MA005: sector (track 49, C 24, H 1, R 2, N 3) was read with a CRC error in the data field; written as the image holds it\n",
              u8"@CUT",
-             u8"@P: @I: 警告: MA005: セクター (トラック 49、C 24、H 1、R 2、N 3) の読み取りでデータフィールドの CRC エラーが報告されました。イメージにあるとおりに書き込みました\n"}},
+             u8"@P: @I: 警告: MA005: セクター (トラック 49、C 24、H 1、R 2、N 3) の読み取りで「データフィールドの CRC エラー」が報告されました。イメージにあるとおりに書き込みました\n"}},
         {"the image changed while it was read",
          [complete](const Place& p) {
              const std::string changedTo = p.put({fixture::completeDisk(true, 7)}, "other.d88");
@@ -690,11 +690,11 @@ std::vector<Row> rows()
              "@P: @I: warning: MA012: sector (track 51, C 25, H 1, R 2, N 3) was read with drive status 0x5A; written as the image holds it\n"
              "@P: @I: warning: MA022: sector (track 55, C 27, H 1, R 3, N 3) was read with no data mark (and 2 more damaged sectors); written as the image holds it\n",
              u8"@I: 50 個のファイルのうち 5 個が完全ではありません\n",
-             u8"@P: @I: 警告: OPMDRV: セクター (トラック 65、C 32、H 1、R 1、N 3) の読み取りでID フィールドの CRC エラーが報告されました。イメージにあるとおりに書き込みました\n"
-             u8"@P: @I: 警告: MA005: セクター (トラック 49、C 24、H 1、R 2、N 3) の読み取りでデータフィールドの CRC エラーが報告されました。イメージにあるとおりに書き込みました\n"
-             u8"@P: @I: 警告: MA009: セクター (トラック 50、C 25、H 0、R 1、N 3) の読み取りでアドレスマークなしが報告されました (ほかに損傷したセクターが 1 個あります)。イメージにあるとおりに書き込みました\n"
-             u8"@P: @I: 警告: MA012: セクター (トラック 51、C 25、H 1、R 2、N 3) の読み取りでドライブステータス 0x5Aが報告されました。イメージにあるとおりに書き込みました\n"
-             u8"@P: @I: 警告: MA022: セクター (トラック 55、C 27、H 1、R 3、N 3) の読み取りでデータマークなしが報告されました (ほかに損傷したセクターが 2 個あります)。イメージにあるとおりに書き込みました\n"}},
+             u8"@P: @I: 警告: OPMDRV: セクター (トラック 65、C 32、H 1、R 1、N 3) の読み取りで「ID フィールドの CRC エラー」が報告されました。イメージにあるとおりに書き込みました\n"
+             u8"@P: @I: 警告: MA005: セクター (トラック 49、C 24、H 1、R 2、N 3) の読み取りで「データフィールドの CRC エラー」が報告されました。イメージにあるとおりに書き込みました\n"
+             u8"@P: @I: 警告: MA009: セクター (トラック 50、C 25、H 0、R 1、N 3) の読み取りで「アドレスマークなし」が報告されました (ほかに損傷したセクターが 1 個あります)。イメージにあるとおりに書き込みました\n"
+             u8"@P: @I: 警告: MA012: セクター (トラック 51、C 25、H 1、R 2、N 3) の読み取りで「ドライブステータス 0x5A」が報告されました。イメージにあるとおりに書き込みました\n"
+             u8"@P: @I: 警告: MA022: セクター (トラック 55、C 27、H 1、R 3、N 3) の読み取りで「データマークなし」が報告されました (ほかに損傷したセクターが 2 個あります)。イメージにあるとおりに書き込みました\n"}},
         // The listing's header line and its STATE column are English in
         // every language, for scripts; the detail is in the user's words.
         {"every status of a damaged sector and a file not cut, listed",
@@ -756,21 +756,21 @@ std::vector<Row> rows()
              "   1 MB023   2048    71      3 cut\n",
              "",
              u8"DISK NAME    SIZE TRACK SECTOR STATE    DETAIL\n"
-             u8"   1 OPMDRV  5120    65      1 damaged  セクター (トラック 65、C 32、H 1、R 1、N 3) の読み取りでID フィールドの CRC エラーが報告されました\n"
+             u8"   1 OPMDRV  5120    65      1 damaged  セクター (トラック 65、C 32、H 1、R 1、N 3) の読み取りで「ID フィールドの CRC エラー」が報告されました\n"
              u8"   1 PSGDRV  3072    58      1 cut\n"
              u8"   1 MA000   1024    48      1 cut\n"
              u8"   1 MA001   1024    48      2 cut\n"
              u8"   1 MA002   1024    48      3 cut\n"
              u8"   1 MA003   2048    48      4 cut\n"
              u8"   1 MA004   1024    49      1 cut\n"
-             u8"   1 MA005   1024    49      2 damaged  セクター (トラック 49、C 24、H 1、R 2、N 3) の読み取りでデータフィールドの CRC エラーが報告されました\n"
+             u8"   1 MA005   1024    49      2 damaged  セクター (トラック 49、C 24、H 1、R 2、N 3) の読み取りで「データフィールドの CRC エラー」が報告されました\n"
              u8"   1 MA006   1024    49      3 cut\n"
              u8"   1 MA007   1024    49      4 cut\n"
              u8"   1 MA008   1024    49      5 cut\n"
-             u8"   1 MA009   2048    50      1 damaged  セクター (トラック 50、C 25、H 0、R 1、N 3) の読み取りでアドレスマークなしが報告されました (ほかに損傷したセクターが 1 個あります)\n"
+             u8"   1 MA009   2048    50      1 damaged  セクター (トラック 50、C 25、H 0、R 1、N 3) の読み取りで「アドレスマークなし」が報告されました (ほかに損傷したセクターが 1 個あります)\n"
              u8"   1 MA010   3072    50      3 cut\n"
              u8"   1 MA011   1024    51      1 cut\n"
-             u8"   1 MA012   1024    51      2 damaged  セクター (トラック 51、C 25、H 1、R 2、N 3) の読み取りでドライブステータス 0x5Aが報告されました\n"
+             u8"   1 MA012   1024    51      2 damaged  セクター (トラック 51、C 25、H 1、R 2、N 3) の読み取りで「ドライブステータス 0x5A」が報告されました\n"
              u8"   1 MA013   2048    51      3 cut\n"
              u8"   1 MA014   1024    51      5 cut\n"
              u8"   1 MA015   2048    52      1 cut\n"
@@ -782,7 +782,7 @@ std::vector<Row> rows()
              u8"   1 MA021   4096    54      3 cut\n"
              u8"   1 MA022   6144    55      2 cut\n"
              u8"   1 MA023   6144    56      3 cut\n"
-             u8"   1 MB000   1024    12      2 not-cut  セクター (トラック 12、C 6、H 0、R 2、N 3): トラックにありません\n"
+             u8"   1 MB000   1024    12      2 not-cut  セクター (トラック 12、C 6、H 0、R 2、N 3): そのトラックにありません\n"
              u8"   1 MB001   1024    12      3 cut\n"
              u8"   1 MB002   1024    12      4 cut\n"
              u8"   1 MB003   2048    12      5 cut\n"
@@ -826,7 +826,7 @@ std::vector<Row> rows()
              u8"@P: @I: OPMDRV を切り出せませんでした: セクター (トラック 65、C 32、H 1、R 1、N 3): そのトラックがディスクにありません\n"
              u8"@P: @I: MA001 を切り出せませんでした: セクター (トラック 48、C 24、H 0、R 2、N 3): 1023 バイトしかなく、サイズコードの 1024 バイトに足りません\n"
              u8"@P: @I: MA006 を切り出せませんでした: セクター (トラック 49、C 24、H 1、R 3、N 3): 1 バイトしかなく、サイズコードの 1024 バイトに足りません\n"
-             u8"@P: @I: MB000 を切り出せませんでした: セクター (トラック 12、C 6、H 0、R 2、N 3): トラックにありません\n"
+             u8"@P: @I: MB000 を切り出せませんでした: セクター (トラック 12、C 6、H 0、R 2、N 3): そのトラックにありません\n"
              u8"@P: @I: MB022 を切り出せませんでした: セクター (トラック 66、C 33、H 0、R 1、N 3): そのトラックはディスクの範囲外にあります\n"}},
         {"the image ends inside the cut area",
          [whole, complete](const Place& p) {
@@ -876,7 +876,7 @@ std::vector<Row> rows()
              "@P: @I: disk 2: warning: MA005: sector (track 49, C 24, H 1, R 2, N 3) was read with a CRC error in the data field; written as the image holds it\n"
              "@P: @I: disk 2's files replace disk 1's; --disk 1 cuts disk 1 alone\n",
              u8"@I: 対象の 2 枚のディスクの 100 個のファイルのうち 1 個が完全ではありません\n",
-             u8"@P: @I: ディスク 2: 警告: MA005: セクター (トラック 49、C 24、H 1、R 2、N 3) の読み取りでデータフィールドの CRC エラーが報告されました。イメージにあるとおりに書き込みました\n"
+             u8"@P: @I: ディスク 2: 警告: MA005: セクター (トラック 49、C 24、H 1、R 2、N 3) の読み取りで「データフィールドの CRC エラー」が報告されました。イメージにあるとおりに書き込みました\n"
              u8"@P: @I: ディスク 2 のファイルがディスク 1 のファイルを置き換えました。ディスク 1 だけを切り出すには --disk 1\n"}},
         {"a test of two disks, four files not whole",
          disks({known(), withStatus({{{49, 2}, 0xB0}, {{65, 1}, 0xB0}, {{58, 1}, 0xB0}})}), {"-t", "@I"},
@@ -888,10 +888,10 @@ std::vector<Row> rows()
              "@P: @I: disk 2: warning: MB018: sector (track 58, C 29, H 0, R 1, N 3) was read with a CRC error in the data field; written as the image holds it\n"
              "@P: @I: disk 2's files replace disk 1's; --disk 1 cuts disk 1 alone\n",
              u8"@I: 対象の 2 枚のディスクの 100 個のファイルのうち 4 個が完全ではありません\n",
-             u8"@P: @I: ディスク 2: 警告: OPMDRV: セクター (トラック 65、C 32、H 1、R 1、N 3) の読み取りでデータフィールドの CRC エラーが報告されました。イメージにあるとおりに書き込みました\n"
-             u8"@P: @I: ディスク 2: 警告: PSGDRV: セクター (トラック 58、C 29、H 0、R 1、N 3) の読み取りでデータフィールドの CRC エラーが報告されました。イメージにあるとおりに書き込みました\n"
-             u8"@P: @I: ディスク 2: 警告: MA005: セクター (トラック 49、C 24、H 1、R 2、N 3) の読み取りでデータフィールドの CRC エラーが報告されました。イメージにあるとおりに書き込みました\n"
-             u8"@P: @I: ディスク 2: 警告: MB018: セクター (トラック 58、C 29、H 0、R 1、N 3) の読み取りでデータフィールドの CRC エラーが報告されました。イメージにあるとおりに書き込みました\n"
+             u8"@P: @I: ディスク 2: 警告: OPMDRV: セクター (トラック 65、C 32、H 1、R 1、N 3) の読み取りで「データフィールドの CRC エラー」が報告されました。イメージにあるとおりに書き込みました\n"
+             u8"@P: @I: ディスク 2: 警告: PSGDRV: セクター (トラック 58、C 29、H 0、R 1、N 3) の読み取りで「データフィールドの CRC エラー」が報告されました。イメージにあるとおりに書き込みました\n"
+             u8"@P: @I: ディスク 2: 警告: MA005: セクター (トラック 49、C 24、H 1、R 2、N 3) の読み取りで「データフィールドの CRC エラー」が報告されました。イメージにあるとおりに書き込みました\n"
+             u8"@P: @I: ディスク 2: 警告: MB018: セクター (トラック 58、C 29、H 0、R 1、N 3) の読み取りで「データフィールドの CRC エラー」が報告されました。イメージにあるとおりに書き込みました\n"
              u8"@P: @I: ディスク 2 のファイルがディスク 1 のファイルを置き換えました。ディスク 1 だけを切り出すには --disk 1\n"}},
         {"a test of two disks, none whole", disks({noFileWhole(), noFileWhole()}), {"-t", "@I"}, lines::Said{2,
              "@I: none of the 100 files of the 2 disks taken is whole\n",
@@ -1016,7 +1016,7 @@ std::vector<Row> rows()
              u8"切り出し中 ... MB023\n",
              u8"@P: MA000: 置き換えていません: その名前のファイルがあります (--keep-old-files)\n"
              u8"@P: MA001: 置き換えていません: その名前のシンボリックリンクがありますが、リンク先がありません (--keep-old-files)\n"
-             u8"@P: MA002: 書き込んでいません: その名前のディレクトリがあります (--keep-old-files)\n"
+             u8"@P: MA002: 書き込んでいません: その名前のディレクトリーがあります (--keep-old-files)\n"
              u8"@P: MA003: 書き込んでいません: その名前の FIFO があります (--keep-old-files)\n"
              u8"@P: MA004: 書き込んでいません: ファイルではないものがその名前を持っています (--keep-old-files)\n"}},
         {"a file too large to write", [](const Place& p) { return Prepared{p.put({known()}), {}, 4096, {}}; },

@@ -202,7 +202,7 @@ std::vector<ReporterRow> reporterRows()
          u8"d88cut: OUT: 開いたままにできません (許可がありません)。書き込みの間に名前が変わったり削除されたりするおそれがあります\n"},
         {"--help's last line on Windows", SAYS(std::string(words(console.voice(), Text::helpSeeReadme))),
          "See README.txt, beside d88cut.exe.\n",
-         u8"詳しくは d88cut.exe と同じフォルダーにある README.txt を見てください。\n"},
+         u8"詳しくは d88cut.exe と同じフォルダーにある README-ja.txt を見てください。\n"},
 
         // What a test cannot make here: a terminal, a block device, another
         // run's lock, a directory that cannot be read, a header that cannot
