@@ -570,8 +570,10 @@ const char* describeFileState(const FileOutcome& file, OutputFolder* folder, cha
                       left);
         return "not-written";
     default:
-        // The words of the temporary file that stayed, without their lead.
-        std::snprintf(detail, static_cast<std::size_t>(size), "%s", left[0] != '\0' ? left + 2 : "");
+        // The words of the temporary file that stayed, without the English
+        // lead "; " (a lead of another language is kept whole).
+        std::snprintf(detail, static_cast<std::size_t>(size), "%s",
+                      left[0] == ';' && left[1] == ' ' ? left + 2 : left);
         return "cut";
     }
 }
