@@ -243,6 +243,13 @@ bool removeFile(const char* path);
 // Windows, of `directory`) whose name `matches`; the count removed.
 int removeMatching(const char* directory, bool (*matches)(const char* name));
 
+// Gives standard output, before the process writes anything to it, a
+// buffer of fixed storage: line by line to a terminal, else in blocks, as
+// the C library would set it up itself, without the look at the file and
+// the heap it takes for that. Once a process; nothing on Windows and in
+// the browser, whose libraries set up their own.
+void bufferStandardOutput();
+
 // Writes `line` (ASCII text, with paths and the program name in UTF-8 on
 // Windows) to standard error in a form the console can show. The caller
 // ends it with a line feed.
