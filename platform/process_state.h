@@ -105,6 +105,13 @@ struct ProcessState {
     // Standard output's buffer (bufferStandardOutput), set once.
     bool outputBuffered = false;
     char outputBuffer[64 * 1024];
+    // The libraries libarchive calls, loaded when it first calls one
+    // (libraries_on_demand.cpp), and their functions found; nullptr before.
+    static constexpr int libraryRoom = 5;
+    static constexpr int loadedFunctionRoom = 40;
+    void* loadedLibraries[libraryRoom] = {};
+    bool libraryTried[libraryRoom] = {};
+    void* loadedFunctions[loadedFunctionRoom] = {};
     // The user's character set, read once.
     bool encodingKnown = false;
     TextEncoding encoding = TextEncoding::shiftJis;
