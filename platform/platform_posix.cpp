@@ -720,15 +720,18 @@ TextEncoding encodingOfCodeset(const char* codeset)
 }
 
 // The codeset the locale's name gives ("language_TERRITORY.codeset"), from
-// the variable that decides the character set.
-TextEncoding encodingOfEnvironment()
+// the variable that decides the character set; `named` tells whether the
+// name gives one at all.
+TextEncoding encodingOfEnvironment(bool& named)
 {
     static const char* const variables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    named = false;
     for (const char* variable : variables) {
         const char* value = std::getenv(variable);
         if (value != nullptr && *value != '\0') {
             const char* dot = std::strchr(value, '.');
-            return dot != nullptr ? encodingOfCodeset(dot + 1) : TextEncoding::shiftJis;
+            named = dot != nullptr;
+            return named ? encodingOfCodeset(dot + 1) : TextEncoding::shiftJis;
         }
     }
     return TextEncoding::shiftJis;
@@ -744,15 +747,21 @@ TextEncoding textEncoding()
 #else
     TextEncoding& encoding = process.encoding;
     if (!process.encodingKnown) {
-        // The user's character set, read once; the tool itself goes on in
-        // the C locale, so nothing else it prints changes with it.
-        if (std::setlocale(LC_CTYPE, "") != nullptr) {
+        // The user's character set, read once. A locale whose name says
+        // UTF-8 or EUC-JP is taken at its word, without reading its files;
+        // any other is set, to ask it, and the tool goes on in the C
+        // locale, so that nothing else it prints changes with it.
+        bool named = false;
+        const TextEncoding byName = encodingOfEnvironment(named);
+        if (named && byName != TextEncoding::shiftJis) {
+            encoding = byName;
+        } else if (std::setlocale(LC_CTYPE, "") != nullptr) {
             const char* set = nl_langinfo(CODESET);
             encoding = set != nullptr ? encodingOfCodeset(set) : TextEncoding::shiftJis;
+            std::setlocale(LC_CTYPE, "C");
         } else {
-            encoding = encodingOfEnvironment();
+            encoding = byName;
         }
-        std::setlocale(LC_CTYPE, "C");
         process.encodingKnown = true;
     }
     return encoding;
