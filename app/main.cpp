@@ -29,8 +29,11 @@ int wmain(int argc, wchar_t** argv)
 
 #else
 
+#include "platform.h"
+
 int main(int argc, char** argv)
 {
+    platform::bufferStandardOutput();
     return runTool(argc, argv);
 }
 

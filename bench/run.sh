@@ -297,7 +297,7 @@ for job in shared1 shared64 chain1m chain80m sparse ft-joined-dense ft-joined-fa
   check "peak RSS of $job (MiB)" "$(ratio "$(peak "$job")" 1024 2)" 64
 done
 check "one-disk time / floor time" "$(ratio "$(t one)" "$(t floor)")" 1.05
-check "one-disk time in $user_locale / floor time" "$(ratio "$(t one-utf8)" "$(t floor)")" 1.05
+check "one-disk time in $user_locale / floor time in $user_locale" "$(ratio "$(t one-utf8)" "$(t floor-utf8)")" 1.05
 if [ -n "${calls[one]:-}" ]; then
   check "one-disk system calls / floor's" "$(ratio "${calls[one]}" "${calls[floor]}")" 1.15
   check "one-disk system calls in $user_locale / floor's in $user_locale" \

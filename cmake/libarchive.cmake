@@ -22,25 +22,26 @@ else()
   endif()
   # The shared library brings in everything libarchive can do (XML, ICU,
   # the C++ runtime, ACLs), which doubles the start of every run; the static
-  # one brings only what the tool calls, and the compression libraries that
-  # needs. Taken when it and they are there.
+  # one brings only what the tool calls. The libraries it calls in turn
+  # (zlib, bzip2, xz, zstd, nettle) are loaded the first time it calls one
+  # of them (platform/libraries_on_demand.cpp), so that a run on a plain
+  # image loads no library but the C library, and none of them is copied
+  # into the tool, which Debian's checks of a package refuse for zlib and
+  # bzip2. Taken when the static library is there.
   option(D88CUT_LIBARCHIVE_STATIC "Link libarchive's static library when it is installed" ON)
-  if(D88CUT_LIBARCHIVE_STATIC)
+  set(D88CUT_LIBRARIES_ON_DEMAND OFF)
+  if(D88CUT_LIBARCHIVE_STATIC AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
     find_library(D88CUT_LIBARCHIVE_A NAMES libarchive.a)
-    set(d88cut_archive_needs "")
-    foreach(needed z bz2 lzma zstd nettle)
-      # zstd has no development link on every system: its runtime will do.
-      find_library(D88CUT_LIB_${needed} NAMES ${needed} lib${needed}.so.1 lib${needed}.so.8)
-      if(D88CUT_LIB_${needed})
-        list(APPEND d88cut_archive_needs ${D88CUT_LIB_${needed}})
-      else()
-        set(D88CUT_LIBARCHIVE_A D88CUT_LIBARCHIVE_A-NOTFOUND)
-      endif()
-    endforeach()
     if(D88CUT_LIBARCHIVE_A)
+      add_library(d88ondemand STATIC ${CMAKE_SOURCE_DIR}/platform/libraries_on_demand.cpp)
+      target_link_libraries(d88ondemand PUBLIC d88platform ${CMAKE_DL_LIBS})
+      if(NOT MSVC)
+        target_compile_options(d88ondemand PRIVATE -fno-exceptions -fno-rtti)
+      endif()
       set_target_properties(LibArchive::LibArchive PROPERTIES
         IMPORTED_LOCATION "${D88CUT_LIBARCHIVE_A}"
-        INTERFACE_LINK_LIBRARIES "${d88cut_archive_needs}")
+        INTERFACE_LINK_LIBRARIES d88ondemand)
+      set(D88CUT_LIBRARIES_ON_DEMAND ON)
     endif()
   endif()
 endif()

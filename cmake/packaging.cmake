@@ -215,6 +215,12 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${D88CUT_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The libraries the tool loads only when libarchive first calls them, which
+# dpkg-shlibdeps cannot see.
+if(D88CUT_LIBRARIES_ON_DEMAND)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "zlib1g (>= 1:1.2.3.3.dfsg-1), libbz2-1.0, liblzma5 (>= 5.4.1), libzstd1 (>= 1.5.2), libnettle8 (>= 3.8.1)")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/packaging/cpack_options.cmake.in
   ${PROJECT_BINARY_DIR}/CPackOptions.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackOptions.cmake)

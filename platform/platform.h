@@ -142,7 +142,9 @@ struct NameCandidate {
 
 // The names (of at most maxCandidateName bytes) in `directory` that may be
 // the file of `state`, read from the directory in one pass, so that the
-// names found nowhere in it need no isSameFile of their own. False when the
+// names found nowhere in it need no isSameFile of their own. For the held
+// directory ("."), that pass is the one removeMatching made, when it could
+// keep every such name; else the directory is read again. False when the
 // directory cannot be read so, or holds more than `room` such names (and
 // always on Windows): then every name must be asked with isSameFile.
 bool candidatesForFile(const char* directory, const FileState& state, NameCandidate* candidates, int room,
@@ -240,8 +242,17 @@ int renameNoReplace(const char* from, const char* to, bool& existed, int& fromLe
 bool removeFile(const char* path);
 
 // Removes every file of the held directory (where none is held, and on
-// Windows, of `directory`) whose name `matches`; the count removed.
+// Windows, of `directory`) whose name `matches`; the count removed. Of the
+// held directory it keeps, from the same pass, the names candidatesForFile
+// looks for.
 int removeMatching(const char* directory, bool (*matches)(const char* name));
+
+// Gives standard output, before the process writes anything to it, a
+// buffer of fixed storage: line by line to a terminal, else in blocks, as
+// the C library would set it up itself, without the look at the file and
+// the heap it takes for that. Once a process; nothing on Windows and in
+// the browser, whose libraries set up their own.
+void bufferStandardOutput();
 
 // Writes `line` (ASCII text, with paths and the program name in UTF-8 on
 // Windows) to standard error in a form the console can show. The caller

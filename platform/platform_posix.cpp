@@ -34,6 +34,64 @@ int heldOrCurrent()
     return fd >= 0 ? fd : AT_FDCWD;
 }
 
+// One entry of a directory, as a pass over it meets it.
+struct DirectoryEntry {
+    const char* name;
+    std::uint64_t inode;
+    unsigned char type;  // DT_REG, DT_LNK, DT_UNKNOWN, ...
+};
+
+// Calls `take` with each entry of the directory open on `fd`, from where
+// its descriptor stands, until `take` returns false; then closes `fd`
+// when `owned`. False with errno set when the directory cannot be read
+// through. On Linux the entries are read into a buffer on the stack, with
+// none of the C library's set-up of a directory stream and its heap.
+template <typename Take>
+bool readEntries(int fd, bool owned, Take take)
+{
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    alignas(8) unsigned char buffer[32 * 1024];
+    bool readAll = true;
+    for (bool more = true; more;) {
+        const ssize_t got = getdents64(fd, buffer, sizeof buffer);
+        readAll = got >= 0;
+        more = got > 0;
+        for (ssize_t at = 0; more && at < got;) {
+            const struct dirent64* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            more = take(DirectoryEntry{entry->d_name, static_cast<std::uint64_t>(entry->d_ino), entry->d_type});
+        }
+    }
+    const int error = errno;
+    if (owned) {
+        close(fd);
+    }
+    errno = error;
+    return readAll;
+#else
+    DIR* entries = fdopendir(owned ? fd : dup(fd));
+    if (entries == nullptr) {
+        const int error = errno;
+        if (owned) {
+            close(fd);
+        }
+        errno = error;
+        return false;
+    }
+    errno = 0;
+    for (const dirent* entry = readdir(entries); entry != nullptr; entry = readdir(entries)) {
+        if (!take(DirectoryEntry{entry->d_name, static_cast<std::uint64_t>(entry->d_ino), entry->d_type})) {
+            errno = 0;
+            break;
+        }
+    }
+    const int error = errno;
+    closedir(entries);
+    errno = error;
+    return error == 0;
+#endif
+}
+
 NodeKind kindOfMode(mode_t mode)
 {
     if (S_ISREG(mode)) {
@@ -319,44 +377,64 @@ bool isSameFile(const char* path, const FileState& state)
            static_cast<std::uint64_t>(info.st_ino) == state.identity;
 }
 
+namespace {
+
+// Whether an entry may be the file of `state` under another name: one of
+// the very file (`same`), or a link or an entry of no told kind, which
+// only isSameFile can settle.
+bool addCandidate(const char* name, bool same, bool unsure, NameCandidate* candidates, int room, int& count,
+                  bool& complete)
+{
+    const std::size_t length = std::strlen(name);
+    if (length > static_cast<std::size_t>(maxCandidateName) || (!same && !unsure)) {
+        return true;
+    }
+    if (count == room) {
+        complete = false;
+        return false;
+    }
+    std::memcpy(candidates[count].name, name, length + 1);
+    candidates[count].same = same;
+    ++count;
+    return true;
+}
+
+bool isUnsure(unsigned char type)
+{
+    return type == DT_LNK || type == DT_UNKNOWN;
+}
+
+}  // namespace
+
 bool candidatesForFile(const char* directory, const FileState& state, NameCandidate* candidates, int room,
                        int& count)
 {
     count = 0;
-    const int fd = openat(heldOrCurrent(), directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* entries = fd >= 0 ? fdopendir(fd) : nullptr;
-    if (entries == nullptr) {
-        if (fd >= 0) {
-            close(fd);
+    bool complete = true;
+    // The held directory was read through once already, as its leftovers
+    // were removed, and nothing of the tool's has been named in it since
+    // but its temporary files, which are longer than any candidate.
+    if (process.heldDescriptor >= 0 && process.listedValid && std::strcmp(directory, ".") == 0) {
+        const bool sameDevice = process.heldDevice == state.device;
+        for (int i = 0; i < process.listedCount && complete; ++i) {
+            const ProcessState::ListedName& listed = process.listed[i];
+            addCandidate(listed.name, sameDevice && listed.inode == state.identity, listed.unsure, candidates, room,
+                         count, complete);
         }
+        return complete;
+    }
+    const int fd = openat(heldOrCurrent(), directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
         return false;
     }
     // An entry of the directory is on the directory's own device (a mount
     // point is a directory, never the file).
     struct stat info;
-    const bool sameDevice = fstat(dirfd(entries), &info) == 0 && static_cast<std::uint64_t>(info.st_dev) == state.device;
-    bool complete = true;
-    errno = 0;
-    for (const dirent* entry = readdir(entries); entry != nullptr; entry = readdir(entries)) {
-        const std::size_t length = std::strlen(entry->d_name);
-        if (length > static_cast<std::size_t>(maxCandidateName)) {
-            continue;
-        }
-        const bool same = sameDevice && static_cast<std::uint64_t>(entry->d_ino) == state.identity;
-        const bool unsure = entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
-        if (!same && !unsure) {
-            continue;
-        }
-        if (count == room) {
-            complete = false;
-            break;
-        }
-        std::memcpy(candidates[count].name, entry->d_name, length + 1);
-        candidates[count].same = same;
-        ++count;
-    }
-    const bool readAll = errno == 0;
-    closedir(entries);
+    const bool sameDevice = fstat(fd, &info) == 0 && static_cast<std::uint64_t>(info.st_dev) == state.device;
+    const bool readAll = readEntries(fd, true, [&](const DirectoryEntry& entry) {
+        return addCandidate(entry.name, sameDevice && entry.inode == state.identity, isUnsure(entry.type), candidates,
+                            room, count, complete);
+    });
     return complete && readAll;
 }
 
@@ -549,26 +627,66 @@ bool removeFile(const char* path)
     return unlinkat(heldOrCurrent(), path, 0) == 0;
 }
 
+namespace {
+
+// Keeps `entry` of the held directory for candidatesForFile when it may be
+// a file under another name; false when there is no more room.
+bool keepListed(const DirectoryEntry& entry)
+{
+    const std::size_t length = std::strlen(entry.name);
+    const bool mayBeFile = entry.type == DT_REG || isUnsure(entry.type);
+    if (length > static_cast<std::size_t>(maxCandidateName) || !mayBeFile) {
+        return true;
+    }
+    if (process.listedCount == ProcessState::maxListed) {
+        return false;
+    }
+    ProcessState::ListedName& listed = process.listed[process.listedCount++];
+    std::memcpy(listed.name, entry.name, length + 1);
+    listed.unsure = isUnsure(entry.type);
+    listed.inode = entry.inode;
+    return true;
+}
+
+}  // namespace
+
 int removeMatching(const char* directory, bool (*matches)(const char* name))
 {
-    // The directory held, else (the page, which holds none) the one named.
-    const char* at = process.heldDescriptor >= 0 ? "." : directory;
-    const int fd = openat(heldOrCurrent(), at, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* entries = fd >= 0 ? fdopendir(fd) : nullptr;
-    if (entries == nullptr) {
-        if (fd >= 0) {
-            close(fd);
-        }
+    // The directory held, read through its own descriptor when nothing
+    // has read it yet; else (the page, which holds none) the one named.
+    const bool held = process.heldDescriptor >= 0;
+    const bool direct = held && process.heldUnread;
+    const int fd = direct ? static_cast<int>(process.heldDescriptor)
+                          : openat(heldOrCurrent(), held ? "." : directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
         return 0;
     }
+    process.heldUnread = false;
+    process.listedCount = 0;
+    bool listedAll = held;
     int removed = 0;
-    for (const dirent* entry = readdir(entries); entry != nullptr; entry = readdir(entries)) {
-        if (matches(entry->d_name) && unlinkat(dirfd(entries), entry->d_name, 0) == 0) {
-            ++removed;
+    const bool readAll = readEntries(fd, !direct, [&](const DirectoryEntry& entry) {
+        if (matches(entry.name)) {
+            removed += unlinkat(fd, entry.name, 0) == 0 ? 1 : 0;
+        } else if (listedAll) {
+            listedAll = keepListed(entry);
         }
-    }
-    closedir(entries);
+        return true;
+    });
+    process.listedValid = listedAll && readAll;
     return removed;
+}
+
+void bufferStandardOutput()
+{
+#if !defined(__EMSCRIPTEN__)
+    if (process.outputBuffered) {
+        return;
+    }
+    process.outputBuffered = true;
+    const int mode = isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF;
+    std::setvbuf(stdout, process.outputBuffer, mode, sizeof process.outputBuffer);
+#endif
 }
 
 void writeErrorLine(const char* line)
@@ -602,15 +720,18 @@ TextEncoding encodingOfCodeset(const char* codeset)
 }
 
 // The codeset the locale's name gives ("language_TERRITORY.codeset"), from
-// the variable that decides the character set.
-TextEncoding encodingOfEnvironment()
+// the variable that decides the character set; `named` tells whether the
+// name gives one at all.
+TextEncoding encodingOfEnvironment(bool& named)
 {
     static const char* const variables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    named = false;
     for (const char* variable : variables) {
         const char* value = std::getenv(variable);
         if (value != nullptr && *value != '\0') {
             const char* dot = std::strchr(value, '.');
-            return dot != nullptr ? encodingOfCodeset(dot + 1) : TextEncoding::shiftJis;
+            named = dot != nullptr;
+            return named ? encodingOfCodeset(dot + 1) : TextEncoding::shiftJis;
         }
     }
     return TextEncoding::shiftJis;
@@ -626,15 +747,21 @@ TextEncoding textEncoding()
 #else
     TextEncoding& encoding = process.encoding;
     if (!process.encodingKnown) {
-        // The user's character set, read once; the tool itself goes on in
-        // the C locale, so nothing else it prints changes with it.
-        if (std::setlocale(LC_CTYPE, "") != nullptr) {
+        // The user's character set, read once. A locale whose name says
+        // UTF-8 or EUC-JP is taken at its word, without reading its files;
+        // any other is set, to ask it, and the tool goes on in the C
+        // locale, so that nothing else it prints changes with it.
+        bool named = false;
+        const TextEncoding byName = encodingOfEnvironment(named);
+        if (named && byName != TextEncoding::shiftJis) {
+            encoding = byName;
+        } else if (std::setlocale(LC_CTYPE, "") != nullptr) {
             const char* set = nl_langinfo(CODESET);
             encoding = set != nullptr ? encodingOfCodeset(set) : TextEncoding::shiftJis;
+            std::setlocale(LC_CTYPE, "C");
         } else {
-            encoding = encodingOfEnvironment();
+            encoding = byName;
         }
-        std::setlocale(LC_CTYPE, "C");
         process.encodingKnown = true;
     }
     return encoding;
@@ -688,6 +815,8 @@ void hold(int fd, bool readable)
     holdInterrupts();
     process.heldDescriptor = fd;
     process.heldReadable = readable;
+    process.heldUnread = readable;
+    process.listedValid = false;
     releaseInterrupts();
 }
 
@@ -740,6 +869,7 @@ LockResult lockDirectory(const char* path, bool wait)
         return LockResult::gone;
     }
     hold(fd, true);
+    process.heldDevice = static_cast<std::uint64_t>(locked.st_dev);
     return LockResult::taken;
 #endif
 }

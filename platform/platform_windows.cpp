@@ -801,6 +801,10 @@ int removeMatching(const char* directory, bool (*matches)(const char* name))
 
 // A console shows any character written to it as UTF-16; a file or pipe
 // gets the UTF-8 bytes as they are.
+void bufferStandardOutput()
+{
+}
+
 void writeErrorLine(const char* line)
 {
     wchar_t wide[consoleChunk];

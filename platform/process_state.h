@@ -2,7 +2,8 @@
 // an interrupt's handler reaches (the directories a run made, the line it
 // prints, the temporary file it removes, the directory held), and the
 // little a run's calls leave for later ones (what a refused file was, the
-// file standard input was, the user's character set). Only the platform's
+// file standard input was, the user's character set, standard output's
+// buffer). Only the platform's
 // own files include it.
 #ifndef D88CUT_PLATFORM_PROCESS_STATE_H
 #define D88CUT_PLATFORM_PROCESS_STATE_H
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -80,8 +82,36 @@ struct ProcessState {
     // its files are taken in it.
     volatile std::sig_atomic_t heldDescriptor = -1;
     bool heldReadable = false;
+    // Whether nothing has read the held directory's entries yet, so that
+    // its own descriptor stands at the first.
+    bool heldUnread = false;
+    // The held directory's device, and the names of it that may be a file
+    // under another name, as the pass that removed the leftovers read them:
+    // entries of files, of links and of no told kind, of at most
+    // maxCandidateName bytes. candidatesForFile takes them in place of a
+    // second pass while `listedValid`.
+    struct ListedName {
+        char name[maxCandidateName + 1];
+        bool unsure;  // a link, or an entry of no told kind
+        std::uint64_t inode;
+    };
+    static constexpr int maxListed = 256;
+    ListedName listed[maxListed];
+    int listedCount = 0;
+    bool listedValid = false;
+    std::uint64_t heldDevice = 0;
     volatile std::sig_atomic_t holding = 0;
     volatile std::sig_atomic_t pendingSignal = 0;
+    // Standard output's buffer (bufferStandardOutput), set once.
+    bool outputBuffered = false;
+    char outputBuffer[64 * 1024];
+    // The libraries libarchive calls, loaded when it first calls one
+    // (libraries_on_demand.cpp), and their functions found; nullptr before.
+    static constexpr int libraryRoom = 5;
+    static constexpr int loadedFunctionRoom = 40;
+    void* loadedLibraries[libraryRoom] = {};
+    bool libraryTried[libraryRoom] = {};
+    void* loadedFunctions[loadedFunctionRoom] = {};
     // The user's character set, read once.
     bool encodingKnown = false;
     TextEncoding encoding = TextEncoding::shiftJis;

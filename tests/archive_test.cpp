@@ -95,6 +95,7 @@ TEST_F(ArchiveTest, EachArchiverGivesTheFilesOfItsImageByteForByte)
         {"gzip", "Disk.d88.gz", "gzip -k Disk.d88", "Disk.d88"},
         {"bzip2", "Disk.d88.bz2", "bzip2 -k Disk.d88", "Disk.d88"},
         {"xz", "game.tar.xz", "tar cJf game.tar.xz Disk.d88", "Disk.d88"},
+        {"zstd", "Disk.d88.zst", "zstd -q -k Disk.d88", "Disk.d88"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.archive);
@@ -117,7 +118,7 @@ TEST_F(ArchiveTest, EachArchiverGivesTheFilesOfItsImageByteForByte)
         piped.stdinPath = archive;
         const support::RunResult fromInput = support::runTool({"-t", "-"}, piped);
         EXPECT_EQ(fromInput.status, 0);
-        const bool named = std::string(c.archive) != "Disk.d88.gz" && std::string(c.archive) != "Disk.d88.bz2";
+        const bool named = std::string(c.archive).rfind("Disk.d88.", 0) != 0;
         if (named) {
             EXPECT_EQ(fromInput.out, std::string("-: ") + c.member + ": all fifty files are whole\n");
         }

@@ -702,6 +702,21 @@ TEST_F(ReliableRunTest, TheImageIsNotCutOverItselfByItsNameOrThroughALink)
     EXPECT_TRUE(std::filesystem::is_symlink(work.file("self/OPMDRV")));
     EXPECT_EQ(support::readFile(image), fixture::build(disk));
     EXPECT_EQ(support::listDir(work.file("self")), support::allNames());
+
+    // The image under an output's name among more short names than the
+    // pass that removes the leftovers keeps for the look: found all the
+    // same. Made first, it is read last where a directory lists its newest
+    // entries first.
+    std::filesystem::remove_all(work.path());
+    std::filesystem::create_directories(work.file("many"));
+    ASSERT_TRUE(fixture::writeFile(work.file("many/PSGDRV"), fixture::build(disk)));
+    for (int i = 0; i < 600; ++i) {
+        ASSERT_TRUE(fixture::writeFile(work.file("many/f" + std::to_string(i)), {}));
+    }
+    result = run({"-q", "-C", "many", "many/PSGDRV"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, support::diagnostic("many/PSGDRV", 0, "many/PSGDRV is the image itself; not replaced"));
+    EXPECT_EQ(support::readFile(work.file("many/PSGDRV")), fixture::build(disk));
 }
 
 TEST_F(ReliableRunTest, TwoRunsIntoOneDirectoryEachWriteTheirSetWhole)
