@@ -27,12 +27,27 @@ else()
   # of them (platform/libraries_on_demand.cpp), so that a run on a plain
   # image loads no library but the C library, and none of them is copied
   # into the tool, which Debian's checks of a package refuse for zlib and
-  # bzip2. Taken when the static library is there.
+  # bzip2. Taken when the static library is there, with the headers of the
+  # five (zlib1g-dev, libbz2-dev, liblzma-dev, libzstd-dev, nettle-dev),
+  # which hold the loader's functions to the libraries' own declarations.
   option(D88CUT_LIBARCHIVE_STATIC "Link libarchive's static library when it is installed" ON)
   set(D88CUT_LIBRARIES_ON_DEMAND OFF)
   if(D88CUT_LIBARCHIVE_STATIC AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
     find_library(D88CUT_LIBARCHIVE_A NAMES libarchive.a)
-    if(D88CUT_LIBARCHIVE_A)
+    set(d88cut_headers_missing "")
+    foreach(header IN ITEMS zlib.h bzlib.h lzma.h zstd.h nettle/aes.h nettle/hmac.h nettle/pbkdf2.h)
+      string(MAKE_C_IDENTIFIER "${header}" name)
+      find_path(D88CUT_HEADER_${name} ${header})
+      mark_as_advanced(D88CUT_HEADER_${name})
+      if(NOT D88CUT_HEADER_${name})
+        list(APPEND d88cut_headers_missing ${header})
+      endif()
+    endforeach()
+    if(D88CUT_LIBARCHIVE_A AND d88cut_headers_missing)
+      message(STATUS "libarchive's shared library is linked: its static one needs ${d88cut_headers_missing}, "
+        "which are not installed (Debian: zlib1g-dev libbz2-dev liblzma-dev libzstd-dev nettle-dev)")
+    endif()
+    if(D88CUT_LIBARCHIVE_A AND NOT d88cut_headers_missing)
       add_library(d88ondemand STATIC ${CMAKE_SOURCE_DIR}/platform/libraries_on_demand.cpp)
       target_link_libraries(d88ondemand PUBLIC d88platform ${CMAKE_DL_LIBS})
       if(NOT MSVC)

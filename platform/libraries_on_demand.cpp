@@ -10,7 +10,14 @@
 // not read), and the calls that cannot fail do nothing.
 #include "process_state.h"
 
+#include <bzlib.h>
 #include <dlfcn.h>
+#include <lzma.h>
+#include <nettle/aes.h>
+#include <nettle/hmac.h>
+#include <nettle/pbkdf2.h>
+#include <zlib.h>
+#include <zstd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -140,75 +147,76 @@ void callIfFound(Library library, Function function, Arguments... arguments)
 // asked for" and "a stream in a bad state", bzip2's "built wrong for this
 // system", xz's "called wrongly", zstd's generic error and the size of
 // its largest block.
-constexpr int zlibVersionError = -6;
-constexpr int zlibStreamError = -2;
-constexpr int bzip2ConfigError = -9;
-constexpr int xzProgramError = 11;
+constexpr int zlibVersionError = Z_VERSION_ERROR;
+constexpr int zlibStreamError = Z_STREAM_ERROR;
+constexpr int bzip2ConfigError = BZ_CONFIG_ERROR;
+constexpr lzma_ret xzProgramError = LZMA_PROG_ERROR;
 constexpr std::size_t zstdError = static_cast<std::size_t>(-1);
 constexpr std::size_t zstdBlock = 128 * 1024;
 
 }  // namespace
 
-// The streams and contexts are the libraries' own structures, which only
-// they read.
+// Each function is declared by its library's own header, included above,
+// so that the compiler holds every definition here to the library's
+// declaration: a parameter or result of another type does not build.
 extern "C" {
 
-unsigned long crc32(unsigned long crc, const unsigned char* bytes, unsigned length)
+uLong crc32(uLong crc, const Bytef* bytes, uInt length)
 {
-    return callOr(zlib, crc32Function, 0ul, crc, bytes, length);
+    return callOr(zlib, crc32Function, uLong{0}, crc, bytes, length);
 }
 
-int inflate(void* stream, int flush)
+int inflate(z_streamp stream, int flush)
 {
     return callOr(zlib, inflateFunction, zlibStreamError, stream, flush);
 }
 
-int inflateEnd(void* stream)
+int inflateEnd(z_streamp stream)
 {
     return callOr(zlib, inflateEndFunction, zlibStreamError, stream);
 }
 
-int inflateInit_(void* stream, const char* version, int streamSize)
+int inflateInit_(z_streamp stream, const char* version, int streamSize)
 {
     return callOr(zlib, inflateInitFunction, zlibVersionError, stream, version, streamSize);
 }
 
-int inflateInit2_(void* stream, int windowBits, const char* version, int streamSize)
+int inflateInit2_(z_streamp stream, int windowBits, const char* version, int streamSize)
 {
     return callOr(zlib, inflateInit2Function, zlibVersionError, stream, windowBits, version, streamSize);
 }
 
-int inflateReset(void* stream)
+int inflateReset(z_streamp stream)
 {
     return callOr(zlib, inflateResetFunction, zlibStreamError, stream);
 }
 
-int inflateSetDictionary(void* stream, const unsigned char* dictionary, unsigned length)
+int inflateSetDictionary(z_streamp stream, const Bytef* dictionary, uInt length)
 {
     return callOr(zlib, inflateSetDictionaryFunction, zlibStreamError, stream, dictionary, length);
 }
 
-int BZ2_bzDecompress(void* stream)
+int BZ2_bzDecompress(bz_stream* stream)
 {
     return callOr(bzip2, bzDecompressFunction, bzip2ConfigError, stream);
 }
 
-int BZ2_bzDecompressEnd(void* stream)
+int BZ2_bzDecompressEnd(bz_stream* stream)
 {
     return callOr(bzip2, bzDecompressEndFunction, bzip2ConfigError, stream);
 }
 
-int BZ2_bzDecompressInit(void* stream, int verbosity, int small)
+int BZ2_bzDecompressInit(bz_stream* stream, int verbosity, int small)
 {
     return callOr(bzip2, bzDecompressInitFunction, bzip2ConfigError, stream, verbosity, small);
 }
 
-int lzma_alone_decoder(void* stream, std::uint64_t memoryLimit)
+lzma_ret lzma_alone_decoder(lzma_stream* stream, std::uint64_t memoryLimit)
 {
     return callOr(xz, lzmaAloneDecoderFunction, xzProgramError, stream, memoryLimit);
 }
 
-int lzma_code(void* stream, int action)
+lzma_ret lzma_code(lzma_stream* stream, lzma_action action)
 {
     return callOr(xz, lzmaCodeFunction, xzProgramError, stream, action);
 }
@@ -218,22 +226,23 @@ std::uint32_t lzma_crc32(const std::uint8_t* bytes, std::size_t size, std::uint3
     return callOr(xz, lzmaCrc32Function, std::uint32_t{0}, bytes, size, crc);
 }
 
-void lzma_end(void* stream)
+void lzma_end(lzma_stream* stream)
 {
     callIfFound(xz, lzmaEndFunction, stream);
 }
 
-int lzma_properties_decode(void* filter, const void* allocator, const std::uint8_t* properties, std::size_t size)
+lzma_ret lzma_properties_decode(lzma_filter* filter, const lzma_allocator* allocator, const std::uint8_t* properties,
+                                std::size_t size)
 {
     return callOr(xz, lzmaPropertiesDecodeFunction, xzProgramError, filter, allocator, properties, size);
 }
 
-int lzma_raw_decoder(void* stream, const void* filters)
+lzma_ret lzma_raw_decoder(lzma_stream* stream, const lzma_filter* filters)
 {
     return callOr(xz, lzmaRawDecoderFunction, xzProgramError, stream, filters);
 }
 
-int lzma_stream_decoder(void* stream, std::uint64_t memoryLimit, std::uint32_t flags)
+lzma_ret lzma_stream_decoder(lzma_stream* stream, std::uint64_t memoryLimit, std::uint32_t flags)
 {
     return callOr(xz, lzmaStreamDecoderFunction, xzProgramError, stream, memoryLimit, flags);
 }
@@ -243,17 +252,17 @@ std::size_t ZSTD_DStreamOutSize()
     return callOr(zstd, zstdOutSizeFunction, zstdBlock);
 }
 
-void* ZSTD_createDStream()
+ZSTD_DStream* ZSTD_createDStream()
 {
-    return callOr(zstd, zstdCreateFunction, static_cast<void*>(nullptr));
+    return callOr(zstd, zstdCreateFunction, static_cast<ZSTD_DStream*>(nullptr));
 }
 
-std::size_t ZSTD_decompressStream(void* stream, void* output, void* input)
+std::size_t ZSTD_decompressStream(ZSTD_DStream* stream, ZSTD_outBuffer* output, ZSTD_inBuffer* input)
 {
     return callOr(zstd, zstdDecompressFunction, zstdError, stream, output, input);
 }
 
-std::size_t ZSTD_freeDStream(void* stream)
+std::size_t ZSTD_freeDStream(ZSTD_DStream* stream)
 {
     return callOr(zstd, zstdFreeFunction, std::size_t{0}, stream);
 }
@@ -263,7 +272,7 @@ const char* ZSTD_getErrorName(std::size_t code)
     return callOr(zstd, zstdErrorNameFunction, "", code);
 }
 
-std::size_t ZSTD_initDStream(void* stream)
+std::size_t ZSTD_initDStream(ZSTD_DStream* stream)
 {
     return callOr(zstd, zstdInitFunction, zstdError, stream);
 }
@@ -276,47 +285,47 @@ unsigned ZSTD_isError(std::size_t code)
 // nettle's, for archives encrypted with AES (WinZip's form); the tool
 // gives libarchive no password, so it reads them only as far as to say
 // that they need one.
-void nettle_aes128_encrypt(const void* context, std::size_t length, std::uint8_t* to, const std::uint8_t* from)
+void nettle_aes128_encrypt(const aes128_ctx* context, std::size_t length, std::uint8_t* to, const std::uint8_t* from)
 {
     callIfFound(nettle, aes128EncryptFunction, context, length, to, from);
 }
 
-void nettle_aes128_set_encrypt_key(void* context, const std::uint8_t* key)
+void nettle_aes128_set_encrypt_key(aes128_ctx* context, const std::uint8_t* key)
 {
     callIfFound(nettle, aes128KeyFunction, context, key);
 }
 
-void nettle_aes192_encrypt(const void* context, std::size_t length, std::uint8_t* to, const std::uint8_t* from)
+void nettle_aes192_encrypt(const aes192_ctx* context, std::size_t length, std::uint8_t* to, const std::uint8_t* from)
 {
     callIfFound(nettle, aes192EncryptFunction, context, length, to, from);
 }
 
-void nettle_aes192_set_encrypt_key(void* context, const std::uint8_t* key)
+void nettle_aes192_set_encrypt_key(aes192_ctx* context, const std::uint8_t* key)
 {
     callIfFound(nettle, aes192KeyFunction, context, key);
 }
 
-void nettle_aes256_encrypt(const void* context, std::size_t length, std::uint8_t* to, const std::uint8_t* from)
+void nettle_aes256_encrypt(const aes256_ctx* context, std::size_t length, std::uint8_t* to, const std::uint8_t* from)
 {
     callIfFound(nettle, aes256EncryptFunction, context, length, to, from);
 }
 
-void nettle_aes256_set_encrypt_key(void* context, const std::uint8_t* key)
+void nettle_aes256_set_encrypt_key(aes256_ctx* context, const std::uint8_t* key)
 {
     callIfFound(nettle, aes256KeyFunction, context, key);
 }
 
-void nettle_hmac_sha1_digest(void* context, std::size_t length, std::uint8_t* digest)
+void nettle_hmac_sha1_digest(hmac_sha1_ctx* context, std::size_t length, std::uint8_t* digest)
 {
     callIfFound(nettle, hmacDigestFunction, context, length, digest);
 }
 
-void nettle_hmac_sha1_set_key(void* context, std::size_t keyLength, const std::uint8_t* key)
+void nettle_hmac_sha1_set_key(hmac_sha1_ctx* context, std::size_t keyLength, const std::uint8_t* key)
 {
     callIfFound(nettle, hmacKeyFunction, context, keyLength, key);
 }
 
-void nettle_hmac_sha1_update(void* context, std::size_t length, const std::uint8_t* data)
+void nettle_hmac_sha1_update(hmac_sha1_ctx* context, std::size_t length, const std::uint8_t* data)
 {
     callIfFound(nettle, hmacUpdateFunction, context, length, data);
 }
