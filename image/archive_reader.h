@@ -109,7 +109,9 @@ private:
     bool locked = false;
     bool broken = false;
     char brokenReason[maxArchiveReason] = "";
-    ArchiveFeed feed{};
+    // Filled when an archive is opened, before libarchive reads through it:
+    // left uncleared, so that a run on a plain image never touches its 64 KiB.
+    ArchiveFeed feed;
     // A member's data on its way to its temporary file.
     unsigned char chunk[64 * 1024];
     // The locale before an archive was opened, while one is.
