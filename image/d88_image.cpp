@@ -47,7 +47,6 @@ D88Image::D88Image()
       foundStatus(DriveStatus::normal),
       windowUses(0),
       lastWindow(0),
-      sweepWindow(windowCount - 1),
       diskCount(0),
       firstSector(1),
       lastSector(16),
@@ -59,8 +58,9 @@ D88Image::D88Image()
       diskName()
 {
     // The windows' bytes are written before they are read.
-    for (Window& window : windows) {
-        window.length = -1;
+    for (int i = 0; i < windowCount; ++i) {
+        windows[i].length = -1;
+        windows[i].bytes = i == sweepWindow ? sweepBytes : windowBytes + static_cast<std::size_t>(i) * windowSize;
     }
 }
 
@@ -411,7 +411,7 @@ const unsigned char* D88Image::bytesAt(std::int64_t position, int want, int& len
     // One window takes every stretch the walks read, the one read last
     // making way for the next: it stays in the processor's cache.
     Window* oldest = &windows[sweepWindow];
-    int fill = want < windowSize ? want : windowSize;
+    int fill = want < walkPlan::stretch ? want : walkPlan::stretch;
     if (knownState && openedState.size - position >= SectorHeader::size && openedState.size - position < fill) {
         fill = static_cast<int>(openedState.size - position);
     }
@@ -493,7 +493,8 @@ int D88Image::readAt(std::int64_t position, unsigned char* bytes, int count, int
                 return got;
             }
         }
-        if (window.length < 0 || (oldest->length >= 0 && window.lastUse < oldest->lastUse)) {
+        if (&window != &windows[sweepWindow] &&
+            (window.length < 0 || (oldest->length >= 0 && window.lastUse < oldest->lastUse))) {
             oldest = &window;
         }
     }

@@ -247,7 +247,10 @@ private:
     // Records whose data are longer than this lie far apart: a walk over
     // them reads their headers alone.
     static constexpr int farApart = 8 * 1024;
+    // The last window is the planned walks' own, of a stretch's length;
+    // the others take what readAt reads.
     static constexpr int windowCount = 4;
+    static constexpr int sweepWindow = windowCount - 1;
     struct Window {
         // `length` bytes of the image from `start` on (none when -1);
         // `atEnd` when the image ended there.
@@ -255,7 +258,7 @@ private:
         int length;
         bool atEnd;
         unsigned lastUse;
-        unsigned char bytes[windowSize];
+        unsigned char* bytes;
     };
 
     platform::ReadHandle file;
@@ -272,8 +275,6 @@ private:
     // Uses of the windows so far, for the one used longest ago.
     unsigned windowUses;
     int lastWindow;
-    // The window the planned walks read into.
-    int sweepWindow;
     int diskCount;
     int firstSector;
     int lastSector;
@@ -287,6 +288,8 @@ private:
     int mediaType;
     char diskName[DiskHeader::nameLength + 1];
     Window windows[windowCount];
+    unsigned char windowBytes[sweepWindow * windowSize];
+    unsigned char sweepBytes[walkPlan::stretch];
     // The tracks walked in the open image.
     trackNotes::Pool notes;
     // The walks told beforehand what they look for.

@@ -10,7 +10,7 @@ namespace walkPlan {
 namespace {
 
 // A stretch of the image read at a time, at most.
-constexpr int span = 256 * 1024;
+constexpr int span = stretch;
 // Records whose data are longer than this lie far apart: for a walk over
 // them a little past its next header is enough.
 constexpr int farApart = 8 * 1024;
@@ -122,7 +122,7 @@ void Plan::ready()
         const bool wanting = !covers(walk.found, walk.needed);
         walk.state = wanting ? State::walking : State::done;
         Cursor& cursor = cursors[i];
-        cursor = Cursor{walk.start, 0, 0, 0, wanting ? i : -1, IdSet{}, unwanted, 0, wanting};
+        cursor = Cursor{walk.start, 0, 0, 0, wanting ? i : -1, 0, IdSet{}, unwanted, 0, wanting};
         for (int b = 0; b < maxWanted / 64; ++b) {
             cursor.satisfied.bits[b] = ~walk.needed.bits[b];
         }
@@ -244,7 +244,7 @@ void Plan::stepWithin(int c, const unsigned char* bytes, std::int64_t from, int 
     std::int64_t at = cursor.position - from;
     const std::int64_t last = static_cast<std::int64_t>(length) - headerSize;
     std::int64_t steps = cursor.steps;
-    std::int64_t top = walks[cursor.head].offset;
+    std::int64_t top = cursor.top;
     std::uint32_t passed = cursor.passed;
     int size = cursor.lastSize;
     int before = cursor.sizeBefore;
@@ -266,7 +266,7 @@ void Plan::stepWithin(int c, const unsigned char* bytes, std::int64_t from, int 
             size = cursor.lastSize;
             before = cursor.sizeBefore;
             stride = headerSize + size;
-            top = walks[cursor.head].offset;
+            top = cursor.top;
             continue;
         }
         // Records of one size follow each other: the walk goes on by the
@@ -329,7 +329,7 @@ bool Plan::stepRecord(int c, const unsigned char* header)
         Walk& walk = walks[cursor.head];
         walk.state = State::ended;
         walk.end = trackNotes::End::lastRecord;
-        cursor.head = walk.next;
+        setHead(cursor, walk.next);
     }
     if (cursor.head < 0) {
         cursor.live = false;
@@ -379,10 +379,16 @@ void Plan::hit(int c, int k, const unsigned char* header)
     cursor.satisfied.put(k);
 }
 
+void Plan::setHead(Cursor& cursor, int w)
+{
+    cursor.head = w;
+    cursor.top = w >= 0 ? walks[w].offset : 0;
+}
+
 void Plan::leave(int c, int w, int before)
 {
     if (before < 0) {
-        cursors[c].head = walks[w].next;
+        setHead(cursors[c], walks[w].next);
     } else {
         walks[before].next = walks[w].next;
     }
@@ -497,7 +503,7 @@ void Plan::join(int into, int from)
     if (tail >= 0) {
         walks[tail].next = -1;
     }
-    a.head = head;
+    setHead(a, head);
     for (int i = 0; i < maxWanted / 64; ++i) {
         a.satisfied.bits[i] &= b.satisfied.bits[i];
     }

@@ -24,6 +24,8 @@ namespace walkPlan {
 constexpr int maxWanted = 128;
 constexpr int maxWalks = 2048;
 constexpr int maxFound = 16384;
+// The longest stretch of the image the walks take at once.
+constexpr int stretch = 512 * 1024;
 
 // Which IDs one walk wants: a bit for each index of Plan::wantId.
 struct IdSet {
@@ -93,6 +95,7 @@ private:
         int lastSize;
         int sizeBefore;
         int head;         // its walk of the highest index
+        std::int64_t top;  // that walk's offset
         IdSet satisfied;  // IDs none of its walks still looks for
         std::uint32_t passed;  // an ID none of its walks looks for
         int error;        // errno of the read that stopped it; else 0
@@ -123,6 +126,7 @@ private:
     // `passed` is `id`.
     bool passes(const Cursor& cursor, std::uint32_t id, std::uint32_t& passed) const;
     void hit(int cursor, int wanted, const unsigned char* header);
+    void setHead(Cursor& cursor, int walk);
     void leave(int cursor, int walk, int before);
     void endAll(int cursor, trackNotes::End end);
     void reorder(int taken);
