@@ -178,6 +178,14 @@ declare -A command=(
   [ft-out-of-phase]="$tool -f -t $work/out-of-phase.d88"
   [ft-plain-out-of-phase]="$tool -f -t $work/plain-out-of-phase.d88"
   [cat-out-of-phase]="$cat_program $work/out-of-phase.d88"
+  [ft-shared1]="$tool -f -t $work/shared1.d88"
+  [ft-plain-shared1]="$tool -f -t $work/plain-shared1.d88"
+  [cat-shared1]="$cat_program $work/shared1.d88"
+  [ft-chain1m]="$tool -f -t $work/chain1m.d88"
+  [cat-chain1m]="$cat_program $work/chain1m.d88"
+  [ft-chain80m]="$tool -f -t $work/chain80m.d88"
+  [ft-plain-chain80m]="$tool -f -t $work/plain-chain80m.d88"
+  [cat-chain80m]="$cat_program $work/chain80m.d88"
   [ft-shared64]="$tool -f -t $work/shared64.d88"
   [ft-plain-shared64]="$tool -f -t $work/plain-shared64.d88"
   [cat-shared64]="$cat_program $work/shared64.d88"
@@ -192,7 +200,8 @@ crafted_jobs=(shared1 plain-shared1 shared64 plain-shared64 chain1m chain80m pla
 # they are) and beside reading its bytes once (cat, warm).
 tested_jobs=(ft-all64 ft-joined-dense cat-joined-dense ft-joined-far ft-plain-joined-far cat-joined-far
   ft-regions ft-plain-regions cat-regions ft-out-of-phase ft-plain-out-of-phase cat-out-of-phase
-  ft-shared64 ft-plain-shared64 cat-shared64 ft-sparse ft-one cat-sparse)
+  ft-shared64 ft-plain-shared64 cat-shared64 ft-sparse ft-one cat-sparse ft-shared1 ft-plain-shared1 cat-shared1
+  ft-chain1m cat-chain1m ft-chain80m ft-plain-chain80m cat-chain80m)
 for job in "${!command[@]}"; do
   rm -rf "$work/run-$job" && mkdir -p "$work/run-$job"
 done
@@ -302,6 +311,9 @@ tested "a region per track" ft-regions ft-plain-regions cat-regions
 tested "chains out of phase" ft-out-of-phase ft-plain-out-of-phase cat-out-of-phase
 tested "shared run, 64 disks" ft-shared64 ft-plain-shared64 cat-shared64
 tested "sparse 2 GB disk" ft-sparse ft-one cat-sparse
+tested "shared run, one disk" ft-shared1 ft-plain-shared1 cat-shared1
+tested "chain of 1 MiB" ft-chain1m ft-all64 cat-chain1m
+tested "chain of 80 MB" ft-chain80m ft-plain-chain80m cat-chain80m
 for job in shared1 shared64 chain1m chain80m sparse ft-joined-dense ft-joined-far ft-regions ft-out-of-phase; do
   check "peak RSS of $job (MiB)" "$(ratio "$(peak "$job")" 1024 2)" 64
 done

@@ -284,7 +284,7 @@ void planLookups(D88Image& image, Model& model, std::size_t size)
             Bytes ids;
             const int listed = model.listSectorIds(track, ids, 1024) / 4;
             for (const int i : std::set<int>{0, listed - 1}) {
-                if (i >= 0) {
+                if (i >= 0 && i < listed) {
                     const std::uint8_t* id = ids.data() + 4 * i;
                     wanted.push_back({track, id[0], id[1], id[2], id[3]});
                     wanted.push_back({track, id[0], id[1], id[2] + 1, id[3]});
