@@ -226,10 +226,11 @@ private:
     // ioError holds errno for a read error, or 0 where the image ended.
     // Bytes come from a window that holds them; else `span` bytes from
     // `position` on (at least `count`, at most a window) are read in one go
-    // into the window used longest ago. A span that cannot be read is given up for a read of just
-    // the bytes asked for, so that a read error is met only where bytes are
-    // needed. A fill starts up to `lead` bytes before `position`, to take
-    // in bytes just before it too.
+    // into the window used longest ago of those it fills. A span that
+    // cannot be read is given up for a read of just the bytes asked for, so
+    // that a read error is met only where bytes are needed. A fill starts up
+    // to `lead` bytes before `position`, to take in bytes just before it
+    // too.
     int readAt(std::int64_t position, unsigned char* bytes, int count, int span = windowSize, int lead = 0);
     // The `count` bytes at `position` where a window holds them all, else
     // nullptr; the window looked at first is the one used last.
