@@ -11,7 +11,8 @@
 # The `bench` target of the build runs it with the built programs. It
 #   1. writes a one-disk sample image and an image of 64 such disks, the
 #      crafted images (tracks sharing one run of 65,535 records, a chain of
-#      disk headers, a sparse 2 GB disk) and plain images padded to their
+#      disk headers, a sparse 2 GB disk, chains joined mid-track, a region
+#      per track, chains out of phase) and plain images padded to their
 #      sizes;
 #   2. checks that the floor and the tool print the same bytes and write the
 #      same fifty files, on the one-disk image and on the forced 64-disk run,
@@ -86,14 +87,16 @@ echo "== images"
 "$sample" --joined "$work/joined-dense.d88" 22
 "$sample" --joined "$work/joined-far.d88" 16383
 "$sample" --regions "$work/regions.d88"
+"$sample" --out-of-phase "$work/out-of-phase.d88"
 shared_disk=$(stat -c %s "$work/shared1.d88")
 "$sample" "$work/plain-shared1.d88" --pad "$shared_disk"
 "$sample" "$work/plain-shared64.d88" --disks 64 --pad "$shared_disk"
 "$sample" "$work/plain-chain80m.d88" --disks 64 --pad 1250000
 "$sample" "$work/plain-joined-far.d88" --disks 64 --pad $(( $(stat -c %s "$work/joined-far.d88") / 64 ))
 "$sample" "$work/plain-regions.d88" --disks 64 --pad $(( $(stat -c %s "$work/regions.d88") / 64 ))
+"$sample" "$work/plain-out-of-phase.d88" --disks 64 --pad $(( $(stat -c %s "$work/out-of-phase.d88") / 64 ))
 for image in one all64 shared1 plain-shared1 shared64 plain-shared64 chain1m chain80m plain-chain80m sparse \
-  joined-dense joined-far plain-joined-far regions plain-regions; do
+  joined-dense joined-far plain-joined-far regions plain-regions out-of-phase plain-out-of-phase; do
   printf '%12s %s\n' "$(stat -c %s "$work/$image.d88")" "$image.d88"
 done
 
@@ -142,6 +145,7 @@ check_cuts sparse "$work/sparse.d88"
 check_cuts joined-dense "$work/joined-dense.d88" 1
 check_cuts joined-far "$work/joined-far.d88" 1
 check_cuts regions "$work/regions.d88" 1
+check_cuts out-of-phase "$work/out-of-phase.d88" 1
 
 # The measured commands: label, then the command line. Each has a scratch
 # directory of its own, reused by every run of it.
@@ -171,6 +175,17 @@ declare -A command=(
   [ft-regions]="$tool -f -t $work/regions.d88"
   [ft-plain-regions]="$tool -f -t $work/plain-regions.d88"
   [cat-regions]="$cat_program $work/regions.d88"
+  [ft-out-of-phase]="$tool -f -t $work/out-of-phase.d88"
+  [ft-plain-out-of-phase]="$tool -f -t $work/plain-out-of-phase.d88"
+  [cat-out-of-phase]="$cat_program $work/out-of-phase.d88"
+  [ft-shared1]="$tool -f -t $work/shared1.d88"
+  [ft-plain-shared1]="$tool -f -t $work/plain-shared1.d88"
+  [cat-shared1]="$cat_program $work/shared1.d88"
+  [ft-chain1m]="$tool -f -t $work/chain1m.d88"
+  [cat-chain1m]="$cat_program $work/chain1m.d88"
+  [ft-chain80m]="$tool -f -t $work/chain80m.d88"
+  [ft-plain-chain80m]="$tool -f -t $work/plain-chain80m.d88"
+  [cat-chain80m]="$cat_program $work/chain80m.d88"
   [ft-shared64]="$tool -f -t $work/shared64.d88"
   [ft-plain-shared64]="$tool -f -t $work/plain-shared64.d88"
   [cat-shared64]="$cat_program $work/shared64.d88"
@@ -184,7 +199,9 @@ crafted_jobs=(shared1 plain-shared1 shared64 plain-shared64 chain1m chain80m pla
 # and disk count (64 sample disks where the crafted image is smaller than
 # they are) and beside reading its bytes once (cat, warm).
 tested_jobs=(ft-all64 ft-joined-dense cat-joined-dense ft-joined-far ft-plain-joined-far cat-joined-far
-  ft-regions ft-plain-regions cat-regions ft-shared64 ft-plain-shared64 cat-shared64 ft-sparse ft-one cat-sparse)
+  ft-regions ft-plain-regions cat-regions ft-out-of-phase ft-plain-out-of-phase cat-out-of-phase
+  ft-shared64 ft-plain-shared64 cat-shared64 ft-sparse ft-one cat-sparse ft-shared1 ft-plain-shared1 cat-shared1
+  ft-chain1m cat-chain1m ft-chain80m ft-plain-chain80m cat-chain80m)
 for job in "${!command[@]}"; do
   rm -rf "$work/run-$job" && mkdir -p "$work/run-$job"
 done
@@ -291,9 +308,13 @@ tested() {  # LABEL CRAFTED PLAIN CAT
 tested "joined chain, dense" ft-joined-dense ft-all64 cat-joined-dense
 tested "joined chain, far apart" ft-joined-far ft-plain-joined-far cat-joined-far
 tested "a region per track" ft-regions ft-plain-regions cat-regions
+tested "chains out of phase" ft-out-of-phase ft-plain-out-of-phase cat-out-of-phase
 tested "shared run, 64 disks" ft-shared64 ft-plain-shared64 cat-shared64
 tested "sparse 2 GB disk" ft-sparse ft-one cat-sparse
-for job in shared1 shared64 chain1m chain80m sparse ft-joined-dense ft-joined-far ft-regions; do
+tested "shared run, one disk" ft-shared1 ft-plain-shared1 cat-shared1
+tested "chain of 1 MiB" ft-chain1m ft-all64 cat-chain1m
+tested "chain of 80 MB" ft-chain80m ft-plain-chain80m cat-chain80m
+for job in shared1 shared64 chain1m chain80m sparse ft-joined-dense ft-joined-far ft-regions ft-out-of-phase; do
   check "peak RSS of $job (MiB)" "$(ratio "$(peak "$job")" 1024 2)" 64
 done
 check "one-disk time / floor time" "$(ratio "$(t one)" "$(t floor)")" 1.05

@@ -25,7 +25,7 @@
 #include <time.h>
 #include <unistd.h>
 
-enum { maxJobs = 16, maxRuns = 10000 };
+enum { maxJobs = 32, maxRuns = 10000 };
 
 struct job {
     const char* label;

@@ -81,6 +81,30 @@ void cutFile(const CutRow& row, const RunPolicy& policy, FileOutcome& file, cons
     }
 }
 
+int cutListSectors(SectorAddress* wanted, int room)
+{
+    // Each run as readSectors steps through it: sector after sector of one
+    // track, on into the next track after the last sector.
+    int count = 0;
+    for (const CutRow& row : cutTable) {
+        if (row.size < 0 || row.size > transferBufferSize) {
+            continue;
+        }
+        int track = row.track;
+        int r = row.sector;
+        for (int left = row.size; left > 0 && count < room; left -= 128 << cutSizeCode) {
+            wanted[count++] = SectorAddress{track, track >> 1, track & 1, r, cutSizeCode};
+            if (r == cutLastSector) {
+                ++track;
+                r = cutFirstSector;
+            } else {
+                ++r;
+            }
+        }
+    }
+    return count;
+}
+
 void runCutList(const RunPolicy& policy, DiskOutcome& disk, RunObserver& observer, OutputFolder& folder)
 {
     diskImage.setSectorRange(cutFirstSector, cutLastSector);

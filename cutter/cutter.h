@@ -46,6 +46,10 @@ void scanDisks(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observ
 void cutFile(const CutRow& row, const RunPolicy& policy, FileOutcome& file, const DiskOutcome& disk,
              RunObserver& observer, OutputFolder& folder);
 
+// Writes into `wanted` (room for `room`) every sector the cut list reads,
+// run by run; returns how many.
+int cutListSectors(SectorAddress* wanted, int room);
+
 // Every file of the selected disk, in the order of the cut table.
 void runCutList(const RunPolicy& policy, DiskOutcome& disk, RunObserver& observer, OutputFolder& folder);
 

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -43,11 +44,29 @@ void takeDirectory(const RunPolicy& policy, OutputFolder& folder, RunOutcome& ou
     observer.directoryTaken(outcome);
 }
 
+// Tells the reader, before its first read, every sector the scan may ask
+// of each disk it visits: the identification sector, and the cut list's.
+void planScan(const RunPolicy& policy, int count)
+{
+    constexpr int room = 256;
+    SectorAddress wanted[room];
+    wanted[0] = SectorAddress{idTrack, idCylinder, idHead, idRecord, idSizeCode};
+    const int sectors = 1 + cutListSectors(wanted + 1, room - 1);
+    std::uint64_t disks = 0;
+    for (int i = 0; i < count && i < 64; ++i) {
+        if (policy.disks.includes(i)) {
+            disks |= std::uint64_t{1} << i;
+        }
+    }
+    diskImage.planLookups(wanted, sectors, disks);
+}
+
 }  // namespace
 
 void scanDisks(const RunPolicy& policy, RunOutcome& outcome, RunObserver& observer, OutputFolder& folder)
 {
     const int count = diskImage.getDiskCount();
+    planScan(policy, count);
     for (int i = 0; i < count; ++i) {
         DiskOutcome& disk = outcome.disks.fresh(i);
         disk.index = i;

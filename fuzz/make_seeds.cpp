@@ -6,6 +6,8 @@
 // a few cuts) to keep them small; one seed is a complete disk.
 //
 //   d88cut_make_seeds DIR
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -154,6 +156,63 @@ Bytes joinedRun(int fillers, int runCount)
     return fixture::build(disk);
 }
 
+// The records `records` laid out one after another, as a track holds them.
+Bytes recordsOf(const std::vector<Sector>& records)
+{
+    Disk disk;
+    disk.tracks[0] = records;
+    Bytes bytes = fixture::build(disk);
+    bytes.erase(bytes.begin(), bytes.begin() + 0x2B0);
+    return bytes;
+}
+
+// Tracks 48 to 55 each start a chain of `steps` records `stride` bytes
+// apart, each chain 16 bytes after the one before, so that no two meet; each
+// chain ends at the small disk's records of its track. Track 0 is the small
+// disk's own.
+Bytes chainsOutOfPhase(int steps, int stride)
+{
+    constexpr int chains = 8;
+    constexpr int area = 4096;
+    const Disk mini = miniDisk();
+    std::vector<Bytes> tails;
+    std::size_t size = static_cast<std::size_t>(area + steps * stride);
+    for (int i = 0; i < chains; ++i) {
+        std::vector<Sector> own = mini.tracks[static_cast<std::size_t>(48 + i)];
+        for (Sector& sector : own) {
+            sector.count = 65535;
+        }
+        tails.push_back(recordsOf(own));
+        size += tails.back().size();
+    }
+    Disk header;
+    header.name = "OUT OF PHASE";
+    header.trackEntry[0] = 0x2B0;
+    for (int i = 0; i < chains; ++i) {
+        header.trackEntry[static_cast<std::size_t>(48 + i)] = static_cast<std::uint32_t>(area + 16 * i);
+    }
+    header.diskSize = static_cast<std::uint32_t>(size);
+    Bytes bytes = fixture::build(header);
+    bytes.resize(size, 0);
+    const Bytes id = recordsOf(mini.tracks[0]);
+    std::copy(id.begin(), id.end(), bytes.begin() + 0x2B0);
+    std::size_t tailAt = static_cast<std::size_t>(area + steps * stride);
+    for (int i = 0; i < chains; ++i) {
+        for (int k = 0; k < steps; ++k) {
+            const std::size_t at = static_cast<std::size_t>(area + k * stride + 16 * i);
+            Sector link = filler(0);
+            link.count = 65535;
+            link.dataSize = static_cast<int>(k + 1 < steps ? stride - 16 : tailAt - at - 16);
+            const Bytes record = recordsOf({link});
+            std::copy(record.begin(), record.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        std::copy(tails[static_cast<std::size_t>(i)].begin(), tails[static_cast<std::size_t>(i)].end(),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(tailAt));
+        tailAt += tails[static_cast<std::size_t>(i)].size();
+    }
+    return bytes;
+}
+
 Bytes concat(const std::vector<Bytes>& parts)
 {
     Bytes all;
@@ -239,6 +298,17 @@ std::vector<std::pair<std::string, Bytes>> seeds()
     add("joined-mid-track", joinedRun(40, 0));
     add("joined-mid-track-counts", joinedRun(40, 30));
     add("joined-notes-fill", joinedRun(20000, 0));
+    // Walks told beforehand, walked together: meeting where a stretch of
+    // the file read at once ends, and ending one by one by their own
+    // counts; or ended together by the image's end; chains that never
+    // meet, far apart or close together.
+    add("joined-past-a-stretch-counts", joinedRun(20000, 19000));
+    {
+        const Bytes run = joinedRun(20000, 0);
+        add("joined-run-cut-short", truncated(run, run.size() / 2));
+    }
+    add("chains-out-of-phase", chainsOutOfPhase(20, 16384));
+    add("chains-out-of-phase-close", chainsOutOfPhase(400, 256));
 
     // Track table entries.
     add("first-track-offset-0", build(changed(mini, [](Disk& d) { d.trackEntry[0] = 0; })));

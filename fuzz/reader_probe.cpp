@@ -268,12 +268,44 @@ void probeTrack(D88Image& image, Model& model, int track, bool edges)
     }
 }
 
+// Tells the reader of lookups to come, as the scan does: the first and
+// last listed sector of each track of each disk, and the one after the
+// first, as a run would step. Every other disk is told of, or all of them,
+// by the input's length, so that walks told beforehand and walks that were
+// not meet.
+void planLookups(D88Image& image, Model& model, std::size_t size)
+{
+    constexpr std::size_t most = 200;
+    std::vector<SectorAddress> wanted;
+    const long steps = model.steps;
+    for (int index = 0; index < model.diskCount && wanted.size() < most; ++index) {
+        model.select(index);
+        for (int track = 0; track < trackCount && wanted.size() < most; ++track) {
+            Bytes ids;
+            const int listed = model.listSectorIds(track, ids, 1024) / 4;
+            for (const int i : std::set<int>{0, listed - 1}) {
+                if (i >= 0 && i < listed) {
+                    const std::uint8_t* id = ids.data() + 4 * i;
+                    wanted.push_back({track, id[0], id[1], id[2], id[3]});
+                    wanted.push_back({track, id[0], id[1], id[2] + 1, id[3]});
+                }
+            }
+        }
+    }
+    model.select(-1);
+    model.steps = steps;
+    image.planLookups(wanted.data(), static_cast<int>(wanted.size()),
+                      size % 2 == 0 ? ~std::uint64_t{0} : std::uint64_t{0x5555555555555555u});
+}
+
 }  // namespace
 
 void probeReader(const std::uint8_t* data, std::size_t size, const std::string& path)
 {
     Model model(data, size);
-    D88Image image;
+    // Static: the reader is larger than some stacks.
+    static D88Image image;
+    EXPECT(image.open(nullptr));
     EXPECT(image.getDiskCount() == 0);
     EXPECT(!image.selectDisk(0));
     EXPECT(image.open(path.c_str()));
@@ -282,6 +314,7 @@ void probeReader(const std::uint8_t* data, std::size_t size, const std::string& 
     EXPECT(image.getFileSize() == static_cast<std::int64_t>(size));
     EXPECT(!image.hasChanged());
     EXPECT(image.getMediaType() == -1);
+    planLookups(image, model, size);
     // Before any selection nothing can be read.
     for (int track : {0, 1, 163}) {
         checkListing(image, model, track, true);

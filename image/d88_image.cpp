@@ -58,8 +58,9 @@ D88Image::D88Image()
       diskName()
 {
     // The windows' bytes are written before they are read.
-    for (Window& window : windows) {
-        window.length = -1;
+    for (int i = 0; i < windowCount; ++i) {
+        windows[i].length = -1;
+        windows[i].bytes = i == sweepWindow ? sweepBytes : windowBytes + static_cast<std::size_t>(i) * windowSize;
     }
 }
 
@@ -170,9 +171,18 @@ void D88Image::take(platform::ReadHandle opened)
         window.length = -1;
     }
     notes.clear();
+    plan.clear();
     // Nothing of a disk selected on an earlier image may be read through
     // this one.
     clearSelection();
+}
+
+void D88Image::keepHeader(int disk, const unsigned char* header)
+{
+    diskSizes[disk] = readLe32(header + DiskHeader::diskSizeOffset);
+    for (int t = 0; t < DiskHeader::trackCount; ++t) {
+        diskTracks[disk][t] = readLe32(header + DiskHeader::trackTableOffset + DiskHeader::trackEntrySize * t);
+    }
 }
 
 bool D88Image::index(platform::ReadHandle opened)
@@ -205,6 +215,7 @@ bool D88Image::index(platform::ReadHandle opened)
             }
             break;
         }
+        keepHeader(diskCount, header);
         ++diskCount;
         // The size is unsigned in the format; a next disk that would start
         // past 2^31 - 1 cannot be addressed, so the index ends after this
@@ -298,6 +309,20 @@ void D88Image::setSectorRange(int first, int last)
     lastSector = last;
 }
 
+ReadReport::Stop D88Image::startIn(std::int64_t start, int size, int entry, std::int64_t& position)
+{
+    if (entry == 0) {
+        return ReadReport::trackAbsent;
+    }
+    // A negative entry is a stored value of 2^31 or more, beyond anything
+    // the reader can address.
+    if (entry < 0 || entry > size) {
+        return ReadReport::trackOutside;
+    }
+    position = start + entry;
+    return inRange(position) ? ReadReport::complete : ReadReport::trackOutside;
+}
+
 ReadReport::Stop D88Image::trackStart(int track, std::int64_t& position) const
 {
     if (file == platform::noReadHandle || diskOffset < 0) {
@@ -306,17 +331,106 @@ ReadReport::Stop D88Image::trackStart(int track, std::int64_t& position) const
     if (track < 0 || track >= DiskHeader::trackCount) {
         return ReadReport::trackAbsent;
     }
-    const int entry = trackOffsets[track];
-    if (entry == 0) {
-        return ReadReport::trackAbsent;
+    return startIn(diskOffset, diskSize, trackOffsets[track], position);
+}
+
+void D88Image::planLookups(const SectorAddress* wanted, int count, std::uint64_t disks)
+{
+    plan.clear();
+    for (int d = 0; d < diskCount && d < 64; ++d) {
+        for (int i = 0; i < count && (disks >> d & 1u) != 0; ++i) {
+            const int track = wanted[i].track;
+            int first = 0;
+            while (wanted[first].track != track) {
+                ++first;
+            }
+            std::int64_t start = 0;
+            if (first < i || track < 0 || track >= DiskHeader::trackCount ||
+                startIn(diskOffsets[d], diskSizes[d], diskTracks[d][track], start) != ReadReport::complete) {
+                continue;
+            }
+            // The IDs wanted of this track, the first time it is met.
+            walkPlan::IdSet ids{};
+            for (int j = i; j < count; ++j) {
+                const SectorAddress& s = wanted[j];
+                const int k = s.track == track && isByte(s.c) && isByte(s.h) && isByte(s.r) && isByte(s.n)
+                                  ? plan.wantId(trackNotes::packId(s.c, s.h, s.r, s.n))
+                                  : -1;
+                if (k >= 0) {
+                    ids.put(k);
+                }
+            }
+            plan.want(start, ids);
+        }
     }
-    // A negative entry is a stored value of 2^31 or more, beyond anything
-    // the reader can address.
-    if (entry < 0 || entry > diskSize) {
-        return ReadReport::trackOutside;
+    plan.ready();
+}
+
+bool D88Image::planned(std::int64_t start, std::uint32_t id, Lookup& lookup)
+{
+    trackNotes::Record record{};
+    int error = 0;
+    switch (plan.lookUp(start, id, *this, record, error)) {
+    case walkPlan::Answer::found:
+        lookup = Lookup{Lookup::found, record, 0};
+        return true;
+    case walkPlan::Answer::notInTrack:
+        lookup = Lookup{Lookup::notInTrack, trackNotes::Record{}, 0};
+        return true;
+    case walkPlan::Answer::imageEnds:
+        lookup = Lookup{Lookup::imageEnds, trackNotes::Record{}, 0};
+        return true;
+    case walkPlan::Answer::readError:
+        lookup = Lookup{Lookup::readError, trackNotes::Record{}, error};
+        return true;
+    default:
+        return false;
     }
-    position = static_cast<std::int64_t>(diskOffset) + entry;
-    return inRange(position) ? ReadReport::complete : ReadReport::trackOutside;
+}
+
+const unsigned char* D88Image::bytesAt(std::int64_t position, int want, int& length, bool& atEnd, int& error)
+{
+    error = 0;
+    atEnd = true;
+    length = 0;
+    if (!inRange(position)) {
+        return windows[0].bytes;
+    }
+    // Nothing past what the reader addresses is part of the image.
+    const std::int64_t addressable = maxPosition - position;
+    for (Window& window : windows) {
+        const std::int64_t held = window.start + window.length - position;
+        if (window.length >= 0 && position >= window.start && held >= 0 &&
+            (held >= SectorHeader::size || window.atEnd)) {
+            window.lastUse = ++windowUses;
+            atEnd = window.atEnd || held >= addressable;
+            length = static_cast<int>(held < addressable ? held : addressable);
+            return window.bytes + (position - window.start);
+        }
+    }
+    // One window takes every stretch the walks read, the one read last
+    // making way for the next: it stays in the processor's cache.
+    Window* oldest = &windows[sweepWindow];
+    int fill = want < walkPlan::stretch ? want : walkPlan::stretch;
+    if (knownState && openedState.size - position >= SectorHeader::size && openedState.size - position < fill) {
+        fill = static_cast<int>(openedState.size - position);
+    }
+    fill = fill < addressable ? fill : static_cast<int>(addressable);
+    const int got = readFile(position, oldest->bytes, fill);
+    if (ioError != 0) {
+        oldest->length = -1;
+        error = ioError;
+        return nullptr;
+    }
+    atEnd = got < fill || fill == addressable;
+    length = got;
+    if (got > 0) {
+        oldest->start = position;
+        oldest->length = got;
+        oldest->atEnd = got < fill;
+        oldest->lastUse = ++windowUses;
+    }
+    return oldest->bytes;
 }
 
 int D88Image::failure()
@@ -379,7 +493,8 @@ int D88Image::readAt(std::int64_t position, unsigned char* bytes, int count, int
                 return got;
             }
         }
-        if (window.length < 0 || (oldest->length >= 0 && window.lastUse < oldest->lastUse)) {
+        if (&window != &windows[sweepWindow] &&
+            (window.length < 0 || (oldest->length >= 0 && window.lastUse < oldest->lastUse))) {
             oldest = &window;
         }
     }
@@ -629,8 +744,12 @@ int D88Image::findAndRead(int track, int c, int h, int r, int n, unsigned char* 
     if (report.stop != ReadReport::complete) {
         return 0;
     }
-    const Lookup lookup = lookUp(position, isByte(c) && isByte(h) && isByte(r) && isByte(n),
-                                 isByte(c) && isByte(h) && isByte(r) && isByte(n) ? trackNotes::packId(c, h, r, n) : 0);
+    const bool validId = isByte(c) && isByte(h) && isByte(r) && isByte(n);
+    const std::uint32_t id = validId ? trackNotes::packId(c, h, r, n) : 0;
+    Lookup lookup{Lookup::found, trackNotes::Record{}, 0};
+    if (!validId || !planned(position, id, lookup)) {
+        lookup = lookUp(position, validId, id);
+    }
     if (lookup.result != Lookup::found) {
         switch (lookup.result) {
         case Lookup::notInTrack:

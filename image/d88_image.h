@@ -13,6 +13,7 @@
 #include "d88_format.h"
 #include "platform.h"
 #include "track_notes.h"
+#include "walk_plan.h"
 
 // A sector as the reader addresses it: its track index and its ID.
 struct SectorAddress {
@@ -48,7 +49,7 @@ struct ReadReport {
     int damagedStatus;
 };
 
-class D88Image {
+class D88Image : private walkPlan::Source {
 public:
     D88Image();
     ~D88Image();
@@ -108,6 +109,14 @@ public:
     // code outside 0..23 and a negative length.
     int readSectors(int track, int c, int h, int r, int n, unsigned char* buffer, int length);
 
+    // Tells the reader the sectors that the lookups to come will ask for:
+    // `wanted` on every disk whose bit is set in `disks` (bit i for disk
+    // i). Their tracks are then walked once each, together, only as far as
+    // the last sector wanted of them; any other lookup is walked as it
+    // comes. The answers are the same either way. Holds until the next
+    // call, or until another image is opened.
+    void planLookups(const SectorAddress* wanted, int count, std::uint64_t disks);
+
     // Writes C, H, R, N of every sector of `track`, in stored order, into
     // `buffer` (4 bytes a sector, as many as fit in `length`). Returns the
     // bytes written.
@@ -145,6 +154,8 @@ private:
     void close();
     // Indexes the image open on `opened`, which the reader now owns.
     bool index(platform::ReadHandle opened);
+    // Keeps the size field and track table of disk `disk` from its header.
+    void keepHeader(int disk, const unsigned char* header);
     // Makes `opened` the image's file, with nothing read of it yet.
     void take(platform::ReadHandle opened);
     // How many bytes from `position` a window fill of `want` (at least
@@ -159,6 +170,11 @@ private:
     // disk; otherwise why there is none (no disk, the track absent or
     // outside the disk or the image's addressable range).
     ReadReport::Stop trackStart(int track, std::int64_t& position) const;
+    // Where track `track` of a disk at `start`, of size `size`, whose table
+    // entry for it is `entry`, starts; otherwise why it has none.
+    static ReadReport::Stop startIn(std::int64_t start, int size, int entry, std::int64_t& position);
+    // The image's bytes for the planned walks.
+    const unsigned char* bytesAt(std::int64_t position, int want, int& length, bool& atEnd, int& error) override;
     // readSector without touching the damage a run has gathered in
     // `report`; the found sector's drive status goes to foundStatus.
     int findAndRead(int track, int c, int h, int r, int n, unsigned char* buffer, int limit);
@@ -173,6 +189,9 @@ private:
     // the track whose first record is at `start`. The track is walked only
     // as far as that record, from where an earlier lookup left its walk.
     Lookup lookUp(std::int64_t start, bool validId, std::uint32_t id);
+    // The answer of the planned walks to a lookup of `id` in the track
+    // starting at `start`; false when they were not told of it.
+    bool planned(std::int64_t start, std::uint32_t id, Lookup& lookup);
     // Takes the walk of `note` on until it meets `id` or the track ends; a
     // read error leaves it where it was.
     Lookup walk(int note, bool validId, std::uint32_t id);
@@ -207,10 +226,11 @@ private:
     // ioError holds errno for a read error, or 0 where the image ended.
     // Bytes come from a window that holds them; else `span` bytes from
     // `position` on (at least `count`, at most a window) are read in one go
-    // into the window used longest ago. A span that cannot be read is given up for a read of just
-    // the bytes asked for, so that a read error is met only where bytes are
-    // needed. A fill starts up to `lead` bytes before `position`, to take
-    // in bytes just before it too.
+    // into the window used longest ago of those it fills. A span that
+    // cannot be read is given up for a read of just the bytes asked for, so
+    // that a read error is met only where bytes are needed. A fill starts up
+    // to `lead` bytes before `position`, to take in bytes just before it
+    // too.
     int readAt(std::int64_t position, unsigned char* bytes, int count, int span = windowSize, int lead = 0);
     // The `count` bytes at `position` where a window holds them all, else
     // nullptr; the window looked at first is the one used last.
@@ -228,7 +248,10 @@ private:
     // Records whose data are longer than this lie far apart: a walk over
     // them reads their headers alone.
     static constexpr int farApart = 8 * 1024;
+    // The last window is the planned walks' own, of a stretch's length;
+    // the others take what readAt reads.
     static constexpr int windowCount = 4;
+    static constexpr int sweepWindow = windowCount - 1;
     struct Window {
         // `length` bytes of the image from `start` on (none when -1);
         // `atEnd` when the image ended there.
@@ -236,7 +259,7 @@ private:
         int length;
         bool atEnd;
         unsigned lastUse;
-        unsigned char bytes[windowSize];
+        unsigned char* bytes;
     };
 
     platform::ReadHandle file;
@@ -257,14 +280,21 @@ private:
     int firstSector;
     int lastSector;
     int diskOffsets[maxDisks];
+    // Every indexed disk's size field and track table, for the plan.
+    int diskSizes[maxDisks];
+    int diskTracks[maxDisks][DiskHeader::trackCount];
     int diskSize;
     int diskOffset;
     int trackOffsets[DiskHeader::trackCount];
     int mediaType;
     char diskName[DiskHeader::nameLength + 1];
     Window windows[windowCount];
+    unsigned char windowBytes[sweepWindow * windowSize];
+    unsigned char sweepBytes[walkPlan::stretch];
     // The tracks walked in the open image.
     trackNotes::Pool notes;
+    // The walks told beforehand what they look for.
+    walkPlan::Plan plan;
 };
 
 #endif

@@ -324,16 +324,23 @@ TEST_F(ImageTest, ReadSectorFindsTheRightRecord)
     }
 
     for (const ReadCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(openBytes(fixture::build(c.disk)));
-        ASSERT_TRUE(image.selectDisk(0));
-        unsigned char buffer[1024];
-        std::memset(buffer, 0xEE, sizeof buffer);
-        EXPECT_EQ(image.readSector(c.track, c.c, c.h, c.r, c.n, buffer, c.limit), c.expected);
-        for (int i = 0; i < c.expected; ++i) {
-            ASSERT_EQ(buffer[i], c.fill) << "byte " << i;
+        for (const bool told : {false, true}) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(told ? "told beforehand" : "not told");
+            ASSERT_TRUE(openBytes(fixture::build(c.disk)));
+            if (told) {
+                const SectorAddress wanted = {c.track, c.c, c.h, c.r, c.n};
+                image.planLookups(&wanted, 1, 1);
+            }
+            ASSERT_TRUE(image.selectDisk(0));
+            unsigned char buffer[1024];
+            std::memset(buffer, 0xEE, sizeof buffer);
+            EXPECT_EQ(image.readSector(c.track, c.c, c.h, c.r, c.n, buffer, c.limit), c.expected);
+            for (int i = 0; i < c.expected; ++i) {
+                ASSERT_EQ(buffer[i], c.fill) << "byte " << i;
+            }
+            EXPECT_EQ(buffer[c.expected], 0xEE) << "byte past the result written";
         }
-        EXPECT_EQ(buffer[c.expected], 0xEE) << "byte past the result written";
     }
 }
 
@@ -542,113 +549,93 @@ TEST_F(ImageTest, LaterLookupsAnswerAsTheFirstWould)
         }
         cases.push_back({"more walks than the notes hold", fixture::build(disk), lookups});
     }
-    {
-        // One long track looked up many times, as a run over it does: after
-        // a number of passes its IDs are looked up by an index of them,
-        // which must keep up with the walk and give the first record of a
-        // duplicate ID.
+    for (const bool cutShort : {false, true}) {
+        // Tracks 5, 6 and 7 start at the first three records of one run,
+        // longer than a stretch the reader reads at once, of empty records
+        // counting 30,000 sectors, and then A, B and C: track 5 ends at A,
+        // track 6 at B and track 7 at C. Walked together, the three meet
+        // where the stretch ends and go on as one, each by its own count.
+        // Cut short inside the run, the image ends every one of them.
         Disk disk;
         Sector empty = filled(0xFF, 0xFF, 0xFF, 0xFF, 0, 0);
-        disk.tracks[9].assign(1980, empty);
-        for (int r = 1; r <= 20; ++r) {
-            disk.tracks[9].push_back(filled(4, 1, r, 1, 256, static_cast<std::uint8_t>(0x40 + r)));
+        empty.count = 30000;
+        disk.tracks[0].assign(29999, empty);
+        for (int r = 1; r <= 3; ++r) {
+            disk.tracks[0].push_back(filled(2, 1, r, 1, 256, static_cast<std::uint8_t>(0xA0 + r)));
+            disk.tracks[0].back().count = 30000;
         }
-        disk.tracks[9].push_back(filled(4, 1, 5, 1, 256, 0x99));
-        std::vector<Lookup> lookups;
-        for (int r = 1; r <= 20; ++r) {
-            lookups.push_back({0, 9, 4, 1, r, 1, 256, 256, complete, static_cast<std::uint8_t>(0x40 + r)});
+        for (int t = 5; t <= 7; ++t) {
+            disk.trackEntry[static_cast<std::size_t>(t)] = fixture::laidOutEntry(disk, 0) + 16 * (t - 5);
         }
-        lookups.push_back({0, 9, 4, 1, 21, 1, 256, 0, notFound, 0});
-        lookups.push_back({0, 9, 4, 1, 5, 1, 256, 256, complete, 0x45});
-        lookups.push_back({0, 9, 4, 1, 20, 1, 256, 256, complete, 0x54});
-        cases.push_back({"a long track looked up many times", fixture::build(disk), lookups});
-    }
-
-    for (const bool outerFirst : {true, false}) {
-        // Track 5 starts at a record of its own that steps onto a run of
-        // three, which track 6 starts at; every count says three, so track
-        // 5 ends at the run's second record and track 6 at its third. The
-        // walk read second takes the first one's records from where they
-        // meet, each by its own numbering.
-        Disk disk;
-        disk.tracks[0] = {filled(2, 0, 1, 1, 256, 0x01), filled(2, 0, 2, 1, 256, 0x02),
-                          filled(2, 0, 3, 1, 256, 0x03), filled(2, 0, 4, 1, 256, 0x04)};
-        for (Sector& s : disk.tracks[0]) {
-            s.count = 3;
-        }
-        disk.trackEntry[5] = static_cast<std::uint32_t>(fixture::recordOffset(disk, 0, 1));
-        disk.trackEntry[6] = static_cast<std::uint32_t>(fixture::recordOffset(disk, 0, 2));
-        const std::vector<Lookup> outer = {{0, 5, 2, 0, 2, 1, 256, 256, complete, 0x02},
-                                           {0, 6, 2, 0, 4, 1, 256, 256, complete, 0x04},
-                                           {0, 5, 2, 0, 4, 1, 256, 0, notFound, 0},
-                                           {0, 6, 2, 0, 1, 1, 256, 0, notFound, 0},
-                                           {0, 5, 2, 0, 3, 1, 256, 256, complete, 0x03}};
-        const std::vector<Lookup> inner = {{0, 6, 2, 0, 3, 1, 256, 256, complete, 0x03},
-                                           {0, 5, 2, 0, 4, 1, 256, 0, notFound, 0},
-                                           {0, 6, 2, 0, 4, 1, 256, 256, complete, 0x04},
-                                           {0, 5, 2, 0, 1, 1, 256, 256, complete, 0x01},
-                                           {0, 6, 2, 0, 2, 1, 256, 256, complete, 0x02}};
-        cases.push_back({outerFirst ? "walks meeting mid-track, the one meeting later read first"
-                                    : "walks meeting mid-track, the one meeting sooner read first",
-                         fixture::build(disk), outerFirst ? outer : inner});
-    }
-    {
-        // Six tracks of 60,000 records each, the last of each its own: more
-        // than the notes hold at once. Tracks read again after others
-        // pushed them out are walked again, with the same answers.
-        Disk disk;
-        for (int t = 0; t < 6; ++t) {
-            Sector empty = filled(0xFF, 0xFF, 0xFF, 0xFF, 0, 0);
-            empty.count = 60000;
-            disk.tracks[static_cast<std::size_t>(t)].assign(59999, empty);
-            Sector own = filled(t, 0, 1, 1, 256, static_cast<std::uint8_t>(0x30 + t));
-            own.count = 60000;
-            disk.tracks[static_cast<std::size_t>(t)].push_back(own);
-        }
-        std::vector<Lookup> lookups;
-        for (const int t : {0, 1, 2, 3, 4, 5, 0, 3, 1}) {
-            lookups.push_back({0, t, t, 0, 1, 1, 256, 256, complete, static_cast<std::uint8_t>(0x30 + t)});
-            lookups.push_back({0, t, t, 0, 2, 1, 256, 0, notFound, 0});
-        }
-        cases.push_back({"more walks than the notes hold", fixture::build(disk), lookups});
-    }
-    {
-        // One long track looked up many times, as a run over it does: after
-        // a number of passes its IDs are looked up by an index of them,
-        // which must keep up with the walk and give the first record of a
-        // duplicate ID.
-        Disk disk;
-        Sector empty = filled(0xFF, 0xFF, 0xFF, 0xFF, 0, 0);
-        disk.tracks[9].assign(1980, empty);
-        for (int r = 1; r <= 20; ++r) {
-            disk.tracks[9].push_back(filled(4, 1, r, 1, 256, static_cast<std::uint8_t>(0x40 + r)));
-        }
-        disk.tracks[9].push_back(filled(4, 1, 5, 1, 256, 0x99));
-        std::vector<Lookup> lookups;
-        for (int r = 1; r <= 20; ++r) {
-            lookups.push_back({0, 9, 4, 1, r, 1, 256, 256, complete, static_cast<std::uint8_t>(0x40 + r)});
-        }
-        lookups.push_back({0, 9, 4, 1, 21, 1, 256, 0, notFound, 0});
-        lookups.push_back({0, 9, 4, 1, 5, 1, 256, 256, complete, 0x45});
-        lookups.push_back({0, 9, 4, 1, 20, 1, 256, 256, complete, 0x54});
-        cases.push_back({"a long track looked up many times", fixture::build(disk), lookups});
-    }
-
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(openBytes(c.bytes));
-        for (std::size_t i = 0; i < c.lookups.size(); ++i) {
-            SCOPED_TRACE(i);
-            const Lookup& l = c.lookups[i];
-            ASSERT_TRUE(image.selectDisk(l.disk));
-            unsigned char buffer[300];
-            std::memset(buffer, 0xEE, sizeof buffer);
-            EXPECT_EQ(image.readSector(l.track, l.c, l.h, l.r, l.n, buffer, l.limit), l.expected);
-            EXPECT_EQ(image.getReadReport().stop, l.stop);
-            for (int b = 0; b < l.expected; ++b) {
-                ASSERT_EQ(buffer[b], l.fill) << "byte " << b;
+        Bytes bytes = fixture::build(disk);
+        const auto ends = ReadReport::imageEndsBefore;
+        std::vector<Lookup> lookups = {{0, 7, 2, 1, 3, 1, 256, 256, complete, 0xA3},
+                                       {0, 5, 2, 1, 2, 1, 256, 0, notFound, 0},
+                                       {0, 6, 2, 1, 2, 1, 256, 256, complete, 0xA2},
+                                       {0, 5, 2, 1, 1, 1, 256, 256, complete, 0xA1},
+                                       {0, 6, 2, 1, 3, 1, 256, 0, notFound, 0},
+                                       {0, 7, 2, 1, 1, 1, 256, 256, complete, 0xA1}};
+        if (cutShort) {
+            bytes.resize(bytes.size() - 3 * (16 + 256) - 16 * 1000 - 5);
+            for (Lookup& l : lookups) {
+                l = Lookup{l.disk, l.track, l.c, l.h, l.r, l.n, l.limit, 0, ends, 0};
             }
-            EXPECT_EQ(buffer[l.expected], 0xEE);
+        }
+        cases.push_back({cutShort ? "three walks meeting far from their starts, the image cut short"
+                                  : "three walks meeting far from their starts",
+                         bytes, lookups});
+    }
+    {
+        // One long track looked up many times, as a run over it does: after
+        // a number of passes its IDs are looked up by an index of them,
+        // which must keep up with the walk and give the first record of a
+        // duplicate ID.
+        Disk disk;
+        Sector empty = filled(0xFF, 0xFF, 0xFF, 0xFF, 0, 0);
+        disk.tracks[9].assign(1980, empty);
+        for (int r = 1; r <= 20; ++r) {
+            disk.tracks[9].push_back(filled(4, 1, r, 1, 256, static_cast<std::uint8_t>(0x40 + r)));
+        }
+        disk.tracks[9].push_back(filled(4, 1, 5, 1, 256, 0x99));
+        std::vector<Lookup> lookups;
+        for (int r = 1; r <= 20; ++r) {
+            lookups.push_back({0, 9, 4, 1, r, 1, 256, 256, complete, static_cast<std::uint8_t>(0x40 + r)});
+        }
+        lookups.push_back({0, 9, 4, 1, 21, 1, 256, 0, notFound, 0});
+        lookups.push_back({0, 9, 4, 1, 5, 1, 256, 256, complete, 0x45});
+        lookups.push_back({0, 9, 4, 1, 20, 1, 256, 256, complete, 0x54});
+        cases.push_back({"a long track looked up many times", fixture::build(disk), lookups});
+    }
+
+    // Each case three times: walked as the lookups come; with the reader
+    // told of every lookup beforehand; and told of every other one, so
+    // that walks told beforehand and walks that were not meet.
+    for (const Case& c : cases) {
+        for (const int told : {0, 1, 2}) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(told);
+            ASSERT_TRUE(openBytes(c.bytes));
+            std::vector<SectorAddress> wanted;
+            for (std::size_t i = 0; told > 0 && i < c.lookups.size(); i += static_cast<std::size_t>(told)) {
+                const Lookup& l = c.lookups[i];
+                wanted.push_back({l.track, l.c, l.h, l.r, l.n});
+            }
+            if (told > 0) {
+                image.planLookups(wanted.data(), static_cast<int>(wanted.size()), ~std::uint64_t{0});
+            }
+            for (std::size_t i = 0; i < c.lookups.size(); ++i) {
+                SCOPED_TRACE(i);
+                const Lookup& l = c.lookups[i];
+                ASSERT_TRUE(image.selectDisk(l.disk));
+                unsigned char buffer[300];
+                std::memset(buffer, 0xEE, sizeof buffer);
+                EXPECT_EQ(image.readSector(l.track, l.c, l.h, l.r, l.n, buffer, l.limit), l.expected);
+                EXPECT_EQ(image.getReadReport().stop, l.stop);
+                for (int b = 0; b < l.expected; ++b) {
+                    ASSERT_EQ(buffer[b], l.fill) << "byte " << b;
+                }
+                EXPECT_EQ(buffer[l.expected], 0xEE);
+            }
         }
     }
 }

@@ -10,6 +10,7 @@
 //   d88sample --sparse OUT
 //   d88sample --joined OUT DATA_SIZE
 //   d88sample --regions OUT
+//   d88sample --out-of-phase OUT
 //
 //   --status TRACK R VALUE  sector R of TRACK on every disk carries the drive
 //                           status VALUE (decimal or 0x hex), e.g. 0xB0 for a
@@ -50,6 +51,12 @@
 //   --regions        64 disks in which every track the cut reads has a run
 //                    of 65,535 records of its own: empty fillers first, the
 //                    track's own records at the end.
+//   --out-of-phase   64 disks whose 20 tracks the cut reads each start a
+//                    chain of records 64 KiB apart, each chain 16 bytes
+//                    after the one before, so that no two chains meet; each
+//                    chain ends at its track's own records. About 1.97 GB;
+//                    the fillers' data are holes in the file.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,8 +86,8 @@ int usage(const char* program)
         "usage: %s OUT [--disks N] [--unsigned] [--status TRACK R VALUE]... [--remove TRACK R]... "
         "[--truncate BYTES] [--pad BYTES]\n       %s OUT --not-d88\n       %s --shared-region OUT\n"
         "       %s --chain OUT [TOTAL_BYTES]\n       %s --sparse OUT\n       %s --joined OUT DATA_SIZE\n"
-        "       %s --regions OUT\n",
-        program, program, program, program, program, program, program);
+        "       %s --regions OUT\n       %s --out-of-phase OUT\n",
+        program, program, program, program, program, program, program, program);
     return 2;
 }
 
@@ -307,6 +314,101 @@ bool writeRegions(const char* out)
     return std::fclose(file) == 0 && written;
 }
 
+// The tracks the cut reads, each the start of a chain in --out-of-phase.
+constexpr int chainedTracks[] = {12, 13, 14, 15, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 63, 65, 66, 71};
+constexpr int chainsPerDisk = static_cast<int>(sizeof chainedTracks / sizeof chainedTracks[0]);
+
+// Writes the image of --out-of-phase straight to `out`. The file is made of
+// strides of 64 KiB. Stride s begins with the headers of the chains under
+// way, chain i at 16 i; the rest of a stride is their data, or a disk, or
+// the records a chain ends at.
+bool writeOutOfPhase(const char* out)
+{
+    constexpr long stride = 64 * 1024;
+    constexpr int chains = craftedDisks * chainsPerDisk;
+    constexpr long cluster = static_cast<long>(sectorHeaderSize) * chains;
+    constexpr long strides = 30000;
+    std::FILE* file = std::fopen(out, "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const fixture::Disk known = fixture::completeDisk(true, 0);
+    // The disks, in the free part of the first two strides: a header, a
+    // record for each chained track stepping onto its chain in the next
+    // stride, and the identification sector as track 0.
+    const fixture::Bytes id = recordBytes({known.tracks[0][0]});
+    const long block = diskHeaderSize + sectorHeaderSize * chainsPerDisk + static_cast<long>(id.size());
+    const int perStride = static_cast<int>((stride - cluster) / block);
+    // The first disk's header is at the image's start, its records where
+    // they would follow it in the free part of the first stride.
+    long diskAt[craftedDisks + 1];
+    for (int d = 0; d < craftedDisks; ++d) {
+        diskAt[d] = d == 0 ? 0 : (d / perStride) * stride + cluster + (d % perStride) * block;
+    }
+    // Each chain's own records, packed into the free part of the last strides.
+    long tailAt[chains];
+    long chainEnd[chains];
+    long lastFree = strides * stride;
+    long room = 0;
+    for (int i = chains - 1; i >= 0; --i) {
+        const long size = static_cast<long>(recordBytes(known.tracks[chainedTracks[i % chainsPerDisk]]).size());
+        if (room < size) {
+            lastFree -= stride;
+            room = stride - cluster;
+        }
+        room -= size;
+        tailAt[i] = lastFree + cluster + room;
+        chainEnd[i] = lastFree / stride;
+    }
+    diskAt[craftedDisks] = strides * stride;
+    bool written = true;
+    fixture::Bytes headers(static_cast<std::size_t>(cluster), 0);
+    const fixture::Bytes filler0 = fillerHeader(0);
+    for (long s = 1; s < strides && written; ++s) {
+        for (int i = 0; i < chains; ++i) {
+            const long first = i / chainsPerDisk / perStride + 1;
+            const long at = s * stride + sectorHeaderSize * i;
+            const long size = s < first || s > chainEnd[i] ? -1 : s < chainEnd[i] ? stride - sectorHeaderSize
+                                                                                   : tailAt[i] - at - sectorHeaderSize;
+            fixture::Bytes::iterator header = headers.begin() + sectorHeaderSize * i;
+            if (size < 0) {
+                std::fill(header, header + sectorHeaderSize, 0);
+            } else {
+                std::copy(filler0.begin(), filler0.end(), header);
+                header[sectorHeaderSize - 2] = static_cast<std::uint8_t>(size & 0xFF);
+                header[sectorHeaderSize - 1] = static_cast<std::uint8_t>(size >> 8);
+            }
+        }
+        written = putAt(file, s * stride, headers);
+    }
+    for (int i = 0; i < chains && written; ++i) {
+        std::vector<fixture::Sector> own = known.tracks[chainedTracks[i % chainsPerDisk]];
+        for (fixture::Sector& sector : own) {
+            sector.count = maxRecords;
+        }
+        written = putAt(file, tailAt[i], recordBytes(own));
+    }
+    for (int d = 0; d < craftedDisks && written; ++d) {
+        fixture::Disk disk;
+        disk.name = "OUT OF PHASE";
+        fixture::Bytes body;
+        const long records = (d / perStride) * stride + cluster + (d % perStride) * block + diskHeaderSize;
+        for (int k = 0; k < chainsPerDisk; ++k) {
+            const long at = records + sectorHeaderSize * k;
+            const long chain = (d / perStride + 1) * stride + sectorHeaderSize * (d * chainsPerDisk + k);
+            disk.trackEntry[static_cast<std::size_t>(chainedTracks[k])] = static_cast<std::uint32_t>(at - diskAt[d]);
+            fixture::append(body, fillerHeader(static_cast<int>(chain - at - sectorHeaderSize)));
+        }
+        disk.trackEntry[0] = static_cast<std::uint32_t>(records + sectorHeaderSize * chainsPerDisk - diskAt[d]);
+        fixture::append(body, id);
+        disk.diskSize = static_cast<std::uint32_t>(diskAt[d + 1] - diskAt[d]);
+        fixture::Bytes header = fixture::build(disk);
+        header.resize(diskHeaderSize);
+        written = putAt(file, diskAt[d], header) && putAt(file, records, body);
+    }
+    return std::fclose(file) == 0 && written;
+}
+
 // The crafted images: `d88sample --shared-region OUT [DISKS]`, `d88sample
 // --chain OUT [TOTAL_BYTES]`, `d88sample --sparse OUT`.
 int writeCrafted(const char* program, int argc, char** argv)
@@ -314,6 +416,12 @@ int writeCrafted(const char* program, int argc, char** argv)
     const bool chain = std::strcmp(argv[1], "--chain") == 0;
     const bool sparse = std::strcmp(argv[1], "--sparse") == 0;
     long dataSize = 0;
+    if (std::strcmp(argv[1], "--out-of-phase") == 0) {
+        if (argc != 3 || !writeOutOfPhase(argv[2])) {
+            return argc != 3 ? usage(program) : (std::fprintf(stderr, "%s: cannot write %s\n", program, argv[2]), 1);
+        }
+        return 0;
+    }
     if (std::strcmp(argv[1], "--joined") == 0 || std::strcmp(argv[1], "--regions") == 0) {
         const bool joined = argv[1][2] == 'j';
         if (argc != (joined ? 4 : 3) || (joined && !readNumber(argv[3], 0, 65535, dataSize))) {
@@ -357,7 +465,7 @@ int main(int argc, char** argv)
     const char* program = argc > 0 ? argv[0] : "d88sample";
     if (argc >= 2 && (std::strcmp(argv[1], "--shared-region") == 0 || std::strcmp(argv[1], "--chain") == 0 ||
                       std::strcmp(argv[1], "--sparse") == 0 || std::strcmp(argv[1], "--joined") == 0 ||
-                      std::strcmp(argv[1], "--regions") == 0)) {
+                      std::strcmp(argv[1], "--regions") == 0 || std::strcmp(argv[1], "--out-of-phase") == 0)) {
         return writeCrafted(program, argc, argv);
     }
     const char* out = nullptr;

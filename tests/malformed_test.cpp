@@ -401,3 +401,32 @@ TEST_F(MalformedTest, ACompleteDiskCutShortAtAnyLength)
         }
     }
 }
+
+// The tracks of every disk are walked together, as far as the lookups of
+// the disk being cut need: a read error in a disk that is not taken, met by
+// the walks on the way, is said by no lookup, and the run is the one the
+// image gives without it.
+TEST_F(MalformedTest, AReadErrorInADiskNotTakenIsNotSaid)
+{
+    const Disk other = fixture::completeDisk(false);
+    Bytes bytes = fixture::build(other);
+    fixture::append(bytes, fixture::build(fixture::completeDisk()));
+    const std::string path = images.file("two.d88");
+    ASSERT_TRUE(fixture::writeFile(path, bytes));
+    std::vector<RunResult> results;
+    for (const bool faulty : {false, true}) {
+        SCOPED_TRACE(faulty);
+        support::ScratchDir work;
+        support::RunOptions options;
+        options.cwd = work.path();
+        if (faulty) {
+            options.environment = {{"D88CUT_FAIL_READ", std::to_string(fixture::recordOffset(other, 48, 3) + 3)}};
+        }
+        results.push_back(support::runTool({path}, options));
+        EXPECT_EQ(support::listDir(work.path()).size(), 50u);
+    }
+    EXPECT_EQ(results[0].status, 0);
+    EXPECT_EQ(results[1].status, results[0].status);
+    EXPECT_EQ(results[1].out, results[0].out);
+    EXPECT_EQ(results[1].err, results[0].err);
+}
