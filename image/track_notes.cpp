@@ -159,6 +159,12 @@ void Pool::startIndex(int note)
     indexNote = note;
     indexSerial = notes[note].serial;
     indexedLength = 0;
+    if (!indexCleared || indexStamp == UINT32_MAX) {
+        // No entry holds the stamp the index starts with.
+        std::memset(idIndex, 0, sizeof idIndex);
+        indexStamp = 0;
+        indexCleared = true;
+    }
     ++indexStamp;
 }
 

@@ -178,7 +178,10 @@ private:
     Span inside[maxNotes];
     int insideCount = 0;
 
-    Indexed idIndex[1u << indexBits] = {};
+    // Cleared when the first index is started, not before: a run that
+    // indexes no note never touches its 1.5 MB.
+    Indexed idIndex[1u << indexBits];
+    bool indexCleared = false;
     std::uint32_t indexStamp = 0;
     int indexNote = -1;
     std::uint32_t indexSerial = 0;
