@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <set>
 
 #include "d88_image.h"
@@ -319,9 +320,10 @@ ImageVerdict judge(const support::ScratchDir& dir, const Bytes& bytes)
 {
     const std::string path = dir.file("image");
     EXPECT_TRUE(fixture::writeFile(path, bytes));
-    D88Image image;
-    EXPECT_TRUE(image.open(path.c_str()));
-    return checkImage(image);
+    // On the heap: the reader holds several megabytes.
+    const auto image = std::make_unique<D88Image>();
+    EXPECT_TRUE(image->open(path.c_str()));
+    return checkImage(*image);
 }
 
 std::string words(const ImageVerdict& verdict)
@@ -474,7 +476,8 @@ TEST(ImageCheckTest, TheReaderReadsOnAsBefore)
     const Disk complete = fixture::completeDisk();
     const std::string path = dir.file("image");
     ASSERT_TRUE(fixture::writeFile(path, fixture::build(complete)));
-    D88Image image;
+    const auto reader = std::make_unique<D88Image>();
+    D88Image& image = *reader;
     ASSERT_TRUE(image.open(path.c_str()));
     ASSERT_TRUE(checkImage(image).d88);
     EXPECT_EQ(image.getMediaType(), -1);
