@@ -3,7 +3,6 @@
 // Japanese in each encoding a terminal may have.
 #include <gtest/gtest.h>
 
-#include <iconv.h>
 
 #include <cstring>
 #include <string>
@@ -58,17 +57,7 @@ const std::string interruptedJa =
 // `utf8` in the encoding iconv calls `encoding`.
 std::string converted(const std::string& utf8, const char* encoding)
 {
-    iconv_t converter = iconv_open(encoding, "UTF-8");
-    EXPECT_NE(converter, reinterpret_cast<iconv_t>(-1)) << encoding;
-    std::string in = utf8;
-    std::vector<char> out(in.size() * 2 + 16);
-    char* from = in.data();
-    std::size_t left = in.size();
-    char* to = out.data();
-    std::size_t room = out.size();
-    EXPECT_NE(iconv(converter, &from, &left, &to, &room), static_cast<std::size_t>(-1)) << encoding;
-    iconv_close(converter);
-    return std::string(out.data(), static_cast<std::size_t>(to - out.data()));
+    return support::recoded(utf8, encoding, "UTF-8");
 }
 
 // The environments of a Japanese user, by the encoding their terminal takes:
@@ -89,18 +78,6 @@ support::RunOptions inLocale(const std::string& cwd, const char* locale)
     options.cwd = cwd;
     options.environment = {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LC_MESSAGES", ""}, {"LANGUAGE", ""}, {"LANG", locale}};
     return options;
-}
-
-// A disk whose fifty files all lie on tracks that are absent.
-Disk noFileWhole()
-{
-    Disk disk = fixture::completeDisk();
-    for (int track = 0; track < fixture::trackCount; ++track) {
-        if (fixture::isCutAreaTrack(track)) {
-            disk.tracks[static_cast<std::size_t>(track)].clear();
-        }
-    }
-    return disk;
 }
 
 std::string imageOf(const support::ScratchDir& dir, const std::vector<Disk>& disks)
@@ -248,9 +225,9 @@ TEST(CatalogueTest, TestVerdictsAndTheDiskPastTheLast)
         std::string japanese;  // the same, in UTF-8
     };
     const Case cases[] = {
-        {"no file whole", {noFileWhole()}, {"-t"}, "none of the fifty files is whole\n", noneWholeJa},
+        {"no file whole", {fixture::noFileWholeDisk()}, {"-t"}, "none of the fifty files is whole\n", noneWholeJa},
         {"one file not whole", {damaged}, {"-t"}, "1 of the fifty files is not whole\n", oneNotWholeJa},
-        {"no file of two disks whole", {noFileWhole(), noFileWhole()}, {"-t"},
+        {"no file of two disks whole", {fixture::noFileWholeDisk(), fixture::noFileWholeDisk()}, {"-t"},
          "none of the 100 files of the 2 disks taken is whole\n", noneOfDisksWholeJa},
     };
     for (const Case& c : cases) {

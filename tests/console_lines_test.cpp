@@ -84,18 +84,6 @@ Disk withStatus(std::initializer_list<std::pair<std::pair<int, int>, int>> secto
     return disk;
 }
 
-// A disk whose fifty files all lie on tracks that are absent.
-Disk noFileWhole()
-{
-    Disk disk = fixture::completeDisk();
-    for (int track = 0; track < fixture::trackCount; ++track) {
-        if (fixture::isCutAreaTrack(track)) {
-            disk.tracks[static_cast<std::size_t>(track)].clear();
-        }
-    }
-    return disk;
-}
-
 std::function<Prepared(const Place&)> disks(std::vector<Disk> list)
 {
     return [list](const Place& place) { return Prepared{place.put(list), {}, {}, {}}; };
@@ -845,12 +833,12 @@ std::vector<Row> rows()
              "@P: @I: MB023 not cut: sector (track 71, C 35, H 1, R 4, N 3): read error: Input/output error\n",
              "",
              u8"@P: @I: MB023 を切り出せませんでした: セクター (トラック 71、C 35、H 1、R 4、N 3): 読み取りエラー: 入出力エラーです\n"}},
-        {"none of the fifty files", disks({noFileWhole()}), {"@I"}, lines::Said{2,
+        {"none of the fifty files", disks({fixture::noFileWholeDisk()}), {"@I"}, lines::Said{2,
              "@REC",
              "@P: @I: none of the fifty files could be cut (OPMDRV: sector (track 65, C 32, H 1, R 1, N 3): its track is absent from the disk)\n",
              u8"@REC",
              u8"@P: @I: 50 個のファイルのどれも切り出せませんでした (OPMDRV: セクター (トラック 65、C 32、H 1、R 1、N 3): そのトラックがディスクにありません)\n"}},
-        {"a test where no file is whole", disks({noFileWhole()}), {"-t", "@I"}, lines::Said{2,
+        {"a test where no file is whole", disks({fixture::noFileWholeDisk()}), {"-t", "@I"}, lines::Said{2,
              "@I: none of the fifty files is whole\n",
              "@P: @I: none of the fifty files could be cut (OPMDRV: sector (track 65, C 32, H 1, R 1, N 3): its track is absent from the disk)\n",
              u8"@I: 50 個のファイルはどれも完全ではありません\n",
@@ -893,7 +881,7 @@ std::vector<Row> rows()
              u8"@P: @I: ディスク 2: 警告: MA005: セクター (トラック 49、C 24、H 1、R 2、N 3) の読み取りで「データフィールドの CRC エラー」が報告されました。イメージにあるとおりに書き込みました\n"
              u8"@P: @I: ディスク 2: 警告: MB018: セクター (トラック 58、C 29、H 0、R 1、N 3) の読み取りで「データフィールドの CRC エラー」が報告されました。イメージにあるとおりに書き込みました\n"
              u8"@P: @I: ディスク 2 のファイルがディスク 1 のファイルを置き換えました。ディスク 1 だけを切り出すには --disk 1\n"}},
-        {"a test of two disks, none whole", disks({noFileWhole(), noFileWhole()}), {"-t", "@I"}, lines::Said{2,
+        {"a test of two disks, none whole", disks({fixture::noFileWholeDisk(), fixture::noFileWholeDisk()}), {"-t", "@I"}, lines::Said{2,
              "@I: none of the 100 files of the 2 disks taken is whole\n",
              "@P: @I: disk 1: none of the fifty files could be cut (OPMDRV: sector (track 65, C 32, H 1, R 1, N 3): its track is absent from the disk)\n"
              "@P: @I: disk 2: none of the fifty files could be cut (OPMDRV: sector (track 65, C 32, H 1, R 1, N 3): its track is absent from the disk)\n"

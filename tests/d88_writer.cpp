@@ -154,6 +154,17 @@ bool isCutAreaTrack(int track)
     return (track >= 12 && track <= 15) || (track >= 48 && track <= 71);
 }
 
+Disk noFileWholeDisk()
+{
+    Disk disk = completeDisk();
+    for (int track = 0; track < trackCount; ++track) {
+        if (isCutAreaTrack(track)) {
+            disk.tracks[static_cast<std::size_t>(track)].clear();
+        }
+    }
+    return disk;
+}
+
 Disk idOnlyDisk(bool withSignature)
 {
     Disk disk;

@@ -74,6 +74,9 @@ Disk completeDisk(bool withSignature = true, int seed = 0);
 // Tracks that completeDisk() fills with sectors 1-5.
 bool isCutAreaTrack(int track);
 
+// completeDisk() with every track of the fifty files absent: no file whole.
+Disk noFileWholeDisk();
+
 // The bytes a run of `length` bytes from (track, r) reads from the disk model,
 // stepping through sectors 1-5 and on to the next track; empty when a sector
 // on the way is missing or short.

@@ -4,7 +4,6 @@
 // outcome built in the test, in English and in Japanese.
 #include <gtest/gtest.h>
 
-#include <iconv.h>
 
 #include <cerrno>
 #include <climits>
@@ -19,6 +18,7 @@
 #include "explorer_policy.h"
 #include "lines.h"
 #include "messages.h"
+#include "test_support.h"
 #include "verdict_words.h"
 
 namespace {
@@ -49,17 +49,7 @@ std::string toUtf8(const std::string& text)
     if (encoding == platform::TextEncoding::utf8) {
         return text;
     }
-    iconv_t converter = iconv_open("UTF-8", encoding == platform::TextEncoding::eucJp ? "EUC-JP" : "CP932");
-    EXPECT_NE(converter, reinterpret_cast<iconv_t>(-1));
-    std::string in = text;
-    std::vector<char> out(in.size() * 2 + 16);
-    char* from = in.data();
-    std::size_t left = in.size();
-    char* to = out.data();
-    std::size_t room = out.size();
-    EXPECT_NE(iconv(converter, &from, &left, &to, &room), static_cast<std::size_t>(-1)) << text;
-    iconv_close(converter);
-    return std::string(out.data(), static_cast<std::size_t>(to - out.data()));
+    return support::recoded(text, "UTF-8", encoding == platform::TextEncoding::eucJp ? "EUC-JP" : "CP932");
 }
 
 ConsoleRoom room;

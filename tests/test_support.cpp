@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <iconv.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +17,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace support {
 
@@ -59,6 +63,21 @@ std::set<std::string> listDir(const std::string& path)
         names.insert(entry.path().filename().string());
     }
     return names;
+}
+
+std::string recoded(const std::string& text, const char* to, const char* from)
+{
+    iconv_t converter = iconv_open(to, from);
+    EXPECT_NE(converter, reinterpret_cast<iconv_t>(-1)) << from << " to " << to;
+    std::string in = text;
+    std::vector<char> out(in.size() * 2 + 16);
+    char* source = in.data();
+    std::size_t left = in.size();
+    char* target = out.data();
+    std::size_t room = out.size();
+    EXPECT_NE(iconv(converter, &source, &left, &target, &room), static_cast<std::size_t>(-1)) << text;
+    iconv_close(converter);
+    return std::string(out.data(), static_cast<std::size_t>(target - out.data()));
 }
 
 std::string toolPath()

@@ -128,6 +128,10 @@ RunResult runTool(const std::vector<std::string>& args, const RunOptions& option
 // Path of the built tool.
 std::string toolPath();
 
+// `text` in the encoding iconv calls `to`, from the one it calls `from`; a
+// conversion that fails is a test failure.
+std::string recoded(const std::string& text, const char* to, const char* from);
+
 // A test with a directory for its images and a work directory the tool
 // runs in.
 class ToolRun : public ::testing::Test {
