@@ -149,8 +149,20 @@ TEST_F(RunEndTest, ARealFaultWhileAFileIsWrittenRemovesItsTemporaryFileAndEndsBy
 
 TEST_F(RunEndTest, ASignalFromOutsideInASlowRunLeavesNothingBehind)
 {
-    const RunResult result = runImage({{"D88CUT_FAIL_DELAY", "20"}}, [](int pid) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The signal comes once a file is under way, however slowly the run
+    // starts on a loaded machine: its handlers are set by then.
+    const std::string folder = work.path();
+    const RunResult result = runImage({{"D88CUT_FAIL_DELAY", "20"}}, [&folder](int pid) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        bool underWay = false;
+        while (!underWay && std::chrono::steady_clock::now() < giveUp) {
+            std::error_code error;
+            for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+                underWay = underWay || entry.path().extension() == ".tmp";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         kill(pid, SIGTERM);
     });
     EXPECT_EQ(result.signal, SIGTERM);
