@@ -75,6 +75,13 @@ windows_console() {
     local what=$1 when=$2
     [ "$status" -eq $((0xC000013A & 0xff)) ] ||
       { cat "$work/interrupt.report" "$work/console.report" >&2; fail "$what: the probe exited with $status, expected STATUS_CONTROL_C_EXIT"; }
+    # A file deleted while open goes when its last handle closes, which
+    # wineserver may do a moment after the exit status reached the shell.
+    local waited=0
+    while [ -e "$work/interrupt.tmp" ] && [ "$waited" -lt 30 ]; do
+      sleep 0.1
+      waited=$((waited + 1))
+    done
     [ ! -e "$work/interrupt.tmp" ] || fail "$what: the temporary file is still there"
     if [ "$when" == held ]; then
       [ "$(tr -d '\r' <"$work/interrupt.report")" == "alive while held" ] ||
