@@ -49,7 +49,7 @@ struct ReadReport {
     int damagedStatus;
 };
 
-class D88Image : private walkPlan::Source {
+class D88Image final : private walkPlan::Source {
 public:
     D88Image();
     ~D88Image();
