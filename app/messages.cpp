@@ -24,6 +24,22 @@ const Text readStopText[] = {
 static_assert(sizeof readStopText / sizeof readStopText[0] == ReadReport::readError + 1,
               "a text for every way a read can end");
 
+// Says `text` of a read that ended short: the file's `name` first when
+// there is one, then the sector and why the read ended there.
+void sayReadEnd(Console& console, Text text, const char* name, const ReadReport& report)
+{
+    char sector[96];
+    char why[160];
+    const Voice voice = console.voice();
+    describeSector(report.sector, sector, sizeof sector, voice);
+    describeStop(report, why, sizeof why, voice);
+    if (name != nullptr) {
+        console.say(Console::Lead::image, text, {name, sector, why});
+    } else {
+        console.say(Console::Lead::image, text, {sector, why});
+    }
+}
+
 // What a command line can get wrong, by CommandLineProblem::Kind; each line
 // is followed by the hint at --help.
 const Text wrongText[] = {
@@ -237,12 +253,7 @@ void forcedNotKnown(Console& console, const DiskOutcome& disk)
 
 void idCutShort(Console& console, const ReadReport& id)
 {
-    char sector[96];
-    char why[160];
-    const Voice voice = console.voice();
-    describeSector(id.sector, sector, sizeof sector, voice);
-    describeStop(id, why, sizeof why, voice);
-    console.say(Console::Lead::image, Text::idCutShort, {sector, why});
+    sayReadEnd(console, Text::idCutShort, nullptr, id);
 }
 
 }  // namespace say
@@ -338,12 +349,7 @@ void headerUnreadable(Console& console, int error)
 
 void idReadError(Console& console, const ReadReport& id)
 {
-    char sector[96];
-    char why[160];
-    const Voice voice = console.voice();
-    describeSector(id.sector, sector, sizeof sector, voice);
-    describeStop(id, why, sizeof why, voice);
-    console.say(Console::Lead::image, Text::idReadError, {sector, why});
+    sayReadEnd(console, Text::idReadError, nullptr, id);
 }
 
 void idDamaged(Console& console, const ReadReport& id)
@@ -433,22 +439,12 @@ void damage(Console& console, const char* name, const ReadReport& report)
 
 void notCut(Console& console, const char* name, const ReadReport& report)
 {
-    char sector[96];
-    char why[160];
-    const Voice voice = console.voice();
-    describeSector(report.sector, sector, sizeof sector, voice);
-    describeStop(report, why, sizeof why, voice);
-    console.say(Console::Lead::image, Text::notCut, {name, sector, why});
+    sayReadEnd(console, Text::notCut, name, report);
 }
 
 void noneCut(Console& console, const char* firstName, const ReadReport& firstReport)
 {
-    char sector[96];
-    char why[160];
-    const Voice voice = console.voice();
-    describeSector(firstReport.sector, sector, sizeof sector, voice);
-    describeStop(firstReport, why, sizeof why, voice);
-    console.say(Console::Lead::image, Text::noneCut, {firstName, sector, why});
+    sayReadEnd(console, Text::noneCut, firstName, firstReport);
 }
 
 void interruptBeforeAnyFile(Console& console, bool writes)
