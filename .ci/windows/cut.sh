@@ -42,6 +42,18 @@ windows_native_reference() {
 
 # The cut under wine matches the native build, over an earlier file and
 # with names beyond ASCII.
+# After a run of WHAT (d88cut.exe, one way or another) in DIR: status 0,
+# the native build's standard output, nothing on standard error, and the
+# fifty files.
+expect_native_cut() {
+  local what=$1 dir=$2
+  [ "$status" -eq 0 ] || { cat "$work/err" >&2; fail "$what exited with $status, expected 0"; }
+  lf "$work/out" >"$work/out.lf"
+  same_bytes "stdout of $what" "$work/out.lf" "$work/native.out"
+  [ ! -s "$work/err" ] || fail "$what wrote to stderr: $(cat "$work/err")"
+  check_outputs "$dir"
+}
+
 windows_cut() {
   # --- The cut under wine, over an earlier OPMDRV -----------------------------
   step "cutting the sample image under wine"
@@ -49,11 +61,7 @@ windows_cut() {
   # Longer than the new OPMDRV, so a write that does not replace shows.
   head -c 9000 /dev/zero | tr '\0' 'x' >"$work/cut/OPMDRV"
   run_exe "$work/cut" ../sample.d88
-  [ "$status" -eq 0 ] || { cat "$work/err" >&2; fail "d88cut.exe exited with $status, expected 0"; }
-  lf "$work/out" >"$work/out.lf"
-  same_bytes "stdout of d88cut.exe" "$work/out.lf" "$work/native.out"
-  [ ! -s "$work/err" ] || fail "d88cut.exe wrote to stderr: $(cat "$work/err")"
-  check_outputs "$work/cut"
+  expect_native_cut d88cut.exe "$work/cut"
   echo "windows: stdout, exit status 0 and the fifty files match the native build; OPMDRV replaced"
 
   # --- Names beyond ASCII ------------------------------------------------------
@@ -65,11 +73,7 @@ windows_cut() {
     cp "$work/sample.d88" "$work/$image"
     mkdir "$work/$dir"
     run_exe "$work/$dir" "../$image"
-    [ "$status" -eq 0 ] || { cat "$work/err" >&2; fail "d88cut.exe ../$image in $dir exited with $status, expected 0"; }
-    lf "$work/out" >"$work/out.lf"
-    same_bytes "stdout of d88cut.exe ../$image in $dir" "$work/out.lf" "$work/native.out"
-    [ ! -s "$work/err" ] || fail "d88cut.exe ../$image in $dir wrote to stderr: $(cat "$work/err")"
-    check_outputs "$work/$dir"
+    expect_native_cut "d88cut.exe ../$image in $dir" "$work/$dir"
     echo "windows: ../$image cut in $dir: stdout, exit status 0 and the fifty files match the native build"
   done
 }

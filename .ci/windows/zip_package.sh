@@ -48,11 +48,7 @@ windows_zip_package() {
     check_imports "$zipped_exe" "the zipped d88cut.exe"
     mkdir "$work/zip-cut"
     run_program "$zipped_exe" "$work/zip-cut" ../sample.d88
-    [ "$status" -eq 0 ] || { cat "$work/err" >&2; fail "the zipped d88cut.exe exited with $status, expected 0"; }
-    lf "$work/out" >"$work/out.lf"
-    same_bytes "stdout of the zipped d88cut.exe" "$work/out.lf" "$work/native.out"
-    [ ! -s "$work/err" ] || fail "the zipped d88cut.exe wrote to stderr: $(cat "$work/err")"
-    check_outputs "$work/zip-cut"
+    expect_native_cut "the zipped d88cut.exe" "$work/zip-cut"
     echo "windows: ${zip##*/} holds ${packed[*]/#/$folder}, README.txt with CRLF; its d88cut.exe cuts the sample like the native build"
   fi
 }
