@@ -722,10 +722,7 @@ bool D88Image::step(Walk& walk, const trackNotes::Record& record, Lookup& result
 trackNotes::Record D88Image::recordOf(std::int64_t position, const unsigned char* header)
 {
     return trackNotes::Record{position,
-                              trackNotes::packId(header[SectorHeader::cylinderOffset],
-                                                 header[SectorHeader::headOffset],
-                                                 header[SectorHeader::recordOffset],
-                                                 header[SectorHeader::sizeCodeOffset]),
+                              trackNotes::headerId(header),
                               readLe16(header + SectorHeader::sectorCountOffset),
                               readLe16(header + SectorHeader::dataSizeOffset), header[SectorHeader::statusOffset]};
 }

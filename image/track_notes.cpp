@@ -131,7 +131,7 @@ void Pool::extendIndex()
     const Note& note = notes[indexNote];
     for (; indexedLength < note.length; ++indexedLength) {
         const std::uint32_t id = ids[note.first + indexedLength];
-        std::uint32_t slot = (id * 0x9E3779B1u) >> (32 - indexBits);
+        std::uint32_t slot = idSlot(id, indexBits);
         while (idIndex[slot].stamp == indexStamp && idIndex[slot].id != id) {
             slot = (slot + 1) & indexMask;
         }
@@ -144,7 +144,7 @@ void Pool::extendIndex()
 int Pool::indexedSearch(std::uint32_t id)
 {
     extendIndex();
-    std::uint32_t slot = (id * 0x9E3779B1u) >> (32 - indexBits);
+    std::uint32_t slot = idSlot(id, indexBits);
     while (idIndex[slot].stamp == indexStamp) {
         if (idIndex[slot].id == id) {
             return idIndex[slot].index;

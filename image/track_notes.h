@@ -16,6 +16,8 @@
 
 #include <cstdint>
 
+#include "d88_format.h"
+
 namespace trackNotes {
 
 // A count field is 16 bits wide: no walk goes past this many records.
@@ -32,6 +34,19 @@ inline std::uint32_t packId(int c, int h, int r, int n)
 {
     return static_cast<std::uint32_t>(c) | (static_cast<std::uint32_t>(h) << 8) |
            (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(n) << 24);
+}
+
+// The ID of the sector header at `header` (its C, H, R and N bytes), packed.
+inline std::uint32_t headerId(const unsigned char* header)
+{
+    return packId(header[SectorHeader::cylinderOffset], header[SectorHeader::headOffset],
+                  header[SectorHeader::recordOffset], header[SectorHeader::sizeCodeOffset]);
+}
+
+// Where a hash table of 2^bits places looks for `id` first.
+inline unsigned idSlot(std::uint32_t id, int bits)
+{
+    return (id * 0x9E3779B1u) >> (32 - bits);
 }
 
 // One record as a walk found it.

@@ -17,17 +17,6 @@ constexpr int farApart = 8 * 1024;
 constexpr int farRead = 1024;
 constexpr int headerSize = SectorHeader::size;
 
-unsigned slotOf(std::uint32_t id, int bits)
-{
-    return (id * 0x9E3779B1u) >> (32 - bits);
-}
-
-std::uint32_t idOf(const unsigned char* header)
-{
-    return trackNotes::packId(header[SectorHeader::cylinderOffset], header[SectorHeader::headOffset],
-                              header[SectorHeader::recordOffset], header[SectorHeader::sizeCodeOffset]);
-}
-
 bool covers(const IdSet& found, const IdSet& needed)
 {
     for (int i = 0; i < maxWanted / 64; ++i) {
@@ -54,7 +43,7 @@ void Plan::clear()
 int Plan::wantedIndex(std::uint32_t id) const
 {
     constexpr unsigned mask = (1u << slotBits) - 1;
-    for (unsigned s = slotOf(id, slotBits);; s = (s + 1) & mask) {
+    for (unsigned s = trackNotes::idSlot(id, slotBits);; s = (s + 1) & mask) {
         if (slots[s].index < 0) {
             return -1;
         }
@@ -71,7 +60,7 @@ int Plan::wantId(std::uint32_t id)
         return known;
     }
     constexpr unsigned mask = (1u << slotBits) - 1;
-    unsigned s = slotOf(id, slotBits);
+    unsigned s = trackNotes::idSlot(id, slotBits);
     while (slots[s].index >= 0) {
         s = (s + 1) & mask;
     }
@@ -252,7 +241,7 @@ void Plan::stepWithin(int c, const unsigned char* bytes, std::int64_t from, int 
     while (at <= last) {
         const unsigned char* header = bytes + at;
         const int count = readLe16(header + SectorHeader::sectorCountOffset);
-        const std::uint32_t id = idOf(header);
+        const std::uint32_t id = trackNotes::headerId(header);
         if (count == 0 || steps + top >= count - 1 || (id != passed && !passes(cursor, id, passed))) {
             cursor.position = from + at;
             cursor.steps = steps;
@@ -315,7 +304,7 @@ bool Plan::stepRecord(int c, const unsigned char* header)
         endAll(c, trackNotes::End::lastRecord);
         return false;
     }
-    const int k = wantedIndex(idOf(header));
+    const int k = wantedIndex(trackNotes::headerId(header));
     if (k >= 0 && !cursor.satisfied.has(k)) {
         hit(c, k, header);
         if (cursor.head < 0) {
